@@ -1,0 +1,58 @@
+#pragma once
+// The 15 colour settings every element of the interface draws with, in the
+// fixed order the colour file and the colour dialogs use.
+#include <cstdint>
+
+namespace qor {
+
+struct ColourPair {
+  uint8_t foreground = 7;
+  uint8_t background = 0;
+  uint8_t Attribute() const { return static_cast<uint8_t>(background * 16 + foreground); }
+};
+
+enum ColourEntry : int {
+  TextColour = 1,
+  LinkColour,
+  SelectedLinkColour,
+  BarColour,
+  StatusColour,
+  ErrorColour,
+  SearchColour,
+  SearchInverseColour,
+  LoadColour,
+  LoadInverseColour,
+  MenuColour,
+  MenuBarColour,
+  MenuHotkeyColour,
+  MenuBarHotkeyColour,
+  HighlightColour,
+};
+inline constexpr int kColourEntries = 15;
+
+struct ColourScheme {
+  ColourPair entries[kColourEntries + 1];  // index 1..15
+  // Derived by RecomputeDerivedColours.
+  uint8_t linkAttribute = 0;
+  uint8_t selectedLinkAttribute = 0;
+  uint8_t highlightAttribute = 0;
+  ColourPair loadWorkingColour;
+};
+
+ColourScheme& Colours();
+inline ColourPair& Colour(ColourEntry e) { return Colours().entries[e]; }
+// The label the colour list shows for an entry, in code page 437.
+const char* ColourLabel(ColourEntry e);
+
+// The display kind; set before start-up proper.
+bool MonochromeDisplay();
+void SetMonochromeDisplay(bool monochrome);
+
+void SetDefaultColours();
+void LoadColourAndSettingsFiles();
+void RecomputeDerivedColours();
+void SaveColourFile();
+
+void ResetColourScheme();
+
+}  // namespace qor

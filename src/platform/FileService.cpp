@@ -1,0 +1,257 @@
+#include "platform/FileService.h"
+
+#include <cctype>
+
+#include "platform/Cp437.h"
+#include "platform/Machine.h"
+
+namespace qor {
+
+namespace {
+
+struct FileServiceState {
+  std::string driveRoots[26];
+};
+FileServiceState files = [] {
+  FileServiceState s;
+  s.driveRoots['C' - 'A'] = "/";
+  return s;
+}();
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir == "/") return "/" + name;
+  return dir + "/" + name;
+}
+
+// Folds case the way names compare: ASCII letters and the German letters.
+std::string FoldName(std::string_view utf8) {
+  std::string out;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    char32_t cp = DecodeUtf8(utf8, i);
+    if (cp >= 'a' && cp <= 'z') cp = cp - 'a' + 'A';
+    else if ((cp >= 0xE0 && cp <= 0xFE && cp != 0xF7)) cp -= 0x20;
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+// The entry of dir that matches component: an exact match first, then one
+// that differs only in case.
+bool MatchComponent(const std::string& dir, const std::string& component, std::string& matched) {
+  std::vector<DirEntry> entries;
+  if (!TheFiles().List(dir, entries)) return false;
+  for (const auto& e : entries) {
+    if (e.name == component) {
+      matched = e.name;
+      return true;
+    }
+  }
+  const std::string folded = FoldName(component);
+  for (const auto& e : entries) {
+    if (FoldName(e.name) == folded) {
+      matched = e.name;
+      return true;
+    }
+  }
+  return false;
+}
+
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+void SetDriveRoot(char letter, const std::string& hostDirectory) {
+  const char up = UpperAscii(letter);
+  if (up < 'A' || up > 'Z') return;
+  files.driveRoots[up - 'A'] = hostDirectory;
+}
+
+void ResetDriveRoots() {
+  for (auto& r : files.driveRoots) r.clear();
+  files.driveRoots['C' - 'A'] = "/";
+}
+
+bool DriveExists(char letter) {
+  const char up = UpperAscii(letter);
+  return up >= 'A' && up <= 'Z' && !files.driveRoots[up - 'A'].empty();
+}
+
+bool ResolveDosName(std::string_view dosName, std::string& host) {
+  const std::string name = Cp437ToUtf8(dosName);
+  std::string rest = name;
+  std::string base = TheFiles().CurrentDirectory();
+  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+    const char drive = UpperAscii(rest[0]);
+    const std::string& root = files.driveRoots[drive - 'A'];
+    if (root.empty()) {
+      host.clear();
+      return false;
+    }
+    // A drive without a leading separator is relative to that drive's root,
+    // unless the current directory lies on it.
+    const bool cwdOnDrive = base.rfind(root, 0) == 0;
+    base = cwdOnDrive && !(rest.size() > 2 && (rest[2] == '\\' || rest[2] == '/')) ? base : root;
+    rest = rest.substr(2);
+  }
+  if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) {
+    // Absolute on the current drive: the host root (C:) unless a drive named another root.
+    if (name.size() < 2 || name[1] != ':') base = "/";
+  }
+  std::vector<std::string> components;
+  size_t i = 0;
+  while (i <= rest.size()) {
+    size_t j = rest.find_first_of("\\/", i);
+    if (j == std::string::npos) j = rest.size();
+    if (j > i) components.push_back(rest.substr(i, j - i));
+    i = j + 1;
+  }
+  std::string path = base;
+  bool found = true;
+  for (size_t k = 0; k < components.size(); ++k) {
+    const std::string& c = components[k];
+    if (c == ".") continue;
+    if (c == "..") {
+      const size_t slash = path.rfind('/');
+      path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+      continue;
+    }
+    std::string matched;
+    if (found && MatchComponent(path, c, matched)) {
+      path = JoinPath(path, matched);
+    } else {
+      found = false;
+      path = JoinPath(path, c);
+    }
+  }
+  host = path;
+  return found;
+}
+
+bool FileExists(std::string_view dosName) {
+  if (dosName.empty()) return false;
+  std::string host;
+  if (!ResolveDosName(dosName, host)) return false;
+  bool isDir = false;
+  return TheFiles().Stat(host, isDir) && !isDir;
+}
+
+bool DirectoryExists(std::string_view dosName) {
+  std::string host;
+  if (!ResolveDosName(dosName, host)) return false;
+  bool isDir = false;
+  return TheFiles().Stat(host, isDir) && isDir;
+}
+
+bool MatchesMask(std::string_view name, std::string_view mask) {
+  // Iterative glob with backtracking over the last '*'.
+  size_t n = 0, m = 0, starM = std::string_view::npos, starN = 0;
+  auto up = [](unsigned char c) -> unsigned char {
+    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
+    return c;
+  };
+  while (n < name.size()) {
+    if (m < mask.size() && (mask[m] == '?' || up(mask[m]) == up(name[n]))) {
+      ++n;
+      ++m;
+    } else if (m < mask.size() && mask[m] == '*') {
+      starM = m++;
+      starN = n;
+    } else if (starM != std::string_view::npos) {
+      m = starM + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (m < mask.size() && (mask[m] == '*' || mask[m] == '?')) ++m;
+  return m == mask.size();
+}
+
+bool ListDosDirectory(std::string_view dosDirectory, std::vector<DirEntry>& entries) {
+  std::string host;
+  if (dosDirectory.empty()) host = TheFiles().CurrentDirectory();
+  else if (!ResolveDosName(dosDirectory, host)) return false;
+  if (!TheFiles().List(host, entries)) return false;
+  for (auto& e : entries) e.name = Utf8ToCp437(e.name);
+  return true;
+}
+
+bool FindFirstFile(std::string_view mask, std::string& name) {
+  std::vector<DirEntry> entries;
+  if (!ListDosDirectory("", entries)) return false;
+  for (const auto& e : entries) {
+    if (!e.directory && MatchesMask(e.name, mask)) {
+      name = e.name;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool WriteWholeFile(std::string_view dosName, const std::vector<uint8_t>& bytes) {
+  std::string host;
+  ResolveDosName(dosName, host);
+  if (host.empty()) return false;
+  return TheFiles().WriteAtomic(host, bytes);
+}
+
+bool InputFile::Open(std::string_view dosName, size_t bufferSize) {
+  Close();
+  std::string host;
+  if (!ResolveDosName(dosName, host)) return false;
+  reader_ = TheFiles().Open(host);
+  if (!reader_) return false;
+  buffer_.assign(bufferSize ? bufferSize : 1, 0);
+  pos_ = end_ = 0;
+  eof_ = false;
+  return true;
+}
+
+void InputFile::Close() {
+  reader_.reset();
+  buffer_.clear();
+  pos_ = end_ = 0;
+}
+
+bool InputFile::Fill() {
+  if (!reader_) return false;
+  pos_ = 0;
+  end_ = reader_->Read(buffer_.data(), buffer_.size());
+  return end_ > 0;
+}
+
+bool InputFile::ReadByte(uint8_t& byte) {
+  if (pos_ >= end_ && !Fill()) {
+    eof_ = true;
+    byte = 0x1A;
+    return false;
+  }
+  byte = buffer_[pos_++];
+  eof_ = byte == 0x1A;
+  return true;
+}
+
+bool InputFile::PeekByte(uint8_t& byte) {
+  if (pos_ >= end_ && !Fill()) {
+    byte = 0x1A;
+    return false;
+  }
+  byte = buffer_[pos_];
+  return true;
+}
+
+size_t InputFile::ReadBlock(uint8_t* out, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    if (pos_ >= end_ && !Fill()) break;
+    const size_t take = std::min(n - got, end_ - pos_);
+    for (size_t k = 0; k < take; ++k) out[got + k] = buffer_[pos_ + k];
+    pos_ += take;
+    got += take;
+  }
+  eof_ = got < n;
+  return got;
+}
+
+}  // namespace qor

@@ -1,0 +1,65 @@
+#pragma once
+// The DOS file services the program expects, on the host: names as documents
+// spell them ('\' separators, "X:" drives, any case) are resolved against the
+// host's directories, matching each component case-insensitively.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace qor {
+
+// Maps a drive letter to a host directory; an empty directory removes it.
+// By default C: is "/" and no other drive exists.
+void SetDriveRoot(char letter, const std::string& hostDirectory);
+void ResetDriveRoots();
+bool DriveExists(char letter);
+
+// Resolves a DOS name (code page 437) to a host path. True when every
+// component exists; otherwise host is the best path for creating it.
+bool ResolveDosName(std::string_view dosName, std::string& host);
+bool FileExists(std::string_view dosName);       // an existing regular file
+bool DirectoryExists(std::string_view dosName);
+
+// DOS wildcard match ('*', '?'), case-insensitive as DOS compares names.
+bool MatchesMask(std::string_view name, std::string_view mask);
+// The first normal file of the current directory, in directory order, that
+// matches mask; its name in code page 437.
+bool FindFirstFile(std::string_view mask, std::string& name);
+// All entries of a directory (DOS name) in directory order, names in code page 437.
+bool ListDosDirectory(std::string_view dosDirectory, std::vector<DirEntry>& entries);
+
+// Replaces a whole file through a temporary file and a rename.
+bool WriteWholeFile(std::string_view dosName, const std::vector<uint8_t>& bytes);
+
+// A file opened for reading through a buffer of a given size.
+// The end-of-file state follows DOS: a single-byte read sets it when it
+// delivers 0x1A or finds no more data and clears it otherwise; a block read
+// clears it and sets it when fewer bytes than asked for came.
+class InputFile {
+ public:
+  bool Open(std::string_view dosName, size_t bufferSize);
+  void Close();
+  bool IsOpen() const { return reader_ != nullptr; }
+  // False (and eof set) when no byte is left; a delivered 0x1A also sets eof.
+  bool ReadByte(uint8_t& byte);
+  // Looks at the next byte without consuming it.
+  bool PeekByte(uint8_t& byte);
+  size_t ReadBlock(uint8_t* buffer, size_t n);
+  bool Eof() const { return eof_; }
+  void ClearEof() { eof_ = false; }
+
+ private:
+  bool Fill();
+  std::unique_ptr<ByteReader> reader_;
+  std::vector<uint8_t> buffer_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  bool eof_ = false;
+};
+
+}  // namespace qor

@@ -1,0 +1,80 @@
+#pragma once
+// The file adapter: host paths, as the host spells them. DOS names are
+// resolved onto it by the file service (FileService.h).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+struct DirEntry {
+  std::string name;
+  bool directory = false;
+};
+
+class ByteReader {
+ public:
+  virtual ~ByteReader() = default;
+  // Reads up to n bytes; fewer only at the end of the file.
+  virtual size_t Read(uint8_t* buffer, size_t n) = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual bool Stat(const std::string& path, bool& isDirectory) = 0;
+  // Entries of a directory in the order the directory keeps them.
+  virtual bool List(const std::string& directory, std::vector<DirEntry>& entries) = 0;
+  virtual std::unique_ptr<ByteReader> Open(const std::string& path) = 0;
+  // Replaces the file as a whole: a crash leaves the old file or the new one.
+  virtual bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) = 0;
+  virtual std::string CurrentDirectory() = 0;  // absolute, no trailing '/' except for "/"
+  virtual bool ChangeDirectory(const std::string& path) = 0;
+};
+
+// The host's real files.
+class HostFileSystem : public FileSystem {
+ public:
+  bool Stat(const std::string& path, bool& isDirectory) override;
+  bool List(const std::string& directory, std::vector<DirEntry>& entries) override;
+  std::unique_ptr<ByteReader> Open(const std::string& path) override;
+  bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) override;
+  std::string CurrentDirectory() override;
+  bool ChangeDirectory(const std::string& path) override;
+};
+
+// A file tree held in memory, for tests. Directories exist implicitly
+// above every file and explicitly through AddDirectory.
+class MemoryFileSystem : public FileSystem {
+ public:
+  MemoryFileSystem();
+  void AddFile(const std::string& path, const std::string& bytes);
+  void AddFile(const std::string& path, const std::vector<uint8_t>& bytes);
+  void AddDirectory(const std::string& path);
+  bool Remove(const std::string& path);
+  // The bytes of a file, if it exists.
+  bool Contents(const std::string& path, std::string& bytes) const;
+
+  bool Stat(const std::string& path, bool& isDirectory) override;
+  bool List(const std::string& directory, std::vector<DirEntry>& entries) override;
+  std::unique_ptr<ByteReader> Open(const std::string& path) override;
+  bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) override;
+  std::string CurrentDirectory() override;
+  bool ChangeDirectory(const std::string& path) override;
+
+ private:
+  std::string Absolute(const std::string& path) const;
+  struct Node {
+    std::string path;  // absolute
+    bool directory;
+    std::string bytes;
+  };
+  std::vector<Node> nodes_;  // creation order is the directory order
+  std::string cwd_ = "/";
+  Node* Find(const std::string& absolute);
+  const Node* Find(const std::string& absolute) const;
+};
+
+}  // namespace qor

@@ -1,0 +1,87 @@
+#pragma once
+// Keyboard and mouse as the program sees them: one non-blocking poll gives
+// an InputEvent; F1 opens the help screens from wherever a key is read.
+#include <cstdint>
+
+namespace qor {
+
+struct InputEvent {
+  uint8_t shiftState = 0;  // BIOS keyboard status byte; bit 3 is Alt
+  uint8_t character = 0;   // code page 437; 0 for an extended key or none
+  uint8_t scanCode = 0;    // second byte of an extended key
+  bool buttonDown[3] = {false, false, false};      // left, right, middle
+  bool buttonReleased[3] = {false, false, false};
+  uint16_t x = 0;  // mouse cell, or pixel while pixelCoordinates
+  uint16_t y = 0;
+  bool happened = false;
+  bool fromWheel = false;  // the key is a wheel notch
+};
+
+// Extended key scan codes the program uses.
+enum ScanCode : uint8_t {
+  kScanShiftTab = 0x0F,
+  kScanF1 = 0x3B,
+  kScanF9 = 0x43,
+  kScanF10 = 0x44,
+  kScanHome = 0x47,
+  kScanUp = 0x48,
+  kScanPgUp = 0x49,
+  kScanLeft = 0x4B,
+  kScanRight = 0x4D,
+  kScanEnd = 0x4F,
+  kScanDown = 0x50,
+  kScanPgDn = 0x51,
+  kScanIns = 0x52,
+  kScanDel = 0x53,
+  kScanCtrlPgDn = 0x76,
+  kScanCtrlPgUp = 0x84,
+};
+
+inline constexpr uint8_t kKeyBackspace = 8;
+inline constexpr uint8_t kKeyTab = 9;
+inline constexpr uint8_t kKeyEnter = 13;
+inline constexpr uint8_t kKeyEsc = 27;
+
+enum MouseButton : uint8_t { kLeftButton = 0, kRightButton = 1, kMiddleButton = 2 };
+
+struct MouseState {
+  bool mousePresent = false;
+  bool leftHandedMouse = false;
+  bool cursorShown = false;
+  bool previousButtons[3] = {false, false, false};
+  bool pixelCoordinates = false;
+};
+MouseState& Mouse();
+
+// Button roles, rows indexed by leftHandedMouse: actionButton then backButton.
+inline constexpr uint8_t buttonRoles[2][2] = {{kLeftButton, kRightButton}, {kRightButton, kLeftButton}};
+uint8_t ActionButton();
+uint8_t BackButton();
+
+using HelpHook = void (*)();
+void SetHelpHook(HelpHook hook);
+void SetHelpHookEnabled(bool enabled);
+bool HelpHookEnabled();
+
+uint8_t RawKey();
+uint8_t ReadKey();
+void ReadEvent(InputEvent& event);
+void WaitForKeyOrClick();
+char AltKeyLetter(uint8_t scanCode);
+
+void ShowMouse();
+void HideMouse();
+uint16_t MouseReset();
+void MouseSetCursor(bool visible);
+struct MouseStatus {
+  bool left = false, middle = false, right = false;
+  uint16_t vertical = 0, horizontal = 0;
+};
+void MouseGetStatus(MouseStatus& status);
+void MouseSetRange(uint16_t xMax, uint16_t xMin, uint16_t yMax, uint16_t yMin);
+// Start-up: Ctrl-C made harmless, the help hook installed and enabled, the mouse detected and shown.
+void InitInput(HelpHook help);
+
+void ResetInput();
+
+}  // namespace qor

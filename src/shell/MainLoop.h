@@ -1,0 +1,37 @@
+#pragma once
+// The program's body: start-up, the one loop that polls and dispatches, shutdown.
+#include <string>
+#include <vector>
+
+#include "screen/Input.h"
+
+namespace qor {
+
+struct MainState {
+  InputEvent mainEvent;
+  bool exitRequested = false;
+  bool selectFirstLinkPending = false;
+  // The key of this turn stands for a step on a mouse bar, not a cursor key.
+  bool fromMouseBar = false;
+  std::string colourFileName = "QOR.COL";
+  std::string settingsFileName = "QOR.SET";
+};
+MainState& Main();
+
+// The whole program; arguments are the command line without the program name.
+// Returns the exit status when the program ends.
+int MainLoop(const std::vector<std::string>& arguments);
+void InitMainState();
+void StartupLoad(const std::vector<std::string>& arguments);
+void LoadWithWaitBox();
+// Tears the screen down and ends the program.
+[[noreturn]] void ShutDown();
+// The exit question; true when the answer was "Ja".
+bool AskExitQuestion();
+
+void HandleTextEvent();
+void HandlePictureEvent();
+
+void ResetMainState();
+
+}  // namespace qor

@@ -1,0 +1,59 @@
+#pragma once
+// Link selection on the page, and the levels a reader goes down and back.
+#include <cstdint>
+#include <string>
+
+#include "shell/Document.h"
+
+namespace qor {
+
+struct LinkCursor {
+  int row = 0;
+  Link* link = nullptr;
+  bool selected = false;
+  uint8_t paintAttribute = 0;
+};
+LinkCursor& TheLinkCursor();
+
+struct Level {
+  char fileName[kTargetSize] = {};
+  uint16_t position = 0;
+  int16_t cursorRow = 0;
+  uint8_t linkColumn = 0;
+  bool wasPicture = false;
+  bool keepDocument = false;
+  bool relocated = false;
+  Level* next = nullptr;
+};
+
+struct NavigationState {
+  Level* levelList = nullptr;
+  uint16_t levelDepth = 0;
+  Link* activeLink = nullptr;     // working copy, allocated at start-up
+  Level* poppedLevel = nullptr;   // working copy, allocated at start-up
+};
+NavigationState& Navigation();
+
+void ResetLinkCursor();
+void PaintSelectedLink();
+void CursorRowDown();
+void CursorRowUp();
+void SelectFirstLinkOnPage();
+void SelectLastLinkOnPage();
+void SelectNextLink();
+void SelectPreviousLink();
+bool SelectLinkAt(int column, int row);
+
+void ActivateLink();
+void GoBack();
+void PushLevel();
+Level* PopLevel();
+void ClearLevels();
+void CompactLevels();
+void SplitTarget(const char* target, std::string& path, std::string& arguments);
+
+// Start-up: the level list empty, the working copies allocated and cleared.
+void InitNavigation();
+void ResetNavigation();
+
+}  // namespace qor

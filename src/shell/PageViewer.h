@@ -1,0 +1,31 @@
+#pragma once
+// One page of the document: 20 rows of the text window, with the scroll and
+// level indicators on the info line.
+#include "shell/Document.h"
+
+namespace qor {
+
+inline constexpr int kPageRows = 20;
+
+struct PageState {
+  Line* pageLines[kPageRows + 1] = {};  // rows 1..20; null for an empty row
+  bool moreAbove = false;
+  bool moreBelow = false;
+  bool scrollIndicatorShown = false;
+};
+
+PageState& Page();
+
+void RedrawPage();
+void PaintRowLinks(Link* first, int row);
+void ShowLevelIndicator();
+void LineUp();
+void LineDown();
+void PageUp();
+void PageDown();
+void ScrollHome();
+void ScrollEnd();
+
+void ResetPageViewer();
+
+}  // namespace qor
