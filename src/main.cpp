@@ -1,1 +1,86 @@
-int main() { return 0; }
+// qor: the hypertext viewer on a terminal.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/FileService.h"
+#include "platform/FileSystem.h"
+#include "platform/Machine.h"
+#include "platform/TerminalConsole.h"
+#include "shell/MainLoop.h"
+
+namespace {
+
+const char kUsage[] =
+    "Aufruf: qor [OPTIONEN] [DATEI]\n"
+    "\n"
+    "Zeigt ein Hypertext-Dokument (DATEI.ZXT mit Verweisindex DATEI.QDA) im Terminal.\n"
+    "Ohne DATEI wird die erste Datei *.ZXT des aktuellen Verzeichnisses geladen.\n"
+    "Ein Name ohne '.' bekommt die Endung .TXT.\n"
+    "\n"
+    "Optionen:\n"
+    "  --no-mouse          keine Maus verwenden\n"
+    "  --no-bell           keinen Signalton ausgeben\n"
+    "  --monochrome        wie auf einem Monochrom-Bildschirm darstellen\n"
+    "  --terminal-palette  die 16 Farben des Terminals statt der VGA-Farben verwenden\n"
+    "  --pictures=MODE     Bilder: auto (Standard), kitty, sixel, iterm2, blocks, none\n"
+    "  --drive=X:DIR       Laufwerk X: auf das Verzeichnis DIR abbilden (C: ist /)\n"
+    "  -h, --help          diese Hilfe zeigen\n"
+    "\n"
+    "Tasten: F1 Hilfe, F10 Ende, Tab/Enter Verweise, ESC zurück.\n";
+
+bool StartsWith(const char* s, const char* prefix) {
+  return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qor::TerminalOptions options;
+  std::vector<std::string> arguments;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (optionsEnded || a[0] != '-' || a[1] == 0) {
+      arguments.emplace_back(a);
+    } else if (!std::strcmp(a, "--")) {
+      optionsEnded = true;
+    } else if (!std::strcmp(a, "-h") || !std::strcmp(a, "--help")) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (!std::strcmp(a, "--no-mouse")) {
+      options.noMouse = true;
+    } else if (!std::strcmp(a, "--no-bell")) {
+      options.noBell = true;
+    } else if (!std::strcmp(a, "--monochrome")) {
+      options.forceMonochrome = true;
+    } else if (!std::strcmp(a, "--terminal-palette")) {
+      options.terminalPalette = true;
+    } else if (StartsWith(a, "--pictures=")) {
+      options.pictures = a + std::strlen("--pictures=");
+    } else if (StartsWith(a, "--drive=") && std::strlen(a) > 10 && a[9] == ':') {
+      qor::SetDriveRoot(a[8], a + 10);
+    } else {
+      std::fprintf(stderr, "qor: unbekannte Option %s\n", a);
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("qor: braucht ein Terminal\n", stderr);
+    return 2;
+  }
+  std::unique_ptr<qor::Console> console = qor::CreateTerminalConsole(options);
+  if (!console) {
+    std::fputs("qor: das Terminal konnte nicht eingerichtet werden\n", stderr);
+    return 2;
+  }
+  qor::HostFileSystem files;
+  qor::InstallMachine(console.get(), &files);
+  return qor::MainLoop(arguments);
+}

@@ -1,15 +1,22 @@
 #pragma once
 // The general settings of the viewer.
-#include <string>
+#include <cstring>
+#include <string_view>
 
 namespace qor {
+
+inline constexpr int kTitleSize = 51;
 
 struct Settings {
   // leftHandedMouse lives with the mouse state (screen/Input.h).
   bool mouseBarUnlabelled = true;
   bool menuBarShown = true;
   bool cursorKeysSelectLinks = false;
-  std::string title;  // at most 51 characters, code page 437
+  // Code page 437; a shorter text ends at its first zero byte. All 51 bytes
+  // are kept, since the settings file stores them as held.
+  char title[kTitleSize] = {};
+
+  std::string_view TitleText() const { return {title, strnlen(title, kTitleSize)}; }
 };
 
 Settings& TheSettings();

@@ -1,0 +1,46 @@
+#pragma once
+// The picture viewer: a GIF picture as a level of its own, with the hot
+// areas of its hot-area file selected and followed like links.
+#include <cstdint>
+
+namespace qor {
+
+struct HotArea {
+  uint16_t flags = 0;          // the link flags: reference, sameDocument, runProgram
+  char labelName[21] = {};
+  char target[51] = {};        // upper case
+  char caption[26] = {};
+  bool cellPlaced = false;
+  uint16_t column = 0, row = 0;               // 1-based text cell of the caption
+  uint16_t left = 0, top = 0, right = 0, bottom = 0;  // pixels, edges included
+  HotArea* next = nullptr;
+  HotArea* previous = nullptr;
+};
+
+struct PictureState {
+  bool pictureActive = false;   // a picture is the current level
+  bool hotAreasLoaded = false;  // it has hot areas
+  char pictureFileName[52] = {};
+  char hotAreaFileName[52] = {};
+  HotArea* currentHotArea = nullptr;
+};
+
+PictureState& Picture();
+
+bool PreparePicture(const char* name);  // name: up to 51 characters
+void LoadHotAreas();
+void ShowPicture();
+void DiscardPicture();
+void SavePictureHeader();
+void LeaveGraphics();
+void ResumePicture();
+void RedisplayPicture();
+void SelectNextHotArea();
+void SelectPreviousHotArea();
+bool HotAreaAt(int x, int y);
+uint16_t CurrentHotAreaIndex();
+void SelectHotAreaByIndex(uint16_t n);
+void DrawAllHotAreas();
+void ResetPictureViewer();
+
+}  // namespace qor

@@ -1,0 +1,55 @@
+#include "pictures/ProgramRun.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+#include "platform/FileService.h"
+#include "platform/Machine.h"
+#include "platform/Processes.h"
+
+namespace qor {
+
+namespace {
+
+// The interpreter for batch files when COMSPEC names none.
+constexpr const char* kDefaultInterpreter = "/bin/sh";
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+}  // namespace
+
+uint16_t RunProgram(const std::string& name, const std::string& arguments) {
+  const std::string directory = TheFiles().CurrentDirectory();
+  std::string host;
+  const bool found = ResolveDosName(name, host);
+  std::vector<std::string> argv;
+  if (name.find(".BAT") != std::string::npos) {
+    // Batch files run through the interpreter; their arguments are not passed.
+    const char* comspec = std::getenv("COMSPEC");
+    if (comspec && *comspec) {
+      argv = {comspec, "/C", found ? host : name};
+    } else {
+      // The default interpreter is given the file itself, never a command
+      // string, so nothing in the name is parsed as shell syntax.
+      if (!found) return kProgramNotStarted;
+      argv = {kDefaultInterpreter, host};
+    }
+  } else {
+    if (!found) return kProgramNotStarted;
+    argv.push_back(host);
+    for (std::string& w : Words(arguments)) argv.push_back(std::move(w));
+  }
+  TheConsole().Suspend();
+  const int status = TheProcesses().Run(argv);
+  TheConsole().Resume();
+  TheFiles().ChangeDirectory(directory);
+  return status == kCannotStart ? kProgramNotStarted : static_cast<uint16_t>(status);
+}
+
+}  // namespace qor

@@ -1,0 +1,15 @@
+#pragma once
+// Runs the program or batch file a link names, as a child, and comes back.
+#include <cstdint>
+#include <string>
+
+namespace qor {
+
+inline constexpr uint16_t kProgramNotStarted = 0xFFFF;
+
+// name as the link's target holds it (upper case), arguments the rest of
+// the target after the blank. The result is the child's status, or
+// kProgramNotStarted. The current directory is the same afterwards.
+uint16_t RunProgram(const std::string& name, const std::string& arguments);
+
+}  // namespace qor

@@ -1,0 +1,42 @@
+#pragma once
+// Child processes: a program started with its argument words (no shell
+// parses them), waited for, its status returned.
+#include <string>
+#include <vector>
+
+namespace qor {
+
+inline constexpr int kCannotStart = -1;
+
+class ProcessRunner {
+ public:
+  virtual ~ProcessRunner() = default;
+  // argv[0] is the host path of the program. Returns the exit status as
+  // DOS reports it (termination type in the high byte, code in the low
+  // byte) or kCannotStart.
+  virtual int Run(const std::vector<std::string>& argv) = 0;
+};
+
+// Starts the program on the host and waits for it.
+class HostProcessRunner : public ProcessRunner {
+ public:
+  int Run(const std::vector<std::string>& argv) override;
+};
+
+// Records what would have run; tests set the result.
+class MemoryProcessRunner : public ProcessRunner {
+ public:
+  int Run(const std::vector<std::string>& argv) override {
+    runs.push_back(argv);
+    if (onRun) onRun();
+    return result;
+  }
+  std::vector<std::vector<std::string>> runs;
+  int result = 0;
+  void (*onRun)() = nullptr;
+};
+
+void InstallProcessRunner(ProcessRunner* runner);  // null: the host runner
+ProcessRunner& TheProcesses();
+
+}  // namespace qor

@@ -1,0 +1,21 @@
+#pragma once
+// Reads a hypertext file pair (text file and link index file) into the
+// document; without an index the text is loaded plain.
+#include <string>
+
+namespace qor {
+
+inline constexpr size_t kFileNameSize = 256;
+
+struct LoaderState {
+  std::string textFileName;   // at most 255 characters
+  std::string indexFileName;
+};
+LoaderState& Loader();
+
+// The name up to its first '.', even inside a directory part, plus ".QDA".
+std::string IndexFileNameFor(const std::string& name);
+void LoadDocument(bool redraw);
+void ResetLoader();
+
+}  // namespace qor

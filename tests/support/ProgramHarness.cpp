@@ -1,0 +1,87 @@
+#include "support/ProgramHarness.h"
+
+#include "dialogs/ColourScheme.h"
+#include "dialogs/Settings.h"
+#include "pictures/CoverWindow.h"
+#include "pictures/PictureViewer.h"
+#include "platform/FileService.h"
+#include "platform/HeapBudget.h"
+#include "platform/Machine.h"
+#include "platform/TextScreen.h"
+#include "platform/WindowService.h"
+#include "screen/Input.h"
+#include "screen/MenuEngine.h"
+#include "screen/MessageBoxes.h"
+#include "screen/ScreenLayout.h"
+#include "shell/Document.h"
+#include "shell/Loader.h"
+#include "shell/MainLoop.h"
+#include "shell/Navigation.h"
+#include "shell/PageViewer.h"
+#include "shell/TextSearch.h"
+
+namespace qor::test {
+
+namespace {
+[[noreturn]] void ThrowProgramEnded(int status) { throw ProgramEnded{status}; }
+}  // namespace
+
+void ResetProgramState() {
+  ResetDocument();
+  ResetNavigation();
+  ResetPictureViewer();
+  ResetCoverWindow();
+  ResetLoader();
+  ResetMainState();
+  ResetPageViewer();
+  ResetScreenLayout();
+  ResetMenuEngine();
+  ResetMessageBoxes();
+  ResetColourScheme();
+  ResetSettings();
+  ResetTextSearch();
+  ResetInput();
+  ResetWindowService();
+  ResetTextScreen();
+  ResetDriveRoots();
+  ResetHeapBudget();
+}
+
+ProgramHarness::ProgramHarness() {
+  ResetProgramState();
+  InstallMachine(&console, &files);
+  SetProgramEndHandler(ThrowProgramEnded);
+}
+
+ProgramHarness::~ProgramHarness() {
+  ResetProgramState();
+  SetProgramEndHandler(nullptr);
+  InstallMachine(nullptr, nullptr);
+}
+
+bool ProgramHarness::Run(const std::vector<std::string>& arguments) {
+  try {
+    MainLoop(arguments);
+  } catch (const ScriptEnded&) {
+    return false;
+  } catch (const ProgramEnded& end) {
+    exitStatus = end.status;
+    ended = true;
+    return true;
+  }
+  return false;
+}
+
+std::string ProgramHarness::ScreenDump() const {
+  std::string dump;
+  for (int row = 0; row < 25; ++row) dump += console.RowText(row) + "\n";
+  return dump;
+}
+
+bool ProgramHarness::ScreenContains(const std::string& utf8) const {
+  for (int row = 0; row < 25; ++row)
+    if (console.RowText(row).find(utf8) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace qor::test
