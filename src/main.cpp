@@ -28,7 +28,6 @@ const char kUsage[] =
     "  --no-bell           keinen Signalton ausgeben\n"
     "  --monochrome        wie auf einem Monochrom-Bildschirm darstellen\n"
     "  --terminal-palette  die 16 Farben des Terminals statt der VGA-Farben verwenden\n"
-    "  --pictures=MODE     Bilder: auto (Standard), kitty, sixel, iterm2, blocks, none\n"
     "  --drive=X:DIR       Laufwerk X: auf das Verzeichnis DIR abbilden (C: ist /)\n"
     "  -h, --help          diese Hilfe zeigen\n"
     "\n"
@@ -60,9 +59,7 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(a, "--monochrome")) {
       options.forceMonochrome = true;
     } else if (!std::strcmp(a, "--terminal-palette")) {
-      options.terminalPalette = true;
-    } else if (StartsWith(a, "--pictures=")) {
-      options.pictures = a + std::strlen("--pictures=");
+      options.ownPalette = true;
     } else if (StartsWith(a, "--drive=") && std::strlen(a) > 10 && a[9] == ':') {
       qor::SetDriveRoot(a[8], a + 10);
     } else {

@@ -41,6 +41,10 @@ bool HotAreaAt(int x, int y);
 uint16_t CurrentHotAreaIndex();
 void SelectHotAreaByIndex(uint16_t n);
 void DrawAllHotAreas();
+// The picture's graphics mode is on the display (false during a text interlude).
+bool GraphicsOnScreen();
+// Puts the viewer and every picture module beneath it (decoder, header,
+// graphics modes, crosshair, graphics library) back into their start state.
 void ResetPictureViewer();
 
 }  // namespace qor

@@ -4,9 +4,43 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/WindowService.h"
 #include "screen/Input.h"
 
 namespace qor {
+
+inline constexpr int kMaxMenus = 7;
+inline constexpr int kMaxMenuEntries = 12;
+inline constexpr int kMenuTextSize = 23;
+inline constexpr int kStatusTextSize = 78;
+inline constexpr char kSeparatorHotkey = '-';
+
+struct MenuEntry {
+  char entryText[kMenuTextSize] = {};  // 0-terminated when shorter; zeros show as blanks
+  char hotkey = 0;                     // '-' marks a separator
+  uint16_t hotkeyPosition = 0;         // 0-based position of the hotkey letter in entryText
+  const char* hint = nullptr;          // code page 437, 0-terminated; null for none
+  bool IsSeparator() const { return hotkey == kSeparatorHotkey; }
+};
+
+struct Menu {
+  uint16_t titleColumn = 0;     // 1-based bar column of the title's leading blank
+  uint16_t pulldownColumn = 0;  // screen column of the pull-down's left frame
+  uint16_t pulldownWidth = 0;   // the pull-down spans pulldownColumn .. + pulldownWidth
+  uint16_t entryCount = 0;      // separators included, 1..12
+  char titleText[kMenuTextSize] = {};
+  uint16_t titleSize = 0;       // length of titleText + 1
+  char hotkey = 0;
+  uint16_t hotkeyPosition = 0;
+  MenuEntry entries[kMaxMenuEntries];  // entry i (1-based) is entries[i - 1]
+  MenuEntry& Entry(int i) { return entries[i - 1]; }
+  const MenuEntry& Entry(int i) const { return entries[i - 1]; }
+};
+
+// The first menu with an empty title ends the table.
+struct MenuTable {
+  Menu menus[kMaxMenus];
+};
 
 struct MenuChoice {
   int menu = 0;
@@ -20,14 +54,52 @@ struct MenuEngineState {
   bool hintLineEnabled = false;
   bool hintWindowOpen = false;
   std::string statusText;  // at most 78 characters, code page 437
+
+  MenuTable* table = nullptr;
+  int menuCount = 0;
+  Window barWindow = kNoWindow;
+  Window hintWindow = kNoWindow;
+  Window pulldownWindow = kNoWindow;
+
+  // One call of MenuSelect.
+  bool altMode = false;       // Alt is held, titles show their hotkeys
+  bool barMode = false;       // a title is highlighted, no pull-down
+  bool pulldownMode = false;  // a pull-down is open (stays set after it closed within the call)
+  int currentMenu = 0;
+  int currentEntry = 0;
+  bool mouseTracking = false;  // the action button went down and is not yet released
+  bool stayInMenu = false;
+  bool hotkeyFound = false;
+  bool keyDuringAlt = false;
 };
 MenuEngineState& MenuEngine();
 
-struct MenuTable;
+// Length of a text field that is 0-terminated when shorter than its size.
+int MenuTextLength(const char* text, int size = kMenuTextSize);
+
 void DefineMenus(MenuTable& table);
+void LayoutMenus(MenuTable& table);
 void OpenMenuBar();
 void CloseMenuBar();
 MenuChoice MenuSelect(InputEvent& event);
+
+void DrawMenuTitle(int menu, bool highlighted, bool showHotkey);
+void DrawMenuBar();
+void OpenPulldown(int menu);
+void DrawMenuEntry(int menu, int entry, bool highlighted);
+void ClosePulldown();
+
+// One entry row in the current window, inner width w: the highlight covers
+// columns 2..w-2; the hint of a highlighted entry goes to hintWindow when
+// there is one. Shared by the pull-downs and the popup list.
+void DrawEntryRow(const MenuEntry& entry, int row, int w, bool highlighted, Window hintWindow);
+
+// Hit tests on screen cells (0-based).
+int MenuAtColumn(int x);
+enum EntryHit : int { kEntryHit = 0, kEntryMargin = 1, kEntrySeparator = 2, kEntryOutside = 3 };
+EntryHit EntryAt(int x, int y, int& entry);
+
+void MenuBeep();
 
 void ResetMenuEngine();
 

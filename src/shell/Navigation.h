@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/Document.h"
+#include "shell/Loader.h"
 
 namespace qor {
 
@@ -16,7 +17,8 @@ struct LinkCursor {
 LinkCursor& TheLinkCursor();
 
 struct Level {
-  char fileName[kTargetSize] = {};
+  // The whole text file name, so that a long path is reloaded as it was.
+  char fileName[kFileNameSize] = {};
   uint16_t position = 0;
   int16_t cursorRow = 0;
   uint8_t linkColumn = 0;
@@ -50,6 +52,7 @@ void PushLevel();
 Level* PopLevel();
 void ClearLevels();
 void CompactLevels();
+// target: the 51 characters of a Link's target.
 void SplitTarget(const char* target, std::string& path, std::string& arguments);
 
 // Start-up: the level list empty, the working copies allocated and cleared.

@@ -1,0 +1,221 @@
+#include "pictures/GifDecoder.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "pictures/CoverWindow.h"
+#include "pictures/GraphicsCursor.h"
+#include "pictures/GraphicsModes.h"
+#include "pictures/Lzw.h"
+#include "pictures/PictureHeader.h"
+#include "pictures/PictureViewer.h"
+#include "platform/FileService.h"
+#include "platform/HeapBudget.h"
+#include "platform/VgaMemory.h"
+#include "screen/Input.h"
+#include "screen/MessageBoxes.h"
+
+namespace qor {
+
+namespace {
+RowStore store;
+
+// What one node costs on the PC's heap: its buffer in paragraphs plus one for the node.
+size_t NodeCost(uint16_t rowSize) { return (static_cast<size_t>(rowSize + 15u) / 16u + 1u) * 16u; }
+
+RowNode* NewRowNode() {
+  RowNode* node = new RowNode;
+  node->data = new uint8_t[store.rowSize ? store.rowSize : 1]();
+  HeapReserve(NodeCost(store.rowSize));
+  return node;
+}
+
+void FreeNode(RowNode* node) {
+  delete[] node->data;
+  delete node;
+  HeapRelease(NodeCost(store.rowSize));
+}
+
+void SelectPlanes(uint8_t mask) {
+  PortOut(0x3C4, 2);
+  PortOut(0x3C5, mask);
+}
+
+// Bit `plane` of each pixel, the first of every eight in bit 7.
+void PackPlane(const uint8_t* pixels, uint16_t width, int plane, uint8_t* out) {
+  const size_t bytes = (width + 7u) / 8u;
+  std::memset(out, 0, bytes);
+  for (uint16_t x = 0; x < width; ++x)
+    if ((pixels[x] >> plane) & 1) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+}
+
+struct EmitContext {
+  bool keepRows = false;
+  RowNode* currentRow = nullptr;
+};
+
+size_t RowOffset(uint32_t row) { return static_cast<size_t>(row) * Geometry().bytesPerLine; }
+
+void EmitRow(void* opaque, uint32_t row, const uint8_t* pixels) {
+  EmitContext& e = *static_cast<EmitContext*>(opaque);
+  const PictureHeader& h = ThePictureHeader();
+  const PictureFlags& f = PictureInfo();
+  if (row >= h.height) return;  // surplus pixel data
+  const size_t bytes = h.bytesPerRow;
+  if (f.linear256) {
+    if (e.keepRows) std::memcpy(e.currentRow->data, pixels, bytes);
+    VideoWrite(RowOffset(row), pixels, bytes);
+  } else if (h.planeCount == 4) {
+    RowNode* plane = e.currentRow;
+    for (int p = 0; p < 4; ++p) {
+      PackPlane(pixels, h.width, p, plane->data);
+      SelectPlanes(static_cast<uint8_t>(1 << p));
+      VideoWrite(RowOffset(row), plane->data, bytes);
+      if (p < 3 && e.keepRows) {
+        plane->nextPlane = NewRowNode();
+        plane = plane->nextPlane;
+      }
+    }
+  } else {
+    PackPlane(pixels, h.width, 0, e.currentRow->data);
+    for (int p = 0; p < 4; ++p) {
+      SelectPlanes(static_cast<uint8_t>(1 << p));
+      VideoWrite(RowOffset(row), e.currentRow->data, bytes);
+    }
+  }
+  if (e.keepRows) {
+    e.currentRow->nextRow = NewRowNode();
+    e.currentRow = e.currentRow->nextRow;
+  }
+}
+}  // namespace
+
+RowStore& TheRowStore() { return store; }
+
+void SetPicturePalette() {
+  if (!Geometry().vgaPresent) return;
+  const PictureHeader& h = ThePictureHeader();
+  if (PictureInfo().linear256) {
+    PortOut(0x3C6, 0xFF);
+    for (int i = 0; i < 256; ++i) {
+      PortOut(0x3C8, static_cast<uint8_t>(i));
+      for (int c = 0; c < 3; ++c) PortOut(0x3C9, static_cast<uint8_t>(h.colourTable[i][c] / 4));
+    }
+  } else {
+    uint8_t table[17];
+    for (int i = 0; i < 16; ++i) table[i] = static_cast<uint8_t>(i);
+    table[16] = 0;
+    BiosSetAllPalette(table);
+    uint8_t dac[16 * 3];
+    for (int i = 0; i < 16; ++i)
+      for (int c = 0; c < 3; ++c) dac[i * 3 + c] = static_cast<uint8_t>(h.colourTable[i][c] / 4);
+    BiosSetDacBlock(0, 16, dac);
+  }
+  BiosSetBorder(h.backgroundIndex);
+}
+
+void SetPictureMode(uint16_t mode) {
+  SetVideoMode(mode);
+  if (PictureInfo().hasColourTable && mode != 3) SetPicturePalette();
+}
+
+const char* DecodePictureData(bool keepRows) {
+  const PictureHeader& h = ThePictureHeader();
+  // A store left from an earlier picture goes first, with its own row size.
+  if (store.head) FreeRowStore();
+  store.rowSize = h.bytesPerRow;
+  store.head = NewRowNode();
+
+  auto tables = std::make_unique<LzwTables>();
+  InputFile file;
+  const char* fault = nullptr;
+  const std::string name(Picture().pictureFileName, strnlen(Picture().pictureFileName, 51));
+  if (file.Open(name, 4097)) {
+    // The file service reads forward only: the bytes before the data are passed over.
+    uint8_t skip[512];
+    uint32_t left = h.dataPosition;
+    while (left > 0) {
+      const size_t n = left < sizeof skip ? left : sizeof skip;
+      if (file.ReadBlock(skip, n) < n) break;
+      left -= static_cast<uint32_t>(n);
+    }
+  }
+  EmitContext context;
+  context.keepRows = keepRows;
+  context.currentRow = store.head;
+  // An unopened file reads as empty, which gives the first fault of the stream.
+  fault = DecodeLzwStream(file, h.width, *tables, EmitRow, &context);
+  file.Close();
+  if (!PictureInfo().linear256) SelectPlanes(0xFF);
+  return fault;
+}
+
+void DecodePicture(bool keepRows) {
+  if (Geometry().currentMode == 3) {
+    HideMouse();
+    PutOnTop(CoverWindow());
+    ShowMouse();
+  }
+  SetPictureMode(PictureInfo().pictureMode);
+  HideGraphicsCursor();
+  const char* fault = DecodePictureData(keepRows);
+  if (fault) {
+    // The message is shown in text mode, whatever level the picture is.
+    SetPictureMode(3);
+    FatalMessage(fault, "GIF File is corrupt", "");
+  }
+  ShowGraphicsCursor();
+  PictureInfo().keptInMemory = keepRows;
+}
+
+void RedrawFromRowStore() {
+  HideGraphicsCursor();
+  const PictureHeader& h = ThePictureHeader();
+  const bool linear = PictureInfo().linear256;
+  const size_t bytes = h.bytesPerRow < store.rowSize ? h.bytesPerRow : store.rowSize;
+  RowNode* node = store.head;
+  for (uint32_t r = 0; r < h.height && node; ++r, node = node->nextRow) {
+    const size_t offset = RowOffset(r);
+    if (linear) {
+      VideoWrite(offset, node->data, bytes);
+    } else if (h.planeCount == 1) {
+      for (int p = 0; p < 4; ++p) {
+        SelectPlanes(static_cast<uint8_t>(1 << p));
+        VideoWrite(offset, node->data, bytes);
+      }
+    } else {
+      // The last node of an unfinished picture has no planes beyond the first.
+      RowNode* plane = node;
+      for (int p = 0; p < 4 && plane; ++p, plane = plane->nextPlane) {
+        SelectPlanes(static_cast<uint8_t>(1 << p));
+        VideoWrite(offset, plane->data, bytes);
+      }
+    }
+  }
+  if (!linear) SelectPlanes(0xFF);
+  ShowGraphicsCursor();
+}
+
+void FreeRowStore() {
+  RowNode* row = store.head;
+  while (row) {
+    RowNode* plane = row->nextPlane;
+    while (plane) {
+      RowNode* after = plane->nextPlane;
+      FreeNode(plane);
+      plane = after;
+    }
+    RowNode* nextRow = row->nextRow;
+    FreeNode(row);
+    row = nextRow;
+  }
+  store.head = nullptr;
+}
+
+void ResetGifDecoder() {
+  FreeRowStore();
+  store = RowStore{};
+}
+
+}  // namespace qor

@@ -1,0 +1,36 @@
+#pragma once
+// Shows a prepared GIF picture: mode and palette, then the rows decoded
+// into video memory as they complete, optionally kept in the row store so
+// that the picture can come back without reading the file again.
+#include <cstdint>
+
+namespace qor {
+
+// One row, or one bit plane of a row, as kept in memory.
+struct RowNode {
+  uint8_t* data = nullptr;  // bytesPerRow bytes of the header it was built with
+  RowNode* nextPlane = nullptr;
+  RowNode* nextRow = nullptr;
+};
+
+struct RowStore {
+  RowNode* head = nullptr;
+  uint16_t rowSize = 0;  // the row size the store was built with
+};
+RowStore& TheRowStore();
+
+// SetVideoMode, then the picture's palette in a graphics mode (mode 3 leaves graphics).
+void SetPictureMode(uint16_t mode);
+void SetPicturePalette();
+// Decodes Picture().pictureFileName per the current header; a corrupt stream is fatal.
+void DecodePicture(bool keepRows);
+void RedrawFromRowStore();
+void FreeRowStore();
+
+// The decode without the mode switch and the fatal message: rows go to
+// video memory (and the store); returns null or the fault's text.
+const char* DecodePictureData(bool keepRows);
+
+void ResetGifDecoder();
+
+}  // namespace qor

@@ -1,0 +1,61 @@
+#include "pictures/GraphicsModes.h"
+
+#include "pictures/GraphicsCursor.h"
+#include "platform/DosInput.h"
+#include "platform/GraphicsLibrary.h"
+#include "platform/Machine.h"
+#include "screen/Input.h"
+
+namespace qor {
+
+namespace {
+ModeGeometry geometry;
+}  // namespace
+
+ModeGeometry& Geometry() { return geometry; }
+
+void DetectAdapter() {
+  const AdapterType type = GraphicsAdapter();
+  geometry.vgaPresent = type == AdapterType::kVga;
+  geometry.egaPresent = type == AdapterType::kEga;
+}
+
+void SetModeGeometry(uint16_t mode) {
+  ModeGeometry& g = geometry;
+  g.planarMode = mode == 14 || mode == 16 || mode == 18;
+  g.linearMode = mode == 19;
+  switch (mode) {
+    case 14: g.screenWidth = 640; g.screenHeight = 200; g.bytesPerLine = 80; g.textRows = 25; g.textColumns = 80; break;
+    case 16: g.screenWidth = 640; g.screenHeight = 350; g.bytesPerLine = 80; g.textRows = 25; g.textColumns = 80; break;
+    case 18: g.screenWidth = 640; g.screenHeight = 480; g.bytesPerLine = 80; g.textRows = 30; g.textColumns = 80; break;
+    case 19: g.screenWidth = 320; g.screenHeight = 200; g.bytesPerLine = 320; g.textRows = 25; g.textColumns = 40; break;
+    default:
+      // Text mode: the mouse driver's 640 x 200 units; the rest stays.
+      g.screenWidth = 640;
+      g.screenHeight = 200;
+      return;
+  }
+  g.cellWidth = static_cast<uint16_t>(g.screenWidth / g.textColumns);
+  g.cellHeight = static_cast<uint16_t>(g.screenHeight / g.textRows);
+}
+
+void SetVideoMode(uint16_t mode) {
+  if (geometry.currentMode != 3) HideGraphicsCursor();
+  else HideMouse();
+  if (!GraphicsSetMode(mode)) ExitProgram(1);
+  geometry.currentMode = mode;
+  SetModeGeometry(mode);
+  // The driver reports in pixels of the mode (text mode: 8 units per cell).
+  MouseDriverSetGeometry(geometry.screenWidth, geometry.screenHeight);
+  MouseSetRange(static_cast<uint16_t>(geometry.screenWidth - 1), 0, static_cast<uint16_t>(geometry.screenHeight - 1), 0);
+  if (mode == 3) ShowMouse();
+  else ShowGraphicsCursor();
+  Mouse().pixelCoordinates = mode != 3;
+}
+
+void ResetGraphicsModes() {
+  geometry = ModeGeometry{};
+  DetectAdapter();
+}
+
+}  // namespace qor

@@ -1,0 +1,53 @@
+#pragma once
+// What a GIF file says about its first image, read up to its compressed
+// data, and the video mode it can be shown in.
+#include <cstdint>
+
+#include "platform/FileService.h"
+
+namespace qor {
+
+// One block, saved and restored as a whole by the picture viewer.
+struct PictureHeader {
+  uint16_t width = 0;
+  uint16_t height = 0;
+  uint16_t colourCount = 0;
+  uint16_t bitsPerPixel = 0;
+  uint16_t bytesPerRow = 0;
+  uint16_t planeCount = 0;
+  uint32_t dataPosition = 0;   // the image's LZW minimum-code-size byte
+  uint8_t backgroundIndex = 0;
+  uint8_t colourTable[256][3] = {};
+};
+
+struct PictureFlags {
+  bool linear256 = false;          // more than 16 colours, one byte per pixel
+  bool hasColourTable = false;
+  bool headerFault = false;        // not readable as a supported GIF header
+  bool unsupportedPicture = false; // no mode fits size and colours
+  uint16_t pictureMode = 0;        // 14, 16, 18 or 19
+  bool keptInMemory = false;       // the rows on the screen are in the row store
+};
+
+PictureHeader& ThePictureHeader();
+PictureFlags& PictureInfo();
+
+// Reads the header of the file name (up to 51 characters); the verdict is
+// left in headerFault, unsupportedPicture and pictureMode. The screen is untouched.
+void ReadPictureHeader(const char* name);
+// A file read from its start, counting the bytes taken.
+struct GifReader {
+  InputFile file;
+  uint32_t position = 0;
+  bool Byte(uint8_t& byte);
+  size_t Block(uint8_t* bytes, size_t count);
+};
+// An extension block after its introducer: the label, then sub-blocks up to a 0 length.
+void SkipExtension(GifReader& reader);
+// Entries 1..14 of a 2-colour picture's table get the 16 standard colours.
+void SetStandardColours();
+void ChoosePictureMode();
+
+void ResetPictureHeader();
+
+}  // namespace qor

@@ -1,0 +1,227 @@
+#include "pictures/PictureViewer.h"
+
+#include <cstring>
+#include <string>
+
+#include "pictures/CoverWindow.h"
+#include "pictures/GifDecoder.h"
+#include "pictures/GraphicsCursor.h"
+#include "pictures/GraphicsModes.h"
+#include "pictures/HotAreaDrawing.h"
+#include "pictures/HotAreaFile.h"
+#include "pictures/PictureHeader.h"
+#include "platform/GraphicsLibrary.h"
+#include "platform/HeapBudget.h"
+#include "platform/Machine.h"
+#include "screen/Input.h"
+#include "screen/MessageBoxes.h"
+#include "shell/Loader.h"
+
+namespace qor {
+
+namespace {
+
+struct ViewerState {
+  bool graphicsOnScreen = false;
+  HotArea* ring = nullptr;
+  HotAreaColours colours;
+  PictureHeader savedPictureHeader;
+};
+PictureState picture;
+ViewerState viewer;
+
+void CopyName(char (&field)[52], std::string_view name) {
+  std::memset(field, 0, sizeof field);
+  std::memcpy(field, name.data(), name.size() < 51 ? name.size() : 51);
+}
+
+}  // namespace
+
+PictureState& Picture() { return picture; }
+
+bool GraphicsOnScreen() { return viewer.graphicsOnScreen; }
+
+bool PreparePicture(const char* name) {
+  const ModeGeometry& g = Geometry();
+  if (!g.egaPresent && !g.vgaPresent) {
+    ShowMessage(Cp437("Keine EGA/VGA Karte installiert.").view(), "", "");
+    return false;
+  }
+  const std::string pictureName(name, strnlen(name, 51));
+  // The shown picture's mode and flags are kept as well: a refused picture
+  // must leave the one on the screen able to come back.
+  const PictureFlags shownFlags = PictureInfo();
+  SavePictureHeader();
+  ReadPictureHeader(pictureName.c_str());
+  auto refuse = [&shownFlags] {
+    ThePictureHeader() = viewer.savedPictureHeader;
+    PictureFlags& f = PictureInfo();
+    f.linear256 = shownFlags.linear256;
+    f.hasColourTable = shownFlags.hasColourTable;
+    f.pictureMode = shownFlags.pictureMode;
+    return false;
+  };
+  if (PictureInfo().headerFault || PictureInfo().unsupportedPicture) return refuse();
+  std::string hotName = IndexFileNameFor(pictureName);
+  if (hotName.size() > 51) hotName.resize(51);
+  if (HotAreaFileRejected(hotName)) return refuse();
+  CopyName(picture.pictureFileName, pictureName);
+  CopyName(picture.hotAreaFileName, hotName);
+  SetModeGeometry(PictureInfo().pictureMode);
+  return true;
+}
+
+void LoadHotAreas() {
+  FreeHotAreaRing(viewer.ring);
+  const std::string name(picture.hotAreaFileName, strnlen(picture.hotAreaFileName, 51));
+  if (!FileExists(name)) {
+    picture.hotAreasLoaded = false;
+    picture.currentHotArea = nullptr;
+    return;
+  }
+  viewer.ring = ReadHotAreaFile(name, viewer.colours);
+  picture.hotAreasLoaded = viewer.ring != nullptr;
+  picture.currentHotArea = viewer.ring;
+}
+
+void ShowPicture() {
+  const PictureHeader& h = ThePictureHeader();
+  const uint16_t need = static_cast<uint16_t>((static_cast<uint16_t>((h.bytesPerRow + 15) / 16) + 1) * h.planeCount * h.height);
+  DecodePicture(static_cast<uint32_t>(need) + 960 < LargestFreeParagraphs());
+  viewer.graphicsOnScreen = true;
+  picture.pictureActive = true;
+}
+
+void DiscardPicture() {
+  FreeRowStore();
+  FreeHotAreaRing(viewer.ring);
+  picture.currentHotArea = nullptr;
+  picture.pictureActive = false;
+  picture.hotAreasLoaded = false;
+  PictureInfo().keptInMemory = false;
+}
+
+void SavePictureHeader() { viewer.savedPictureHeader = ThePictureHeader(); }
+
+void LeaveGraphics() {
+  if (Geometry().currentMode == 3) return;
+  SetPictureMode(3);
+  HideMouse();
+  HideWindow(CoverWindow());
+  ShowMouse();
+  viewer.graphicsOnScreen = false;
+}
+
+void ResumePicture() {
+  if (!viewer.graphicsOnScreen) RedisplayPicture();
+  if (picture.hotAreasLoaded) DrawAllHotAreas();
+}
+
+void RedisplayPicture() {
+  if (Geometry().currentMode == 3) {
+    HideMouse();
+    PutOnTop(CoverWindow());
+    ShowMouse();
+  }
+  SetPictureMode(PictureInfo().pictureMode);
+  if (PictureInfo().keptInMemory) {
+    RedrawFromRowStore();
+  } else {
+    if (TheRowStore().head) {
+      SavePictureHeader();
+      FreeRowStore();
+      // The speaker says that the file is read again.
+      TheConsole().Bell();
+      TheConsole().Delay(200);
+    }
+    DecodePicture(false);
+  }
+  viewer.graphicsOnScreen = true;
+}
+
+void SelectNextHotArea() {
+  HotArea* current = picture.currentHotArea;
+  if (!current || current->next == current) return;
+  HideGraphicsCursor();
+  DrawHotArea(*current, viewer.colours);
+  picture.currentHotArea = current->next;
+  DrawSelectedHotArea(*picture.currentHotArea, viewer.colours);
+  ShowGraphicsCursor();
+}
+
+void SelectPreviousHotArea() {
+  HotArea* current = picture.currentHotArea;
+  if (!current || current->previous == current) return;
+  HideGraphicsCursor();
+  DrawHotArea(*current, viewer.colours);
+  picture.currentHotArea = current->previous;
+  DrawSelectedHotArea(*picture.currentHotArea, viewer.colours);
+  ShowGraphicsCursor();
+}
+
+bool HotAreaAt(int x, int y) {
+  if (!picture.hotAreasLoaded || !viewer.ring) return false;
+  const uint16_t ux = static_cast<uint16_t>(x), uy = static_cast<uint16_t>(y);
+  HotArea* a = viewer.ring;
+  HotArea* found = nullptr;
+  do {
+    if (a->left <= ux && ux <= a->right && a->top <= uy && uy <= a->bottom) {
+      found = a;
+      break;
+    }
+    a = a->next;
+  } while (a != viewer.ring);
+  if (!found) return false;
+  if (found == picture.currentHotArea) return true;
+  HideGraphicsCursor();
+  if (picture.currentHotArea) DrawHotArea(*picture.currentHotArea, viewer.colours);
+  picture.currentHotArea = found;
+  DrawSelectedHotArea(*found, viewer.colours);
+  ShowGraphicsCursor();
+  return false;
+}
+
+uint16_t CurrentHotAreaIndex() {
+  if (!picture.hotAreasLoaded || !viewer.ring || !picture.currentHotArea) return 0;
+  uint16_t n = 1;
+  for (HotArea* a = viewer.ring; a != picture.currentHotArea; a = a->next) {
+    if (a->next == viewer.ring) return 0;
+    ++n;
+  }
+  return n;
+}
+
+void SelectHotAreaByIndex(uint16_t n) {
+  if (!picture.hotAreasLoaded || !viewer.ring || n == 0) return;
+  HotArea* a = viewer.ring;
+  for (uint16_t i = 1; i < n; ++i) {
+    a = a->next;
+    if (a == viewer.ring) return;  // fewer records than n
+  }
+  picture.currentHotArea = a;
+}
+
+void DrawAllHotAreas() {
+  if (!viewer.ring) return;
+  HideGraphicsCursor();
+  HotArea* a = viewer.ring;
+  do {
+    DrawHotArea(*a, viewer.colours);
+    a = a->next;
+  } while (a != viewer.ring);
+  if (picture.currentHotArea) DrawSelectedHotArea(*picture.currentHotArea, viewer.colours);
+  ShowGraphicsCursor();
+}
+
+void ResetPictureViewer() {
+  FreeHotAreaRing(viewer.ring);
+  ResetGifDecoder();
+  ResetPictureHeader();
+  ResetGraphicsCursor();
+  ResetGraphicsLibrary();
+  ResetGraphicsModes();
+  viewer = ViewerState{};
+  picture = PictureState{};
+}
+
+}  // namespace qor

@@ -1,0 +1,312 @@
+#include "platform/TerminalConsole.h"
+
+#include <time.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/TerminalKeyMap.h"
+#include "platform/TerminalSession.h"
+
+namespace qor {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Terminals known to show fewer than 8 colours.
+bool MonochromeTerminal(const std::string& term) {
+  const std::string t = Lower(term);
+  return t == "dumb" || t == "vt52" || t == "vt100" || t == "vt102" || t == "vt220" || EndsWith(t, "-m") ||
+         EndsWith(t, "-mono");
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+constexpr uint8_t kScanF9 = 0x43;
+constexpr uint8_t kScanWheelUp = 0x48;
+constexpr uint8_t kScanWheelDown = 0x50;
+
+uint8_t ShiftBits(const FrameProducerState& s, uint8_t modifiers) {
+  uint8_t bits = s.altHeld ? kShiftStateAlt : 0;
+  if (modifiers & kModShift) bits |= kShiftStateLeftShift;
+  if (modifiers & kModCtrl) bits |= kShiftStateCtrl;
+  return bits;
+}
+
+PollFrame ShiftOnly(uint8_t shift) {
+  PollFrame f;
+  f.shiftState = shift;
+  return f;
+}
+
+void PlaceMouse(FrameProducerState& s, const TerminalEvent& e) {
+  if (e.pixels && s.cellWidth > 0 && s.cellHeight > 0) {
+    s.cellX = static_cast<uint16_t>(e.x / s.cellWidth);
+    s.cellY = static_cast<uint16_t>(e.y / s.cellHeight);
+    s.fracX = (static_cast<float>(e.x % s.cellWidth) + 0.5f) / static_cast<float>(s.cellWidth);
+    s.fracY = (static_cast<float>(e.y % s.cellHeight) + 0.5f) / static_cast<float>(s.cellHeight);
+  } else {
+    s.cellX = static_cast<uint16_t>(e.x > 0xFFFF ? 0xFFFF : e.x);
+    s.cellY = static_cast<uint16_t>(e.y > 0xFFFF ? 0xFFFF : e.y);
+    s.fracX = s.fracY = 0.5f;
+  }
+}
+
+PollFrame MouseFrame(const FrameProducerState& s) {
+  PollFrame f;
+  f.shiftState = s.altHeld ? kShiftStateAlt : 0;
+  f.mouseValid = true;
+  f.cellX = s.cellX;
+  f.cellY = s.cellY;
+  f.fracX = s.fracX;
+  f.fracY = s.fracY;
+  f.buttons = s.buttons;
+  return f;
+}
+
+void KeyFrames(FrameProducerState& s, const TerminalEvent& e, std::deque<PollFrame>& frames) {
+  if (e.character == 0 && e.scanCode == kScanF9 && e.modifiers == 0) {
+    // Most terminals never show a lone Alt press; F9 stands for it.
+    frames.push_back(ShiftOnly(kShiftStateAlt));
+    frames.push_back(ShiftOnly(s.altHeld ? kShiftStateAlt : 0));
+    return;
+  }
+  PollFrame key = ShiftOnly(ShiftBits(s, e.modifiers));
+  key.keyCount = e.character != 0 ? 1 : 2;
+  key.keyBytes[0] = e.character;
+  key.keyBytes[1] = e.character != 0 ? 0 : e.scanCode;
+  if (e.character == 0 && IsAltHotkeyScanCode(e.scanCode) && (e.modifiers & kModAlt) && !s.realAltKeys) {
+    // The terminal sent Alt+letter as one sequence; the menus expect Alt
+    // to go down first and up afterwards, each seen by a poll of its own.
+    key.shiftState |= kShiftStateAlt;
+    frames.push_back(ShiftOnly(kShiftStateAlt));
+    frames.push_back(key);
+    frames.push_back(ShiftOnly(0));
+    return;
+  }
+  frames.push_back(key);
+}
+
+}  // namespace
+
+TerminalEnvironment ReadTerminalEnvironment() {
+  TerminalEnvironment env;
+  env.term = Env("TERM");
+  env.colorTerm = Env("COLORTERM");
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    env.locale = Env(name);
+    if (!env.locale.empty()) break;
+  }
+  env.noColor = !Env("NO_COLOR").empty();
+  return env;
+}
+
+RendererOptions ChooseRendererOptions(const TerminalEnvironment& env, const TerminalOptions& options) {
+  RendererOptions r;
+  const std::string colorTerm = Lower(env.colorTerm);
+  if (options.forceMonochrome || env.noColor || MonochromeTerminal(env.term)) r.colours = ColourMode::kMonochrome;
+  else if (!options.ownPalette && (colorTerm == "truecolor" || colorTerm == "24bit")) r.colours = ColourMode::kTrueColour;
+  else r.colours = ColourMode::kAnsi16;
+  const std::string locale = Lower(env.locale);
+  if (locale.find("utf-8") != std::string::npos || locale.find("utf8") != std::string::npos)
+    r.glyphs = GlyphSet::kUtf8;
+  else if (locale.find("8859-1") != std::string::npos || locale.find("88591") != std::string::npos ||
+           locale.find("latin1") != std::string::npos)
+    r.glyphs = GlyphSet::kLatin1;  // also 8859-15: the letters the screen needs are the same
+  else
+    r.glyphs = GlyphSet::kAscii;
+  return r;
+}
+
+void FramesForEvent(FrameProducerState& s, const TerminalEvent& e, std::deque<PollFrame>& frames) {
+  switch (e.kind) {
+    case TerminalEventKind::kKey:
+      KeyFrames(s, e, frames);
+      return;
+    case TerminalEventKind::kAltPress:
+      s.altHeld = true;
+      s.realAltKeys = true;
+      frames.push_back(ShiftOnly(kShiftStateAlt));
+      return;
+    case TerminalEventKind::kAltRelease:
+      s.altHeld = false;
+      s.realAltKeys = true;
+      frames.push_back(ShiftOnly(0));
+      return;
+    case TerminalEventKind::kMouse: {
+      PlaceMouse(s, e);
+      const uint8_t bit = e.button < 3 ? static_cast<uint8_t>(1u << e.button) : 0;
+      switch (e.action) {
+        case MouseAction::kPress: s.buttons |= bit; break;
+        case MouseAction::kRelease: s.buttons = e.button < 3 ? static_cast<uint8_t>(s.buttons & ~bit) : 0; break;
+        case MouseAction::kMotion:
+          // Motion without a button: whatever release was missed, none is held.
+          if (e.button >= 3) s.buttons = 0;
+          break;
+        case MouseAction::kWheelUp:
+        case MouseAction::kWheelDown: {
+          PollFrame f = MouseFrame(s);
+          f.keyCount = 2;
+          f.keyBytes[1] = e.action == MouseAction::kWheelUp ? kScanWheelUp : kScanWheelDown;
+          f.fromWheel = true;
+          frames.push_back(f);
+          return;
+        }
+      }
+      frames.push_back(MouseFrame(s));
+      return;
+    }
+    case TerminalEventKind::kReply:
+    case TerminalEventKind::kFocus:
+      return;
+  }
+}
+
+TerminalConsole::TerminalConsole(const TerminalOptions& options) : options_(options) {
+  const RendererOptions r = ChooseRendererOptions(ReadTerminalEnvironment(), options);
+  monochrome_ = r.colours == ColourMode::kMonochrome;
+  ResetTerminalRenderer(renderer_, r);
+}
+
+TerminalConsole::~TerminalConsole() { Shutdown(); }
+
+bool TerminalConsole::Start() {
+  TerminalSessionOptions session;
+  session.mouse = !options_.noMouse;
+  std::vector<TerminalEvent> early;
+  if (!OpenControllingTerminal(session, early)) return false;
+  started_ = true;
+  const TerminalCapabilities& caps = TerminalCaps();
+  renderer_.options.synchronizedUpdate = caps.synchronizedOutput;
+  producer_.cellWidth = caps.cellWidth;
+  producer_.cellHeight = caps.cellHeight;
+  int columns = 0, rows = 0, pw = 0, ph = 0;
+  TerminalSize(columns, rows, pw, ph);
+  SetTerminalSize(renderer_, columns, rows);
+  if (producer_.cellWidth == 0 && pw > 0 && ph > 0) {
+    producer_.cellWidth = pw / columns;
+    producer_.cellHeight = ph / rows;
+  }
+  for (auto& e : early) events_.push_back(std::move(e));
+  return true;
+}
+
+void TerminalConsole::CheckResize() {
+  if (!TakeTerminalResize()) return;
+  int columns = 0, rows = 0, pw = 0, ph = 0;
+  TerminalSize(columns, rows, pw, ph);
+  SetTerminalSize(renderer_, columns, rows);
+  if (TerminalCaps().cellWidth == 0 && pw > 0 && ph > 0) {
+    producer_.cellWidth = pw / columns;
+    producer_.cellHeight = ph / rows;
+  }
+}
+
+void TerminalConsole::PresentText(const TextScreen& screen) {
+  if (!started_) return;
+  CheckResize();
+  if (textPaused_) return;
+  output_.clear();
+  RenderTextScreen(renderer_, screen, output_);
+  // The whole frame in one write.
+  if (!output_.empty()) WriteRaw(output_);
+}
+
+void TerminalConsole::PauseText(bool paused) {
+  if (textPaused_ && !paused) InvalidateTerminalScreen(renderer_);
+  textPaused_ = paused;
+}
+
+void TerminalConsole::TakeEvents() {
+  incoming_.clear();
+  ReadTerminalEvents(NowMs(), incoming_);
+  for (auto& e : incoming_) events_.push_back(std::move(e));
+}
+
+bool TerminalConsole::NextFrame(PollFrame& frame) {
+  if (!started_) return false;
+  CheckResize();
+  if (frames_.empty()) {
+    TakeEvents();
+    while (frames_.empty() && !events_.empty()) {
+      const TerminalEvent e = std::move(events_.front());
+      events_.pop_front();
+      // Only the last of a run of pointer movements matters.
+      const bool motion = e.kind == TerminalEventKind::kMouse && e.action == MouseAction::kMotion;
+      if (motion && !events_.empty() && events_.front().kind == TerminalEventKind::kMouse &&
+          events_.front().action == MouseAction::kMotion)
+        continue;
+      FramesForEvent(producer_, e, frames_);
+    }
+  }
+  if (frames_.empty()) return false;
+  frame = frames_.front();
+  frames_.pop_front();
+  if (options_.noMouse) frame.mouseValid = false;
+  return true;
+}
+
+void TerminalConsole::WaitForInput(int timeoutMs) {
+  if (!frames_.empty() || !events_.empty()) return;
+  WaitForTerminal(NowMs(), timeoutMs);
+}
+
+void TerminalConsole::Bell() {
+  if (!options_.noBell) WriteRaw("\a");
+}
+
+uint64_t TerminalConsole::NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
+}
+
+void TerminalConsole::Delay(int ms) {
+  if (ms <= 0) return;
+  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+void TerminalConsole::Suspend() {
+  if (!started_) return;
+  SuspendTerminalSession();
+}
+
+void TerminalConsole::Resume() {
+  if (!started_) return;
+  ResumeTerminalSession();
+  int columns = 0, rows = 0, pw = 0, ph = 0;
+  TerminalSize(columns, rows, pw, ph);
+  SetTerminalSize(renderer_, columns, rows);
+  producer_.buttons = 0;
+  producer_.altHeld = false;
+  events_.clear();
+  frames_.clear();
+}
+
+void TerminalConsole::Shutdown() {
+  if (!started_) return;
+  started_ = false;
+  CloseTerminalSession();
+}
+
+std::unique_ptr<Console> CreateTerminalConsole(const TerminalOptions& options) {
+  auto console = std::make_unique<TerminalConsole>(options);
+  if (!console->Start()) return nullptr;
+  return console;
+}
+
+}  // namespace qor

@@ -1,0 +1,149 @@
+#include "screen/PopupList.h"
+
+#include <algorithm>
+
+#include "dialogs/ColourScheme.h"
+#include "platform/WindowService.h"
+
+namespace qor {
+
+namespace {
+
+uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+
+int Count(const PopupList& list) { return std::clamp<int>(list.entryCount, 1, kMaxMenuEntries); }
+
+int NextItem(const PopupList& list, int i) {
+  const int n = Count(list);
+  i = i >= n ? 1 : i + 1;
+  if (list.Entry(i).IsSeparator()) i = i >= n ? 1 : i + 1;
+  return i;
+}
+
+int PreviousItem(const PopupList& list, int i) {
+  const int n = Count(list);
+  i = i <= 1 ? n : i - 1;
+  if (list.Entry(i).IsSeparator()) i = i <= 1 ? n : i - 1;
+  return i;
+}
+
+struct PopupRun {
+  PopupList& list;
+  Window window = kNoWindow;
+  Window hintWindow = kNoWindow;
+  int current = 1;
+
+  Window HintTarget() const {
+    if (list.ownHintLine) return hintWindow;
+    const MenuEngineState& engine = MenuEngine();
+    return engine.hintLineEnabled && engine.hintWindowOpen ? engine.hintWindow : kNoWindow;
+  }
+  void Draw(int i, bool highlighted) {
+    UseWindow(window);
+    DrawEntryRow(list.Entry(i), i, list.boxWidth, highlighted, HintTarget());
+  }
+  void MoveTo(int i) {
+    if (i == current) return;
+    HideMouse();
+    Draw(current, false);
+    current = i;
+    Draw(current, true);
+    ShowMouse();
+  }
+  int Close(int result) {
+    HideMouse();
+    CloseWindow(window);
+    if (list.ownHintLine) CloseWindow(hintWindow);
+    ShowMouse();
+    return result;
+  }
+};
+
+WindowDefinition MenuColoured(int x1, int y1, int x2, int y2) {
+  WindowDefinition d;
+  d.x1 = static_cast<int16_t>(x1);
+  d.y1 = static_cast<int16_t>(y1);
+  d.x2 = static_cast<int16_t>(x2);
+  d.y2 = static_cast<int16_t>(y2);
+  d.foreground = d.frameForeground = Colour(MenuColour).foreground;
+  d.background = d.frameBackground = Colour(MenuColour).background;
+  return d;
+}
+
+}  // namespace
+
+void CentrePopupList(PopupList& list) {
+  int width = list.hasTitle ? MenuTextLength(list.titleText) + 3 : 0;
+  for (int i = 1; i <= Count(list); ++i) width = std::max(width, MenuTextLength(list.Entry(i).entryText) + 5);
+  list.boxWidth = static_cast<uint16_t>(width);
+  list.x1 = static_cast<uint16_t>(std::max(0, 39 - width / 2));
+  list.y1 = static_cast<uint16_t>(std::max(0, 12 - (Count(list) + 2) / 2));
+}
+
+int ItemAt(const PopupList& list, int x, int y) {
+  if (!(list.x1 + 1 < x && x < list.x1 + list.boxWidth - 1)) return 0;
+  if (!(list.y1 < y && y < list.y1 + Count(list) + 1)) return 0;
+  const int i = y - list.y1;
+  return list.Entry(i).IsSeparator() ? 0 : i;
+}
+
+int PopupSelect(PopupList& list) {
+  // A button already down before the list opened gives no release in it.
+  for (bool& b : Mouse().previousButtons) b = false;
+  HideMouse();
+  PopupRun run{list};
+  if (list.ownHintLine) run.hintWindow = OpenWindow(MenuColoured(0, 24, 79, 24));
+  WindowDefinition d = MenuColoured(list.x1, list.y1, list.x1 + list.boxWidth, list.y1 + Count(list) + 1);
+  d.frameOn = true;
+  SetFrame(d, std::string_view(list.frameChars, MenuTextLength(list.frameChars, 8)));
+  run.window = OpenWindow(d);
+  if (list.hasTitle)
+    SetTitle(run.window, std::string_view(list.titleText, MenuTextLength(list.titleText)),
+             static_cast<TitleMode>(list.titleMode));
+  for (int i = 1; i <= Count(list); ++i) run.Draw(i, false);
+  run.Draw(1, true);
+  ShowMouse();
+
+  bool tracking = false;
+  InputEvent e;
+  for (;;) {
+    ReadEvent(e);
+    const uint8_t action = ActionButton();
+    if (!tracking) {
+      if (e.character == kKeyEsc && list.escapeAllowed) return run.Close(0);
+      if (e.character == kKeyEnter) return run.Close(run.current);
+      const uint8_t letter = e.character != 0 ? Upper(e.character)
+                             : e.scanCode != 0 ? static_cast<uint8_t>(AltKeyLetter(e.scanCode))
+                                               : 0;
+      if (letter != 0) {
+        for (int i = 1; i <= Count(list); ++i) {
+          const MenuEntry& entry = list.Entry(i);
+          if (!entry.IsSeparator() && Upper(static_cast<uint8_t>(entry.hotkey)) == letter) return run.Close(i);
+        }
+      }
+      if (e.character == ' ') {
+        e.character = 0;
+        e.scanCode = kScanDown;
+      }
+      if (e.character == 0) {
+        if (e.scanCode == kScanDown) run.MoveTo(NextItem(list, run.current));
+        else if (e.scanCode == kScanUp) run.MoveTo(PreviousItem(list, run.current));
+        else if (e.scanCode == kScanHome) run.MoveTo(1);
+        else if (e.scanCode == kScanEnd) run.MoveTo(Count(list));
+      }
+      if (e.buttonDown[action]) tracking = true;
+    }
+    if (tracking) {
+      const int item = ItemAt(list, e.x, e.y);
+      if (e.buttonReleased[action]) {
+        tracking = false;
+        if (item != 0) return run.Close(item);
+        if (list.escapeAllowed) return run.Close(0);
+      } else if (e.buttonDown[action] && item != 0 && item != run.current) {
+        run.MoveTo(item);
+      }
+    }
+  }
+}
+
+}  // namespace qor

@@ -1,0 +1,467 @@
+#include "shell/Navigation.h"
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "dialogs/ColourScheme.h"
+#include "pictures/PictureViewer.h"
+#include "pictures/ProgramRun.h"
+#include "platform/Cp437.h"
+#include "platform/FileService.h"
+#include "platform/HeapBudget.h"
+#include "platform/TextScreen.h"
+#include "platform/WindowService.h"
+#include "screen/Input.h"
+#include "screen/MessageBoxes.h"
+#include "screen/ScreenLayout.h"
+#include "shell/Loader.h"
+#include "shell/MainLoop.h"
+#include "shell/PageViewer.h"
+
+namespace qor {
+
+namespace {
+
+LinkCursor cursor;
+NavigationState navigation;
+// The picture that was shown when its hot area was activated.
+char notedPictureFile[sizeof(PictureState::pictureFileName)] = {};
+
+constexpr auto kFileNotFound = Cp437("Datei nicht gefunden");
+constexpr auto kBadPicture1 = Cp437("GIF Bild ist nicht in Ordnung");
+constexpr auto kBadPicture2 = Cp437("oder fehlende VGA Karte.");
+constexpr auto kProgramEnded = Cp437("Das Programm wurde beendet");
+constexpr auto kProgramFailed = Cp437("Konnte das Programm nicht starten. Sorry !");
+constexpr char kExitLabel[kLabelSize] = "&Ende";
+
+Level* NewLevel() {
+  HeapReserve(sizeof(Level));
+  return new Level{};
+}
+
+void FreeLevel(Level* level) {
+  delete level;
+  HeapRelease(sizeof(Level));
+}
+
+void EnsureWorkingCopies() {
+  if (!navigation.activeLink) navigation.activeLink = new Link{};
+  if (!navigation.poppedLevel) navigation.poppedLevel = new Level{};
+}
+
+// Copies a zero-terminated name into a fixed field, always leaving a terminator.
+template <size_t N>
+void CopyName(char (&field)[N], std::string_view name) {
+  std::memset(field, 0, N);
+  const size_t n = name.size() < N - 1 ? name.size() : N - 1;
+  std::memcpy(field, name.data(), n);
+}
+
+std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+Line* PageLine(int row) { return row >= 1 && row <= kPageRows ? Page().pageLines[row] : nullptr; }
+
+// The cells of a link on its page row take an attribute; nothing beyond column 79.
+void PaintLinkCells(const Link& link, int row, uint8_t attribute) {
+  if (row < 1 || row > kPageRows) return;
+  uint8_t* memory = ScreenMemory();
+  for (int c = link.column; c <= link.LastColumn() && c < kLineCells; ++c) memory[(row + 2) * 160 + 2 * c + 1] = attribute;
+}
+
+void UnpaintSelected() {
+  if (!cursor.selected) return;
+  cursor.paintAttribute = Colours().linkAttribute;
+  PaintSelectedLink();
+  cursor.paintAttribute = Colours().selectedLinkAttribute;
+}
+
+void Select(Link* link, int row) {
+  UnpaintSelected();
+  cursor.row = row;
+  cursor.link = link;
+  cursor.selected = true;
+  cursor.paintAttribute = Colours().selectedLinkAttribute;
+  PaintSelectedLink();
+}
+
+// The last reference of a chain before stop (all of it when stop is not in it).
+Link* LastReferenceBefore(Link* first, const Link* stop) {
+  bool stopInChain = false;
+  for (Link* l = first; l; l = l->next)
+    if (l == stop) stopInChain = true;
+  Link* found = nullptr;
+  for (Link* l = first; l; l = l->next) {
+    if (stopInChain && l == stop) break;
+    if (l->IsReference()) found = l;
+  }
+  return found;
+}
+
+bool SameLabel(const char* a, const char* b) { return std::strncmp(a, b, kLabelSize) == 0; }
+
+void FindAnchorAndShow() {
+  Document& doc = TheDocument();
+  Line* target = nullptr;
+  for (Line* line = doc.firstLine; line && !target; line = line->next)
+    for (Link* l = line->links; l; l = l->next)
+      if (!l->IsReference() && SameLabel(l->labelName, navigation.activeLink->labelName)) {
+        target = line;
+        break;
+      }
+  doc.topLine = target ? target : doc.firstLine;
+  RedrawPage();
+  ShowLevelIndicator();
+  Main().selectFirstLinkPending = true;
+}
+
+void LoadText(const std::string& name) {
+  Loader().textFileName = name.size() < kFileNameSize ? name : name.substr(0, kFileNameSize - 1);
+  Loader().indexFileName = IndexFileNameFor(Loader().textFileName);
+  LoadDocument(false);
+}
+
+void RunProgramLevel(const std::string& path, const std::string& arguments) {
+  // Going back after the run always reads the text again.
+  for (Level* l = navigation.levelList; l; l = l->next)
+    if (!l->next) l->keepDocument = false;
+  if (Picture().pictureActive) {
+    LeaveGraphics();
+    DiscardPicture();
+  } else {
+    FreeDocument();
+  }
+  TearDownScreen();
+  HideMouse();
+  const uint16_t result = RunProgram(path, arguments);
+  ShowMouse();
+  if (result != kProgramNotStarted)
+    ShowMessage(kProgramEnded);
+  else
+    ShowMessage(kProgramFailed);
+  BuildScreen();
+  GoBack();
+}
+
+}  // namespace
+
+LinkCursor& TheLinkCursor() { return cursor; }
+NavigationState& Navigation() { return navigation; }
+
+void ResetLinkCursor() {
+  cursor.selected = false;
+  cursor.paintAttribute = Colours().selectedLinkAttribute;
+}
+
+void PaintSelectedLink() {
+  if (!cursor.selected || !cursor.link) return;
+  HideMouse();
+  PaintLinkCells(*cursor.link, cursor.row, cursor.paintAttribute);
+  const Window text = Layout().textWindow;
+  if (text != kNoWindow && WindowIsOpen(text)) {
+    const Window previous = CurrentWindow();
+    UseWindow(text);
+    SnapshotWindow();
+    if (previous != kNoWindow && WindowIsOpen(previous)) UseWindow(previous);
+  }
+  ShowMouse();
+}
+
+void CursorRowDown() {
+  if (!cursor.selected) return;
+  if (cursor.row >= kPageRows) cursor.selected = false;
+  else ++cursor.row;
+}
+
+void CursorRowUp() {
+  if (!cursor.selected) return;
+  if (cursor.row <= 1) cursor.selected = false;
+  else --cursor.row;
+}
+
+void SelectFirstLinkOnPage() {
+  for (int r = 1; r <= kPageRows; ++r) {
+    Line* line = PageLine(r);
+    if (!line) return;
+    for (Link* l = line->links; l; l = l->next) {
+      if (!l->IsReference()) continue;
+      if (cursor.selected && cursor.link == l) return;
+      Select(l, r);
+      return;
+    }
+  }
+}
+
+void SelectLastLinkOnPage() {
+  for (int r = kPageRows; r >= 1; --r) {
+    Line* line = PageLine(r);
+    if (!line) continue;
+    Link* found = LastReferenceBefore(line->links, nullptr);
+    if (!found) continue;
+    if (cursor.selected && cursor.link == found) return;
+    Select(found, r);
+    return;
+  }
+}
+
+void SelectNextLink() {
+  if (!cursor.selected) {
+    SelectFirstLinkOnPage();
+    return;
+  }
+  Link* from = cursor.link->next;
+  for (int r = cursor.row; r <= kPageRows; ++r) {
+    if (r != cursor.row) {
+      Line* line = PageLine(r);
+      if (!line) break;
+      from = line->links;
+    }
+    for (Link* l = from; l; l = l->next) {
+      if (l->IsReference()) {
+        Select(l, r);
+        return;
+      }
+    }
+  }
+  SelectFirstLinkOnPage();
+}
+
+void SelectPreviousLink() {
+  const bool wasSelected = cursor.selected;
+  const int start = wasSelected ? cursor.row : kPageRows;
+  const Link* stop = wasSelected ? cursor.link : nullptr;
+  for (int r = start; r >= 1; --r) {
+    Line* line = PageLine(r);
+    if (!line) continue;
+    Link* found = LastReferenceBefore(line->links, stop);
+    if (!found) continue;
+    if (cursor.selected && cursor.link == found) return;
+    Select(found, r);
+    return;
+  }
+  if (wasSelected) SelectLastLinkOnPage();
+}
+
+bool SelectLinkAt(int column, int row) {
+  Line* line = PageLine(row);
+  if (!line) return false;
+  Link* hit = nullptr;
+  for (Link* l = line->links; l; l = l->next) {
+    if (l->IsReference() && l->column <= column && column <= l->LastColumn()) {
+      hit = l;
+      break;
+    }
+  }
+  if (!hit) return false;
+  if (cursor.selected && cursor.link == hit) return true;
+  Select(hit, row);
+  return false;
+}
+
+void SplitTarget(const char* target, std::string& path, std::string& arguments) {
+  path.clear();
+  arguments.clear();
+  const size_t length = strnlen(target, kTargetSize);
+  const std::string_view text(target, length);
+  const size_t blank = text.find(' ');
+  if (blank == std::string_view::npos) {
+    path.assign(text);
+    return;
+  }
+  path.assign(text.substr(0, blank));
+  arguments.assign(text.substr(blank + 1));
+}
+
+void ActivateLink() {
+  EnsureWorkingCopies();
+  Link& active = *navigation.activeLink;
+  PictureState& picture = Picture();
+  if (picture.pictureActive) {
+    const HotArea* area = picture.currentHotArea;
+    if (!area) return;
+    active = Link{};
+    active.flags = area->flags;
+    std::memcpy(active.labelName, area->labelName, kLabelSize);
+    std::memcpy(active.target, area->target, kTargetSize);
+    std::memcpy(notedPictureFile, picture.pictureFileName, sizeof notedPictureFile);
+    notedPictureFile[sizeof notedPictureFile - 1] = 0;
+    SavePictureHeader();
+  } else {
+    if (!cursor.selected || !cursor.link) return;
+    active = *cursor.link;
+    active.next = nullptr;
+  }
+
+  if (active.IsReference() && active.labelName[0] == '&' && SameLabel(active.labelName, kExitLabel)) {
+    Main().exitRequested = true;
+    return;
+  }
+  std::string path, arguments;
+  SplitTarget(active.target, path, arguments);
+  if (active.IsReference() && (active.RunProgram() || !active.SameDocument())) {
+    if (path.empty() || !FileExists(path)) {
+      ShowMessage(kFileNotFound);
+      return;
+    }
+  }
+  if (!active.SameDocument() && path.find(".GIF") != std::string::npos) {
+    if (!PreparePicture(path.c_str())) {
+      ShowMessage(kBadPicture1, kBadPicture2);
+      return;
+    }
+    PushLevel();
+    if (picture.pictureActive) {
+      DiscardPicture();
+      CompactLevels();
+    } else {
+      FreeDocument();
+    }
+    LoadHotAreas();
+    ShowPicture();
+    ResumePicture();
+    return;
+  }
+  PushLevel();
+  if (active.RunProgram()) {
+    RunProgramLevel(path, arguments);
+    return;
+  }
+  if (picture.pictureActive) {
+    LeaveGraphics();
+    DiscardPicture();
+  }
+  if (!active.SameDocument()) {
+    LoadText(path);
+    Main().selectFirstLinkPending = true;
+  }
+  FindAnchorAndShow();
+}
+
+void PushLevel() {
+  EnsureWorkingCopies();
+  const bool inPicture = Picture().pictureActive;
+  if (!inPicture) ResetLinkCursor();
+  Level* level = NewLevel();
+  if (!navigation.levelList) {
+    navigation.levelList = level;
+  } else {
+    Level* last = navigation.levelList;
+    while (last->next) last = last->next;
+    last->next = level;
+  }
+  if (inPicture) {
+    level->position = CurrentHotAreaIndex();
+    CopyName(level->fileName, FieldText(notedPictureFile, sizeof notedPictureFile));
+  } else {
+    uint32_t number = 1;
+    for (Line* l = TheDocument().firstLine; l && l != TheDocument().topLine; l = l->next) ++number;
+    level->position = static_cast<uint16_t>(number > 0xFFFF ? 0xFFFF : number);
+    level->linkColumn = navigation.activeLink->column;
+    level->cursorRow = static_cast<int16_t>(cursor.row);
+    CopyName(level->fileName, Loader().textFileName);
+  }
+  level->keepDocument = navigation.activeLink->SameDocument();
+  level->wasPicture = inPicture;
+  level->relocated = false;
+  level->next = nullptr;
+  ++navigation.levelDepth;
+}
+
+Level* PopLevel() {
+  Level** at = &navigation.levelList;
+  if (!*at) return nullptr;
+  while ((*at)->next) at = &(*at)->next;
+  Level* last = *at;
+  *at = nullptr;
+  return last;
+}
+
+void GoBack() {
+  EnsureWorkingCopies();
+  PictureState& picture = Picture();
+  if (picture.pictureActive) SavePictureHeader();
+  Level* popped = PopLevel();
+  if (!popped) return;
+  *navigation.poppedLevel = *popped;
+  navigation.poppedLevel->next = nullptr;
+  FreeLevel(popped);
+  if (navigation.levelDepth > 0) --navigation.levelDepth;
+  const Level& level = *navigation.poppedLevel;
+  const std::string fileName = FieldText(level.fileName, sizeof level.fileName);
+
+  if (!level.wasPicture) {
+    if (picture.pictureActive) {
+      LeaveGraphics();
+      DiscardPicture();
+    }
+    ResetLinkCursor();
+    if (!level.keepDocument) LoadText(fileName);
+    Document& doc = TheDocument();
+    // The text may have become shorter: the count stops at its last line.
+    Line* line = doc.firstLine;
+    for (uint32_t n = 1; n < level.position && line && line->next; ++n) line = line->next;
+    if (line) doc.topLine = line;
+    RedrawPage();
+    SelectLinkAt(level.linkColumn, level.cursorRow);
+    ShowLevelIndicator();
+    return;
+  }
+
+  if (picture.pictureActive) DiscardPicture();
+  else FreeDocument();
+  if (PreparePicture(fileName.c_str())) {
+    LoadHotAreas();
+    ShowPicture();
+    SelectHotAreaByIndex(level.position);
+    ResumePicture();
+    return;
+  }
+  ShowMessage(kBadPicture1, kBadPicture2);
+  LeaveGraphics();
+  ShutDown();
+}
+
+void ClearLevels() {
+  while (Level* last = PopLevel()) {
+    FreeLevel(last);
+    if (navigation.levelDepth > 0) --navigation.levelDepth;
+  }
+  navigation.levelDepth = 0;
+}
+
+void CompactLevels() {
+  // Newer records first: collect the links that lead to each record.
+  std::vector<Level**> links;
+  for (Level** at = &navigation.levelList; *at; at = &(*at)->next) links.push_back(at);
+  for (auto it = links.rbegin(); it != links.rend(); ++it) {
+    Level* old = **it;
+    if (old->relocated) continue;
+    Level* moved = NewLevel();
+    *moved = *old;
+    moved->relocated = true;
+    **it = moved;
+    FreeLevel(old);
+  }
+}
+
+void InitNavigation() {
+  ClearLevels();
+  EnsureWorkingCopies();
+  *navigation.activeLink = Link{};
+  *navigation.poppedLevel = Level{};
+  cursor = LinkCursor{};
+  ResetLinkCursor();
+  notedPictureFile[0] = 0;
+}
+
+void ResetNavigation() {
+  ClearLevels();
+  delete navigation.activeLink;
+  delete navigation.poppedLevel;
+  navigation = NavigationState{};
+  cursor = LinkCursor{};
+  ResetLinkCursor();
+  std::memset(notedPictureFile, 0, sizeof notedPictureFile);
+}
+
+}  // namespace qor

@@ -1,0 +1,246 @@
+#include "shell/PageViewer.h"
+
+#include "dialogs/ColourScheme.h"
+#include "platform/Cp437.h"
+#include "platform/TextScreen.h"
+#include "platform/WindowService.h"
+#include "screen/Input.h"
+#include "screen/ScreenLayout.h"
+#include "shell/Navigation.h"
+
+namespace qor {
+
+namespace {
+
+PageState page;
+
+constexpr auto kScrollLabel = Cp437("Blättern :");
+constexpr auto kMainText = Cp437("Haupttext");
+constexpr auto kLevelSuffix = Cp437(". Ebene");
+constexpr int kScrollColumn = 3;
+constexpr int kScrollBlankWidth = 14;
+constexpr char kArrowUp = 0x18;
+constexpr char kArrowDown = 0x19;
+
+bool Usable(Window w) { return w != kNoWindow && WindowIsOpen(w); }
+
+// The attribute byte of a page cell: row 1..20 is screen row row + 2.
+uint8_t& AttributeCell(int row, int column) { return ScreenMemory()[(row + 2) * 160 + 2 * column + 1]; }
+
+bool IsText(char c) { return c != ' ' && c != 0; }
+
+// Neighbours inside the section: a section break counts as absent.
+Line* PreviousInSection(Line* line) {
+  return line && line->previous && !line->previous->sectionBreak ? line->previous : nullptr;
+}
+Line* NextInSection(Line* line) {
+  return line && line->next && !line->next->sectionBreak ? line->next : nullptr;
+}
+
+void PaintHighlight(const Line& line, int row) {
+  int first = -1;
+  for (int c = 0; c < kLineCells && line.text[c] != 0; ++c) {
+    if (line.text[c] != ' ') {
+      first = c;
+      break;
+    }
+  }
+  int last = -1;
+  for (int c = kLineCells - 1; c >= 0; --c) {
+    if (IsText(line.text[c])) {
+      last = c;
+      break;
+    }
+  }
+  if (first < 0 || last < 0) return;
+  const uint8_t a = Colours().highlightAttribute;
+  for (int c = first; c <= last; ++c) AttributeCell(row, c) = a;
+}
+
+void WriteInfo(int column, std::string_view text) {
+  GotoXY(column, 1);
+  WriteString(text);
+}
+
+void UpdateScrollIndicator() {
+  const Window info = Layout().infoLineWindow;
+  if (!Usable(info)) return;
+  if (!page.moreAbove && !page.moreBelow) {
+    if (!page.scrollIndicatorShown) return;
+    UseWindow(info);
+    GotoXY(kScrollColumn, 1);
+    WriteRepeated(' ', kScrollBlankWidth);
+    page.scrollIndicatorShown = false;
+    return;
+  }
+  UseWindow(info);
+  if (!page.scrollIndicatorShown) {
+    WriteInfo(kScrollColumn, kScrollLabel);
+    page.scrollIndicatorShown = true;
+  }
+  const int length = static_cast<int>(kScrollLabel.size);
+  const char up = page.moreAbove ? kArrowUp : ' ';
+  const char down = page.moreBelow ? kArrowDown : ' ';
+  WriteInfo(length + 4, std::string_view(&up, 1));
+  WriteInfo(length + 6, std::string_view(&down, 1));
+}
+
+}  // namespace
+
+PageState& Page() { return page; }
+
+void PaintRowLinks(Link* first, int row) {
+  if (row < 1 || row > kPageRows) return;
+  const uint8_t a = Colours().linkAttribute;
+  for (Link* link = first; link; link = link->next) {
+    if (!link->IsReference()) continue;
+    for (int c = link->column; c <= link->LastColumn() && c < kLineCells; ++c) AttributeCell(row, c) = a;
+  }
+}
+
+void RedrawPage() {
+  Document& doc = TheDocument();
+  const Window text = Layout().textWindow;
+  if (!Usable(text)) {
+    // Without a screen there is nothing to draw, but the page must still
+    // know its lines for the selection and the scroll commands.
+    Line* line = doc.topLine;
+    for (int r = 1; r <= kPageRows; ++r) {
+      if (line && line->sectionBreak) line = nullptr;
+      page.pageLines[r] = line;
+      if (line) line = line->next;
+    }
+    doc.bottomLine = page.pageLines[kPageRows];
+    page.moreAbove = PreviousInSection(doc.topLine) != nullptr;
+    page.moreBelow = NextInSection(doc.bottomLine) != nullptr;
+    return;
+  }
+  UseWindow(text);
+  HideMouse();
+  bool changed = false;
+  Line* line = doc.topLine;
+  for (int r = 1; r <= kPageRows; ++r) {
+    if (line && line->sectionBreak) line = nullptr;
+    page.pageLines[r] = line;
+    if (!line) {
+      GotoXY(1, r);
+      ClrEol();
+      continue;
+    }
+    DirectWrite(1, r, std::string_view(line->text, kLineCells), kLineCells);
+    if (line->highlighted) {
+      changed = true;
+      PaintHighlight(*line, r);
+    }
+    if (line->links) {
+      changed = true;
+      PaintRowLinks(line->links, r);
+    }
+    line = line->next;
+  }
+  doc.bottomLine = page.pageLines[kPageRows];
+  if (TheLinkCursor().selected) {
+    changed = true;
+    // The colours may have changed since the link was selected.
+    TheLinkCursor().paintAttribute = Colours().selectedLinkAttribute;
+    ShowMouse();
+    PaintSelectedLink();
+    HideMouse();
+  }
+  if (changed) SnapshotWindow();
+  page.moreAbove = PreviousInSection(doc.topLine) != nullptr;
+  page.moreBelow = NextInSection(doc.bottomLine) != nullptr;
+  UpdateScrollIndicator();
+  UseWindow(text);
+  ShowMouse();
+}
+
+void ShowLevelIndicator() {
+  const Window info = Layout().infoLineWindow;
+  if (!Usable(info)) return;
+  UseWindow(info);
+  HideMouse();
+  GotoXY(30, 1);
+  ClrEol();
+  const uint16_t depth = Navigation().levelDepth;
+  if (depth == 0) {
+    WriteInfo(41 - static_cast<int>(kMainText.size) / 2, kMainText);
+  } else {
+    GotoXY(38 - static_cast<int>(kLevelSuffix.size) / 2, 1);
+    WriteNumber(depth, 5);
+    WriteString(kLevelSuffix);
+  }
+  ShowMouse();
+  if (Usable(Layout().textWindow)) UseWindow(Layout().textWindow);
+}
+
+void LineUp() {
+  Document& doc = TheDocument();
+  Line* previous = PreviousInSection(doc.topLine);
+  if (!previous) return;
+  CursorRowDown();
+  doc.topLine = previous;
+  RedrawPage();
+}
+
+void LineDown() {
+  Document& doc = TheDocument();
+  if (!NextInSection(doc.bottomLine)) return;
+  Line* next = NextInSection(doc.topLine);
+  if (!next) return;
+  CursorRowUp();
+  doc.topLine = next;
+  RedrawPage();
+}
+
+void PageUp() {
+  Document& doc = TheDocument();
+  if (!PreviousInSection(doc.topLine)) return;
+  for (int i = 0; i < kPageRows; ++i) {
+    Line* previous = PreviousInSection(doc.topLine);
+    if (!previous) break;
+    doc.topLine = previous;
+    CursorRowDown();
+  }
+  RedrawPage();
+}
+
+void PageDown() {
+  Document& doc = TheDocument();
+  if (!NextInSection(doc.bottomLine)) return;
+  for (int i = 0; i < kPageRows; ++i) {
+    Line* next = NextInSection(doc.topLine);
+    if (!next) break;
+    doc.topLine = next;
+    if (Line* below = NextInSection(doc.bottomLine)) doc.bottomLine = below;
+    CursorRowUp();
+  }
+  RedrawPage();
+}
+
+void ScrollHome() {
+  Document& doc = TheDocument();
+  if (!PreviousInSection(doc.topLine)) return;
+  while (Line* previous = PreviousInSection(doc.topLine)) {
+    CursorRowDown();
+    doc.topLine = previous;
+  }
+  RedrawPage();
+}
+
+void ScrollEnd() {
+  Document& doc = TheDocument();
+  if (!NextInSection(doc.bottomLine)) return;
+  while (Line* below = NextInSection(doc.bottomLine)) {
+    Line* next = NextInSection(doc.topLine);
+    if (!next) break;
+    CursorRowUp();
+    doc.topLine = next;
+    doc.bottomLine = below;
+  }
+  RedrawPage();
+}
+
+void ResetPageViewer() { page = PageState{}; }
+
+}  // namespace qor

@@ -1,0 +1,123 @@
+// What a key or a click does while a text page is shown.
+#include "dialogs/ColourScheme.h"
+#include "dialogs/Settings.h"
+#include "platform/Machine.h"
+#include "screen/HelpScreens.h"
+#include "screen/Input.h"
+#include "shell/MainLoop.h"
+#include "shell/Navigation.h"
+#include "shell/PageViewer.h"
+#include "shell/TextSearch.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kUpperBarRow = 2;
+constexpr int kLowerBarRow = 23;
+constexpr int kFirstTextRow = 3;
+constexpr int kLastTextRow = 22;
+// The left half of a bar steps by lines, the right half by pages.
+constexpr int kLineStepFirst = 3, kLineStepLast = 36;
+constexpr int kPageStepFirst = 43, kPageStepLast = 76;
+constexpr int kPageStepWaitMs = 80;
+
+bool Between(int value, int low, int high) { return value >= low && value <= high; }
+
+// Holding the action button on a mouse bar stands for a cursor or page key;
+// a release on the page selects, a second release on the same link activates.
+void TranslateMouse(InputEvent& e, MainState& main) {
+  const uint8_t action = ActionButton();
+  if (e.buttonDown[action]) {
+    e.character = 0;
+    e.scanCode = 0;
+    if (e.y == kUpperBarRow && Between(e.x, kLineStepFirst, kLineStepLast)) {
+      e.scanCode = kScanUp;
+      main.fromMouseBar = true;
+    } else if (e.y == kLowerBarRow && Between(e.x, kLineStepFirst, kLineStepLast)) {
+      e.scanCode = kScanDown;
+      main.fromMouseBar = true;
+    }
+    if (e.y == kUpperBarRow && Between(e.x, kPageStepFirst, kPageStepLast)) {
+      TheConsole().Delay(kPageStepWaitMs);
+      e.scanCode = kScanPgUp;
+    } else if (e.y == kLowerBarRow && Between(e.x, kPageStepFirst, kPageStepLast)) {
+      TheConsole().Delay(kPageStepWaitMs);
+      e.scanCode = kScanPgDn;
+    }
+  }
+  if (e.buttonReleased[action] && Between(e.y, kFirstTextRow, kLastTextRow)) {
+    e.character = 0;
+    e.scanCode = 0;
+    if (SelectLinkAt(e.x, e.y - 2)) e.character = kKeyEnter;
+  }
+  if (e.buttonReleased[BackButton()]) {
+    e.character = kKeyEsc;
+    e.scanCode = 0;
+  }
+}
+
+// Up and Down move the selection when the settings say so, except when they
+// stand for a mouse-bar step or a wheel notch.
+bool CursorKeysSelect(const InputEvent& e, const MainState& main) {
+  return TheSettings().cursorKeysSelectLinks && !main.fromMouseBar && !e.fromWheel;
+}
+
+void CharacterKey(uint8_t c) {
+  MainState& main = Main();
+  switch (c) {
+    case 'E': case 'e': main.exitRequested = true; break;
+    case 'G': case 'g': SaveColourFile(); break;
+    case 'I': case 'i': ShowInfoBox(); break;
+    case 'N': case 'n':
+      if (TheSearchRequest().searchText[0] == 0) SearchCommand();
+      else SearchAgain();
+      break;
+    case 'S': case 's': SearchCommand(); break;
+    // 'A' (configuration), 'F' (colour dialogs), 'L' (loading another text)
+    // and 'P' (printing) have no module in this build yet: they do nothing.
+    case 'A': case 'a': case 'F': case 'f': case 'L': case 'l': case 'P': case 'p': break;
+    case kKeyEsc:
+      if (Navigation().levelList) GoBack();
+      else main.exitRequested = true;
+      break;
+    case kKeyEnter:
+      if (TheLinkCursor().selected) ActivateLink();
+      break;
+    case kKeyTab: SelectNextLink(); break;
+    default: break;
+  }
+}
+
+void ExtendedKey(const InputEvent& e, const MainState& main) {
+  switch (e.scanCode) {
+    case kScanShiftTab: case kScanLeft: SelectPreviousLink(); break;
+    case kScanRight: SelectNextLink(); break;
+    case kScanEnd: case kScanCtrlPgDn: ScrollEnd(); break;
+    case kScanHome: case kScanCtrlPgUp: ScrollHome(); break;
+    case kScanPgDn: PageDown(); break;
+    case kScanPgUp: PageUp(); break;
+    case kScanDown:
+      if (CursorKeysSelect(e, main)) SelectNextLink();
+      else LineDown();
+      break;
+    case kScanUp:
+      if (CursorKeysSelect(e, main)) SelectPreviousLink();
+      else LineUp();
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void HandleTextEvent() {
+  MainState& main = Main();
+  InputEvent& e = main.mainEvent;
+  main.fromMouseBar = false;
+  TranslateMouse(e, main);
+  if (e.character != 0) CharacterKey(e.character);
+  else if (e.scanCode != 0) ExtendedKey(e, main);
+}
+
+}  // namespace qor

@@ -1,0 +1,108 @@
+// The real program on the in-memory machine: start-up's choice of the first
+// document, the ways out, and what the screen shows meanwhile.
+#include <gtest/gtest.h>
+
+#include "platform/Cp437.h"
+#include "screen/Input.h"
+#include "shell/Document.h"
+#include "shell/Loader.h"
+#include "support/ProgramHarness.h"
+
+namespace qor {
+namespace {
+
+class MainLoopTest : public ::testing::Test {
+ protected:
+  test::ProgramHarness program;
+
+  void Text(const std::string& name, const std::string& firstLine) {
+    program.files.AddFile("/" + name, firstLine + "\r\nzweite Zeile\r\n");
+  }
+  std::string FirstLine() const {
+    Line* l = TheDocument().firstLine;
+    return l ? std::string(l->text, strnlen(l->text, kLineCells)) : "<none>";
+  }
+};
+
+TEST_F(MainLoopTest, StartupChoosesTheFirstDocument) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string loaded;  // first line of the document, "" for the empty page
+    bool notFoundMessage;
+  };
+  const std::vector<Case> cases = {
+      {"no argument: first *.ZXT in directory order", {}, "Text B", false},
+      {"one argument that exists", {"a.zxt"}, "Text A", false},
+      {"a name without '.' gets .TXT", {"HILFE"}, "Hilfetext", false},
+      {"two arguments are both ignored", {"a.zxt", "hilfe.txt"}, "Text B", false},
+      {"a missing file is reported, then the search", {"fehlt.zxt"}, "Text B", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ProgramHarness run;
+    run.files.AddFile("/b.zxt", "Text B\r\n");
+    run.files.AddFile("/a.zxt", "Text A\r\n");
+    run.files.AddFile("/HILFE.TXT", "Hilfetext\r\n");
+    bool messageSeen = false;
+    if (c.notFoundMessage) {
+      run.console.Check([&] { messageSeen = run.ScreenContains("Datei nicht gefunden"); });
+      run.console.Key(13);
+    }
+    run.console.Idle(3);
+    run.console.Check([&] { EXPECT_EQ(FirstLine(), c.loaded) << run.ScreenDump(); });
+    EXPECT_FALSE(run.Run(c.arguments));
+    EXPECT_EQ(messageSeen, c.notFoundMessage);
+  }
+}
+
+TEST_F(MainLoopTest, WithoutAnyTextThePageIsEmpty) {
+  program.console.Idle(2);
+  program.console.Check([&] {
+    ASSERT_NE(TheDocument().firstLine, nullptr);
+    EXPECT_EQ(TheDocument().firstLine->next, nullptr);
+    EXPECT_EQ(FirstLine(), "");
+  });
+  EXPECT_FALSE(program.Run());
+}
+
+TEST_F(MainLoopTest, TheExitQuestion) {
+  struct Case {
+    const char* what;
+    std::function<void(MemoryConsole&)> ask;
+    uint8_t answer;
+    bool ends;
+  };
+  const std::vector<Case> cases = {
+      {"F10, Ja", [](MemoryConsole& c) { c.Extended(kScanF10); }, 'j', true},
+      {"F10, Nein", [](MemoryConsole& c) { c.Extended(kScanF10); }, 'N', false},
+      {"e, Enter on Ja", [](MemoryConsole& c) { c.Key('e'); }, 13, true},
+      {"E, ESC", [](MemoryConsole& c) { c.Key('E'); }, 27, false},
+      {"ESC on the main text", [](MemoryConsole& c) { c.Key(27); }, 'J', true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ProgramHarness run;
+    run.files.AddFile("/haupt.zxt", "Haupttext der Probe\r\n");
+    run.console.Idle();
+    c.ask(run.console);
+    run.console.Idle(2);
+    bool asked = false;
+    run.console.Check([&] { asked = run.ScreenContains("Wollen Sie das Programm beenden ?"); });
+    run.console.Key(c.answer);
+    run.console.Idle(2);
+    run.console.Check([&] {
+      EXPECT_FALSE(run.ScreenContains("Wollen Sie")) << "the box is gone";
+      EXPECT_TRUE(run.ScreenContains("Haupttext der Probe")) << run.ScreenDump();
+    });
+    EXPECT_EQ(run.Run(), c.ends);
+    EXPECT_TRUE(asked) << run.ScreenDump();
+    if (c.ends) {
+      EXPECT_EQ(run.exitStatus, 0);
+      EXPECT_TRUE(run.console.shutDown) << "the console is given back";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,298 @@
+// What keys, clicks, mouse-bar presses and the wheel do on a text page:
+// first the dispatcher on single events, then whole runs of the program.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialogs/Settings.h"
+#include "platform/Machine.h"
+#include "screen/Input.h"
+#include "shell/MainLoop.h"
+#include "shell/PageViewerFixture.h"
+
+namespace qor::test {
+namespace {
+
+InputEvent KeyEvent(uint8_t character) {
+  InputEvent e;
+  e.happened = true;
+  e.character = character;
+  return e;
+}
+InputEvent ExtendedEvent(uint8_t scan, bool wheel = false) {
+  InputEvent e;
+  e.happened = true;
+  e.scanCode = scan;
+  e.fromWheel = wheel;
+  return e;
+}
+InputEvent MouseEvent(int x, int y, int button, bool down) {
+  InputEvent e;
+  e.happened = true;
+  e.x = static_cast<uint16_t>(x);
+  e.y = static_cast<uint16_t>(y);
+  (down ? e.buttonDown : e.buttonReleased)[button] = true;
+  return e;
+}
+
+class TextEventTest : public ReadingTest {
+ protected:
+  Link* links[4] = {};
+  // 60 lines; references on lines 2 (two of them), 5 and 30.
+  void SetUp() override {
+    ReadingTest::SetUp();
+    InitInput(nullptr);
+    NumberedLines(60);
+    links[0] = AddReference(LineNumber(2), 0, 1);
+    links[1] = AddReference(LineNumber(2), 10, 1);
+    links[2] = AddReference(LineNumber(5), 0, 1, "Dreissig");
+    links[3] = AddReference(LineNumber(30), 0, 1);
+    AddLink(LineNumber(30), 0, "Dreissig", "", 5, 0);
+    RedrawPage();
+  }
+  void Handle(const InputEvent& e) {
+    Main().mainEvent = e;
+    HandleTextEvent();
+  }
+  static int TopNumber() {
+    int n = 1;
+    for (Line* l = TheDocument().firstLine; l != TheDocument().topLine; l = l->next) ++n;
+    return n;
+  }
+  int SelectedIndex() const {
+    for (int i = 0; i < 4; ++i)
+      if (Selected() == links[i]) return i;
+    return -1;
+  }
+};
+
+struct KeyCase {
+  const char* name;
+  InputEvent event;
+  bool cursorKeysSelectLinks;
+  int startTop;       // line number on row 1 before the key
+  int startSelected;  // index into links, -1 for none
+  int top;            // after the key
+  int selected;
+};
+
+TEST_F(TextEventTest, KeysOfThePage) {
+  const KeyCase cases[] = {
+      {"Tab from nothing", KeyEvent(kKeyTab), false, 1, -1, 1, 0},
+      {"Tab", KeyEvent(kKeyTab), false, 1, 0, 1, 1},
+      {"Right", ExtendedEvent(kScanRight), false, 1, 1, 1, 2},
+      {"Left", ExtendedEvent(kScanLeft), false, 1, 1, 1, 0},
+      {"Shift-Tab wraps", ExtendedEvent(kScanShiftTab), false, 1, 0, 1, 2},
+      {"Down scrolls", ExtendedEvent(kScanDown), false, 1, -1, 2, -1},
+      {"Up scrolls", ExtendedEvent(kScanUp), false, 3, -1, 2, -1},
+      {"Down selects when set", ExtendedEvent(kScanDown), true, 1, 0, 1, 1},
+      {"Up selects when set", ExtendedEvent(kScanUp), true, 1, 1, 1, 0},
+      {"wheel down scrolls even when set", ExtendedEvent(kScanDown, true), true, 1, -1, 2, -1},
+      {"wheel up scrolls even when set", ExtendedEvent(kScanUp, true), true, 3, -1, 2, -1},
+      {"PgDn", ExtendedEvent(kScanPgDn), false, 1, -1, 21, -1},
+      {"PgUp", ExtendedEvent(kScanPgUp), false, 25, -1, 5, -1},
+      {"End", ExtendedEvent(kScanEnd), false, 1, -1, 41, -1},
+      {"Ctrl+PgDn", ExtendedEvent(kScanCtrlPgDn), false, 1, -1, 41, -1},
+      {"Home", ExtendedEvent(kScanHome), false, 30, -1, 1, -1},
+      {"Ctrl+PgUp", ExtendedEvent(kScanCtrlPgUp), false, 30, -1, 1, -1},
+      {"unknown key", KeyEvent('x'), false, 1, 0, 1, 0},
+      {"P does nothing yet", KeyEvent('p'), false, 1, 0, 1, 0},
+  };
+  for (const auto& c : cases) {
+    TheSettings().cursorKeysSelectLinks = c.cursorKeysSelectLinks;
+    TheDocument().topLine = LineNumber(c.startTop);
+    ResetLinkCursor();
+    RedrawPage();
+    if (c.startSelected >= 0) {
+      for (int r = 1; r <= 20; ++r)
+        if (Page().pageLines[r] && Page().pageLines[r]->links) {
+          for (Link* l = Page().pageLines[r]->links; l; l = l->next)
+            if (l == links[c.startSelected]) SelectLinkAt(l->column, r);
+        }
+      ASSERT_EQ(SelectedIndex(), c.startSelected) << c.name;
+    }
+    Handle(c.event);
+    EXPECT_EQ(TopNumber(), c.top) << c.name;
+    EXPECT_EQ(SelectedIndex(), c.selected) << c.name;
+    EXPECT_FALSE(Main().exitRequested) << c.name;
+  }
+}
+
+TEST_F(TextEventTest, ExitKeysAndEscape) {
+  for (uint8_t key : {uint8_t{'e'}, uint8_t{'E'}, kKeyEsc}) {
+    Main().exitRequested = false;
+    Handle(KeyEvent(key));
+    EXPECT_TRUE(Main().exitRequested) << "key " << static_cast<int>(key);
+  }
+  Main().exitRequested = false;
+  // One level deeper, ESC goes back instead.
+  SelectLinkAt(0, 5);
+  Handle(KeyEvent(kKeyEnter));
+  ASSERT_EQ(Navigation().levelDepth, 1);
+  EXPECT_EQ(TopNumber(), 30);
+  Handle(KeyEvent(kKeyEsc));
+  EXPECT_EQ(Navigation().levelDepth, 0);
+  EXPECT_EQ(TopNumber(), 1);
+  EXPECT_EQ(SelectedIndex(), 2);
+  EXPECT_FALSE(Main().exitRequested);
+}
+
+TEST_F(TextEventTest, EnterWithoutSelectionDoesNothing) {
+  Handle(KeyEvent(kKeyEnter));
+  EXPECT_EQ(Navigation().levelDepth, 0);
+}
+
+TEST_F(TextEventTest, ClickSelectsThenActivates) {
+  Handle(MouseEvent(0, 7, kLeftButton, false));  // page row 5
+  EXPECT_EQ(SelectedIndex(), 2);
+  EXPECT_EQ(Navigation().levelDepth, 0);
+  Handle(MouseEvent(1, 7, kLeftButton, false));
+  EXPECT_EQ(Navigation().levelDepth, 1);
+  EXPECT_EQ(TopNumber(), 30);
+}
+
+TEST_F(TextEventTest, ClickBesideALinkClearsTheKey) {
+  InputEvent e = MouseEvent(40, 7, kLeftButton, false);
+  e.character = kKeyEsc;  // a key in the same poll is dropped
+  Handle(e);
+  EXPECT_FALSE(Main().exitRequested);
+  EXPECT_EQ(SelectedIndex(), -1);
+  Handle(MouseEvent(0, 24, kLeftButton, false));  // below the text rows: nothing
+  EXPECT_EQ(SelectedIndex(), -1);
+}
+
+TEST_F(TextEventTest, BackButtonIsEscape) {
+  Handle(MouseEvent(40, 10, kRightButton, false));
+  EXPECT_TRUE(Main().exitRequested);
+}
+
+TEST_F(TextEventTest, LeftHandedMouseSwapsTheRoles) {
+  Mouse().leftHandedMouse = true;
+  Handle(MouseEvent(0, 7, kRightButton, false));
+  EXPECT_EQ(SelectedIndex(), 2);
+  Handle(MouseEvent(40, 10, kLeftButton, false));
+  EXPECT_TRUE(Main().exitRequested);
+  Mouse().leftHandedMouse = false;
+}
+
+struct BarCase {
+  const char* name;
+  int x, y;
+  int startTop, top;
+  uint64_t waitMs;
+};
+
+TEST_F(TextEventTest, HoldingTheButtonOnTheMouseBars) {
+  TheSettings().cursorKeysSelectLinks = true;  // bar steps still scroll
+  const BarCase cases[] = {
+      {"upper, line part", 3, 2, 10, 9, 0},
+      {"upper, line part end", 36, 2, 10, 9, 0},
+      {"lower, line part", 20, 23, 10, 11, 0},
+      {"upper, page part", 43, 2, 30, 10, 80},
+      {"lower, page part", 76, 23, 10, 30, 80},
+      {"left of the arrows", 2, 2, 10, 10, 0},
+      {"between the halves", 40, 23, 10, 10, 0},
+      {"right of the arrows", 77, 23, 10, 10, 0},
+      {"text row", 20, 10, 10, 10, 0},
+  };
+  for (const auto& c : cases) {
+    TheDocument().topLine = LineNumber(c.startTop);
+    RedrawPage();
+    const uint64_t before = TheConsole().NowMs();
+    InputEvent e = MouseEvent(c.x, c.y, kLeftButton, true);
+    e.character = 'e';  // dropped: the held button decides
+    Handle(e);
+    EXPECT_EQ(TopNumber(), c.top) << c.name;
+    EXPECT_EQ(TheConsole().NowMs() - before, c.waitMs) << c.name;
+    EXPECT_FALSE(Main().exitRequested) << c.name;
+    EXPECT_EQ(Navigation().levelDepth, 0) << c.name;
+  }
+}
+
+TEST_F(TextEventTest, GSavesTheColours) {
+  Handle(KeyEvent('g'));
+  std::string bytes;
+  ASSERT_TRUE(machine.files.Contents("/QOR.COL", bytes));
+  EXPECT_EQ(bytes.size(), 33u);
+}
+
+// Whole runs of the program on a small document.
+std::string LinkIndex() {
+  // Line 1: reference "Ziel" over cells 0..4, line 2: plain, line 25: anchor "Ziel".
+  std::string index = std::string(19, ' ') + "1.10\r\n";
+  for (int i = 1; i <= 30; ++i) {
+    index += std::string("\0\0", 2);
+    if (i == 1) index += std::string("H\x03\x00\x04Ziel\x00\x00\x04", 11);
+    if (i == 25) index += std::string("H\x00\x00\x04Ziel\x00\x00\x03", 11);
+    index += '\r';
+  }
+  return index;
+}
+
+std::string TextLines() {
+  std::string text;
+  for (int i = 1; i <= 30; ++i) text += (i == 1 ? "Weiter" : "Zeile " + std::to_string(i)) + "\r\n";
+  return text;
+}
+
+TEST(TextEventRun, ClickTwiceFollowsTheLinkAndEscapeComesBack) {
+  ProgramHarness run;
+  run.files.AddFile("/HAND.ZXT", TextLines());
+  run.files.AddFile("/HAND.QDA", LinkIndex());
+  run.console.Idle();
+  run.console.Check([&] {
+    EXPECT_TRUE(run.ScreenContains("Haupttext")) << run.ScreenDump();
+    EXPECT_EQ(run.console.Attribute(0, 3), Colours().selectedLinkAttribute) << "first link selected";
+  });
+  run.console.Click(2, 3);
+  run.console.Click(2, 3);
+  run.console.Idle();
+  run.console.Check([&] {
+    EXPECT_EQ(run.console.RowText(3).substr(0, 8), "Zeile 25") << run.ScreenDump();
+    EXPECT_TRUE(run.ScreenContains("1. Ebene")) << run.ScreenDump();
+  });
+  run.console.Key(kKeyEsc);
+  run.console.Idle();
+  run.console.Check([&] {
+    EXPECT_EQ(run.console.RowText(3).substr(0, 6), "Weiter") << run.ScreenDump();
+    EXPECT_TRUE(run.ScreenContains("Haupttext"));
+    EXPECT_EQ(run.console.Attribute(0, 3), Colours().selectedLinkAttribute);
+  });
+  EXPECT_FALSE(run.Run({"HAND.ZXT"}));
+  EXPECT_TRUE(run.console.ScriptDone());
+}
+
+TEST(TextEventRun, EscapeOnTheMainTextAsksAndNoKeepsThePage) {
+  ProgramHarness run;
+  run.files.AddFile("/HAND.ZXT", TextLines());
+  run.files.AddFile("/HAND.QDA", LinkIndex());
+  run.console.Extended(kScanPgDn);
+  run.console.Key(kKeyEsc);
+  run.console.Idle();
+  run.console.Check([&] { EXPECT_TRUE(run.ScreenContains("Wollen Sie das Programm beenden ?")) << run.ScreenDump(); });
+  run.console.Key('n');
+  run.console.Idle();
+  run.console.Check([&] {
+    EXPECT_FALSE(run.ScreenContains("Wollen Sie"));
+    EXPECT_EQ(run.console.RowText(3).substr(0, 8), "Zeile 21") << run.ScreenDump();
+  });
+  run.console.Key('e');
+  run.console.Idle();
+  run.console.Key('j');
+  EXPECT_TRUE(run.Run({"HAND.ZXT"}));
+  EXPECT_EQ(run.exitStatus, 0);
+}
+
+TEST(TextEventRun, WheelScrollsALinePerNotch) {
+  ProgramHarness run;
+  run.files.AddFile("/HAND.ZXT", TextLines());
+  run.files.AddFile("/HAND.QDA", LinkIndex());
+  run.console.Wheel(3);
+  run.console.Wheel(-1);
+  run.console.Idle();
+  run.console.Check([&] { EXPECT_EQ(run.console.RowText(3).substr(0, 7), "Zeile 3") << run.ScreenDump(); });
+  EXPECT_FALSE(run.Run({"HAND.ZXT"}));
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -1,0 +1,27 @@
+// Code page 437 <-> Unicode, the fixed 256-entry table the tool converts through.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qordoc {
+
+// The Unicode code point shown for a code page 437 byte.
+char32_t Cp437ToUnicode(uint8_t byte);
+
+// The code page 437 byte for a code point, or -1 when it has no form there.
+int UnicodeToCp437(char32_t codePoint);
+
+// Appends the UTF-8 form of a code point.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
+// Decodes one UTF-8 character at text[pos]; advances pos. Returns false on a
+// malformed sequence (pos then points past the offending byte).
+bool NextUtf8(std::string_view text, size_t& pos, char32_t& codePoint);
+
+// The viewer's upper-case rule: a-z and the letters ae oe ue e-acute a-ring
+// c-cedilla ae-ligature n-tilde become their capitals.
+uint8_t UpperCaseCp437(uint8_t byte);
+
+}  // namespace qordoc

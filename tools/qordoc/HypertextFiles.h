@@ -1,0 +1,77 @@
+// The hypertext pair (.ZXT text, .QDA link index) as an exact byte model.
+//
+// Parsing follows the viewer's reading order, and writing the model back gives
+// the same bytes: whatever the viewer does not interpret (odd headers, ignored
+// flag bits, group-end values, bytes after the last group) is kept verbatim.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qordoc {
+
+using Bytes = std::string;  // raw file bytes
+
+inline constexpr uint16_t kReference = 0x0001;
+inline constexpr uint16_t kSameDocument = 0x0002;
+inline constexpr uint16_t kRunProgram = 0x0004;
+inline constexpr uint16_t kSectionBreak = 0x0002;
+inline constexpr uint16_t kHighlighted = 0x0004;
+inline constexpr size_t kLabelLimit = 21;
+inline constexpr size_t kTargetLimit = 51;
+inline constexpr size_t kLineCells = 80;
+inline constexpr uint8_t kGroupEnd = 0x0D;
+
+struct LinkRecord {
+  uint16_t flags = 0;
+  Bytes label;   // any length up to 255; the viewer keeps 21
+  Bytes target;  // any length up to 255; the viewer keeps 51
+  uint8_t column = 0;
+  uint8_t extent = 0;
+};
+
+struct LineGroup {
+  uint16_t flags = 0;  // raw, ignored bits included
+  std::vector<LinkRecord> links;
+  uint8_t end = kGroupEnd;
+};
+
+// One piece of the text file between CR LF pairs.
+struct TextLine {
+  Bytes bytes;
+  bool lineEnd = true;  // followed by CR LF; only the last piece may lack it
+};
+
+struct Hypertext {
+  std::vector<TextLine> lines;
+  bool hasIndex = true;
+  Bytes header;  // the header line as the viewer consumes it, CR and LF included
+  std::vector<LineGroup> groups;  // complete groups, in file order
+  Bytes tail;  // bytes after the last complete group (partial group, or after 0x1A)
+};
+
+void ParseTextFile(const Bytes& zxt, Hypertext& doc);
+void ParseIndexFile(const Bytes& qda, Hypertext& doc);
+Bytes WriteTextFile(const Hypertext& doc);
+Bytes WriteIndexFile(const Hypertext& doc);
+
+// What is wrong with a link record on a line of lineLength cells, or "" when
+// nothing is: fields over the viewer's limits, cells beyond the 80 of a line,
+// and a visible reference beyond the line's text.
+std::string LinkFault(const LinkRecord& link, size_t lineLength);
+
+// The header text the build writes by default, without its CR LF.
+Bytes DefaultHeader(const Bytes& version);
+
+// True when the viewer accepts the header's version.
+bool HeaderVersionAccepted(const Bytes& header);
+
+// The name of the index beside a text: up to the first '.', then ".QDA".
+std::string IndexFileNameFor(const std::string& textName);
+
+// The lines the viewer makes of the text file when it has an index: one
+// ReadIndexedLine after another until the bytes run out (at most 80 cells).
+std::vector<Bytes> IndexedLines(const Bytes& zxt);
+
+}  // namespace qordoc

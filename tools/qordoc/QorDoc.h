@@ -1,0 +1,57 @@
+// qordoc's library interface: build hypertexts, hot-area files and pictures
+// from the readable source format, dump files back to source, check a set.
+// The format is described in docs/qordoc.md.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "HypertextFiles.h"
+
+namespace qordoc {
+
+enum class Severity { Warning, Error };
+
+struct Diagnostic {
+  Severity severity = Severity::Error;
+  std::string file;
+  int line = 0;  // 1-based source line, 0 when none applies
+  std::string message;
+  std::string Text() const;  // "file:line: error: message"
+};
+
+struct OutputFile {
+  std::string name;  // as written in the source, e.g. "QOR.ZXT"
+  Bytes bytes;
+};
+
+struct BuildResult {
+  std::vector<OutputFile> files;
+  std::vector<Diagnostic> diagnostics;
+  bool Ok() const;  // no errors (warnings allowed)
+  const Bytes* Find(std::string_view name) const;
+  int Count(Severity severity) const;
+};
+
+struct SourceFile {
+  std::string name;  // used in diagnostics and for the implicit text's name
+  std::string text;  // UTF-8
+};
+
+// Builds every file the sources describe. References between texts of one
+// build are checked against the anchors of all of them. A source whose first
+// lines come before any block directive forms the text stem + ".ZXT".
+BuildResult BuildFromSources(const std::vector<SourceFile>& sources);
+BuildResult BuildFromSource(std::string_view text, std::string_view sourceName);
+
+// Source for a text file and its index (qda null: no index file).
+std::string DumpHypertext(const std::string& textName, const Bytes& zxt, const Bytes* qda);
+
+// Source for a hot-area file; pictureName is the GIF it belongs to.
+std::string DumpHotAreas(const std::string& pictureName, const Bytes& file);
+
+// True when name can be written as an output file: a plain file name.
+bool PlainFileName(const std::string& name);
+
+}  // namespace qordoc
