@@ -221,26 +221,6 @@ bool InputFile::Fill() {
   return end_ > 0;
 }
 
-bool InputFile::ReadByte(uint8_t& byte) {
-  if (pos_ >= end_ && !Fill()) {
-    eof_ = true;
-    byte = 0x1A;
-    return false;
-  }
-  byte = buffer_[pos_++];
-  eof_ = byte == 0x1A;
-  return true;
-}
-
-bool InputFile::PeekByte(uint8_t& byte) {
-  if (pos_ >= end_ && !Fill()) {
-    byte = 0x1A;
-    return false;
-  }
-  byte = buffer_[pos_];
-  return true;
-}
-
 size_t InputFile::ReadBlock(uint8_t* out, size_t n) {
   size_t got = 0;
   while (got < n) {

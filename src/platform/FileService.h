@@ -46,9 +46,35 @@ class InputFile {
   void Close();
   bool IsOpen() const { return reader_ != nullptr; }
   // False (and eof set) when no byte is left; a delivered 0x1A also sets eof.
-  bool ReadByte(uint8_t& byte);
+  bool ReadByte(uint8_t& byte) {
+    if (pos_ >= end_ && !Fill()) {
+      eof_ = true;
+      byte = 0x1A;
+      return false;
+    }
+    byte = buffer_[pos_++];
+    eof_ = byte == 0x1A;
+    return true;
+  }
   // Looks at the next byte without consuming it.
-  bool PeekByte(uint8_t& byte);
+  bool PeekByte(uint8_t& byte) {
+    if (pos_ >= end_ && !Fill()) {
+      byte = 0x1A;
+      return false;
+    }
+    byte = buffer_[pos_];
+    return true;
+  }
+  // The bytes already buffered, for readers that scan ahead; Consume takes
+  // n of them as read (none of them may be 0x1A).
+  const uint8_t* Buffered(size_t& count) const {
+    count = end_ - pos_;
+    return buffer_.data() + pos_;
+  }
+  void Consume(size_t n) {
+    pos_ += n;
+    if (n) eof_ = false;
+  }
   size_t ReadBlock(uint8_t* buffer, size_t n);
   bool Eof() const { return eof_; }
   void ClearEof() { eof_ = false; }

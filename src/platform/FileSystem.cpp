@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -19,16 +20,30 @@ class HostReader : public ByteReader {
   size_t Read(uint8_t* buffer, size_t n) override {
     size_t got = 0;
     while (got < n) {
-      const ssize_t r = read(fd_, buffer + got, n - got);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) break;
-      got += static_cast<size_t>(r);
+      if (pos_ == end_ && !Refill()) break;
+      const size_t take = std::min(n - got, end_ - pos_);
+      std::memcpy(buffer + got, chunk_ + pos_, take);
+      pos_ += take;
+      got += take;
     }
     return got;
   }
 
  private:
+  // Reads from the host in large chunks; callers ask for small buffers.
+  bool Refill() {
+    for (;;) {
+      const ssize_t r = read(fd_, chunk_, sizeof chunk_);
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) return false;
+      pos_ = 0;
+      end_ = static_cast<size_t>(r);
+      return true;
+    }
+  }
   int fd_;
+  size_t pos_ = 0, end_ = 0;
+  uint8_t chunk_[1 << 16];
 };
 
 class StringReader : public ByteReader {

@@ -160,6 +160,7 @@ void PutAtCursor(WindowRecord& w, uint8_t character) {
 void SetFrame(WindowDefinition& definition, std::string_view frame) {
   std::memset(definition.frameChars, 0, sizeof definition.frameChars);
   for (size_t i = 0; i < frame.size() && i < 8; ++i) definition.frameChars[i] = frame[i];
+  definition.frameOn = true;
 }
 
 Window OpenWindow(const WindowDefinition& definition) {

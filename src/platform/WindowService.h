@@ -27,6 +27,7 @@ struct WindowDefinition {
 // The two frames.
 inline constexpr auto kSingleFrame = Cp437("┌─┐││└─┘");
 inline constexpr auto kDoubleFrame = Cp437("╔═╗║║╚═╝");
+// Sets the frame characters and switches the frame on.
 void SetFrame(WindowDefinition& definition, std::string_view frame);
 
 enum TitleMode : uint8_t {

@@ -1,8 +1,10 @@
 #include "shell/Document.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/HeapBudget.h"
+#include "platform/RecordPool.h"
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"
 
@@ -16,9 +18,19 @@ Document document;
 constexpr size_t kLineBlock = sizeof(Line);
 constexpr size_t kLinkBlock = sizeof(Link);
 
+RecordPool& LinePool() {
+  static RecordPool pool(sizeof(Line));
+  return pool;
+}
+RecordPool& LinkPool() {
+  static RecordPool pool(sizeof(Link));
+  return pool;
+}
+
 void FreeLine(Line* line) {
   FreeLinkChain(line->links);
-  delete line;
+  line->~Line();
+  LinePool().Free(line);
   HeapRelease(kLineBlock);
 }
 }  // namespace
@@ -30,7 +42,7 @@ void CheckMemory() {
 }
 
 Line* NewLine() {
-  Line* line = new Line{};
+  Line* line = new (LinePool().Allocate()) Line{};
   HeapReserve(kLineBlock);
   CheckMemory();
   return line;
@@ -72,7 +84,7 @@ Line* DeleteLine(Line* line) {
 }
 
 Link* NewLink() {
-  Link* link = new Link{};
+  Link* link = new (LinkPool().Allocate()) Link{};
   HeapReserve(kLinkBlock);
   CheckMemory();
   return link;
@@ -98,7 +110,8 @@ void InsertLinkByColumn(Line* line, Link* link) {
 void FreeLinkChain(Link* first) {
   while (first) {
     Link* next = first->next;
-    delete first;
+    first->~Link();
+    LinkPool().Free(first);
     HeapRelease(kLinkBlock);
     first = next;
   }

@@ -1,5 +1,6 @@
 #include "shell/Loader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/FileService.h"
@@ -42,6 +43,23 @@ struct TextSource {
     if (!file.PeekByte(b) || b == kEndOfText) return false;
     return true;
   }
+  // Fast path: copies buffered bytes up to the first that needs a decision
+  // (CR, 0x1A, and NUL when nulEnds), at most room of them.
+  int CopyOrdinary(char* out, int room, bool nulEnds) {
+    if (ended || room <= 0) return 0;
+    size_t available = 0;
+    const uint8_t* p = file.Buffered(available);
+    const size_t n = std::min(available, static_cast<size_t>(room));
+    size_t i = 0;
+    while (i < n) {
+      const uint8_t b = p[i];
+      if (b == kCR || b == kEndOfText || (b == 0 && nulEnds)) break;
+      ++i;
+    }
+    std::memcpy(out, p, i);
+    file.Consume(i);
+    return static_cast<int>(i);
+  }
 };
 
 bool ReadWord(InputFile& file, uint16_t& value) {
@@ -80,6 +98,13 @@ std::string IndexFileNameFor(const std::string& name) {
 void ReadIndexedLine(TextSource& text, Line& line) {
   int cells = 0;
   for (;;) {
+    cells += text.CopyOrdinary(line.text + cells, kLineCells - cells, true);
+    if (cells == kLineCells) {
+      uint8_t b = 0;
+      text.Read(b);
+      text.Read(b);
+      return;
+    }
     uint8_t b = 0;
     if (!text.Read(b)) return;
     if (b == kCR) {
@@ -101,6 +126,8 @@ void ReadIndexedLine(TextSource& text, Line& line) {
 void ReadPlainLine(TextSource& text, Line& line) {
   int cells = 0;
   for (;;) {
+    // Ordinary bytes in bulk, but never the 80th: after it comes the wrap test.
+    cells += text.CopyOrdinary(line.text + cells, kLineCells - 1 - cells, false);
     uint8_t b = 0;
     if (!text.Peek(b)) {
       text.ended = true;
