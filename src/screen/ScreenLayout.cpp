@@ -18,7 +18,7 @@ namespace {
 ScreenLayout layout;
 
 // The banner of the title line: 28 cells, ending in a bar and a blank.
-constexpr auto kBanner = Cp437(" QOR - Quorvane V 1.41    │ ");
+constexpr auto kBanner = Cp437(" QOR 1.41 - Quorvane      │ ");
 static_assert(kBanner.size == 28);
 constexpr int kTitleLimit = 51;
 
@@ -74,6 +74,8 @@ ScreenLayout& Layout() { return layout; }
 void DetectDisplay() { SetMonochromeDisplay(TheConsole().Monochrome()); }
 
 void BuildScreen() {
+  // A second build without a tear-down would leave the first stack open beneath.
+  if (layout.built) TearDownScreen();
   HideMouse();
   DefineMenus(MainMenus());
   layout.builtWithMenuBar = TheSettings().menuBarShown;

@@ -123,8 +123,9 @@ void LoadText(const std::string& name) {
 
 void RunProgramLevel(const std::string& path, const std::string& arguments) {
   // Going back after the run always reads the text again.
-  for (Level* l = navigation.levelList; l; l = l->next)
-    if (!l->next) l->keepDocument = false;
+  Level* pushed = navigation.levelList;
+  while (pushed && pushed->next) pushed = pushed->next;
+  if (pushed) pushed->keepDocument = false;
   if (Picture().pictureActive) {
     LeaveGraphics();
     DiscardPicture();
@@ -416,8 +417,10 @@ void GoBack() {
     ResumePicture();
     return;
   }
-  ShowMessage(kBadPicture1, kBadPicture2);
+  // Back in text mode first: after a picture the screen may still be in
+  // graphics, where the message would not be seen.
   LeaveGraphics();
+  ShowMessage(kBadPicture1, kBadPicture2);
   ShutDown();
 }
 

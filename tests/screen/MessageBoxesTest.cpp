@@ -109,6 +109,17 @@ TEST_F(MessageBoxTest, WaitEndsOnKeysAndActionReleaseOnly) {
   EXPECT_TRUE(machine.console.ScriptDone());
 }
 
+TEST_F(MessageBoxTest, OversizedTextsAndPositionsStayOnTheScreen) {
+  machine.console.Key(13);
+  MessageBox(std::string(120, 'x'), std::string(90, 'y'), "z");
+  EXPECT_TRUE(machine.console.ScriptDone());
+  bool inside = false;
+  machine.console.Check([&] { inside = CharAt(79, 24) == Glyph(Cp437("┘")) && CharAt(24, 15) == Glyph(Cp437("┌")); });
+  machine.console.Key(27);
+  EXPECT_EQ(QuestionBox(70, 20, "a", "b", "c"), 3);
+  EXPECT_TRUE(inside) << "the box keeps its size and moves inside the screen";
+}
+
 struct QuestionCase {
   const char* name;
   std::function<void(MemoryConsole&)> script;

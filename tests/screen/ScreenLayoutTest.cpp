@@ -35,7 +35,7 @@ TEST_F(ScreenLayoutTest, TitleAndStatusLinesWithoutMenuBar) {
   TheSettings().menuBarShown = false;
   std::strcpy(TheSettings().title, "Handbuch");
   BuildScreen();
-  const std::string banner = Cp437(" QOR - Quorvane V 1.41    │ ").bytes;
+  const std::string banner = Cp437(" QOR 1.41 - Quorvane      │ ").bytes;
   EXPECT_EQ(Cells(0, 0, 28), banner);
   EXPECT_EQ(Cells(0, 28, 8), "Handbuch");
   EXPECT_EQ(ScreenRow(24), " F1 : Hilfe");
@@ -123,6 +123,37 @@ TEST_F(ScreenLayoutTest, DetectDisplayFollowsTheAdapter) {
   machine.console.monochrome = false;
   DetectDisplay();
   EXPECT_FALSE(MonochromeDisplay());
+}
+
+TEST(ScreenLayoutRun, MonochromeDisplayStartsWithItsDefaults) {
+  ProgramHarness run;
+  run.console.monochrome = true;
+  run.console.Idle();
+  run.console.Check([&] {
+    EXPECT_EQ(run.console.Attribute(10, 10), 0x07) << "text 7 on 0";
+    EXPECT_EQ(run.console.Attribute(10, 2), 0x70) << "bar 0 on 7";
+    EXPECT_EQ(run.console.Attribute(10, 1), 0x07) << "status 7 on 0";
+  });
+  EXPECT_FALSE(run.Run());
+  EXPECT_TRUE(run.console.ScriptDone());
+}
+
+TEST(ScreenLayoutRun, TitleLineWhenTheSettingsFileTurnsTheMenuBarOff) {
+  ProgramHarness run;
+  std::string settings = std::string("Q\x02" "FFFF") + "Mein Titel";
+  settings.resize(57, '\0');
+  run.files.AddFile("/QOR.SET", settings);
+  run.console.Idle();
+  run.console.Check([&] {
+    EXPECT_EQ(run.console.RowText(0).substr(0, 20), " QOR 1.41 - Quorvane") << run.ScreenDump();
+    EXPECT_NE(run.console.RowText(0).find("Mein Titel"), std::string::npos) << run.ScreenDump();
+    EXPECT_EQ(run.console.RowText(24).substr(0, 11), " F1 : Hilfe") << run.ScreenDump();
+    EXPECT_NE(run.console.RowText(2).find("Mausklick : Zeile auf"), std::string::npos) << run.ScreenDump();
+  });
+  run.console.AltKey('d');  // no menu bar: Alt does nothing
+  run.console.Idle();
+  run.console.Check([&] { EXPECT_EQ(run.console.RowText(3).find("Laden"), std::string::npos) << run.ScreenDump(); });
+  EXPECT_FALSE(run.Run());
 }
 
 }  // namespace

@@ -3,7 +3,12 @@
 
 #include <string>
 
+#include "pictures/CoverWindow.h"
+#include "pictures/GifBuilder.h"
+#include "pictures/GraphicsModes.h"
+#include "pictures/PictureViewer.h"
 #include "platform/Cp437.h"
+#include "platform/GraphicsLibrary.h"
 #include "platform/Processes.h"
 #include "shell/Loader.h"
 #include "shell/MainLoop.h"
@@ -364,6 +369,135 @@ TEST_F(LevelTest, PictureThatCannotBeShownAddsNoLevel) {
   EXPECT_TRUE(seen) << machine.ScreenDump();
   EXPECT_EQ(Navigation().levelDepth, 0);
   EXPECT_EQ(Loader().textFileName, "A.ZXT");
+}
+
+TEST_F(LevelTest, PictureLevelAndBackToTheSamePage) {
+  SetGraphicsAdapter(AdapterType::kVga);
+  DetectAdapter();
+  OpenCoverWindow();
+  GifSpec layout;
+  layout.width = layout.screenWidth = 640;
+  layout.height = layout.screenHeight = 480;
+  const Bytes gif = MakeGif(layout, Pattern(640, 480, 16));
+  machine.files.AddFile("/BILD.GIF", std::vector<uint8_t>(gif.begin(), gif.end()));
+  FileDocument a;
+  for (int i = 1; i <= 30; ++i) {
+    a.Line("A " + std::to_string(i));
+    if (i == 28) a.Link(0x0001, "", "bild.gif", 3, 3);
+    a.EndLine();
+  }
+  AddDocument("A.ZXT", a);
+  Open("A.ZXT");
+  ScrollEnd();  // 11..30: line 28 on row 18
+  ASSERT_FALSE(SelectLinkAt(4, 18));
+  ActivateLink();
+  ASSERT_TRUE(Picture().pictureActive);
+  EXPECT_EQ(Navigation().levelDepth, 1);
+  EXPECT_STREQ(Picture().pictureFileName, "BILD.GIF");
+  ASSERT_NE(Navigation().levelList, nullptr);
+  EXPECT_FALSE(Navigation().levelList->wasPicture);
+  GoBack();
+  EXPECT_FALSE(Picture().pictureActive);
+  EXPECT_EQ(Navigation().levelDepth, 0);
+  EXPECT_EQ(TopText(), "A 11");
+  ASSERT_TRUE(TheLinkCursor().selected);
+  EXPECT_EQ(TheLinkCursor().row, 18);
+  EXPECT_EQ(PageRow(18), "A 28");
+}
+
+// A hot-area file: pixel-placed areas leading to texts, then the colour words.
+std::string HotAreaFile(const std::vector<std::string>& targets) {
+  std::string b = "M\x01";
+  auto word = [&b](uint16_t v) {
+    b += static_cast<char>(v & 0xFF);
+    b += static_cast<char>(v >> 8);
+  };
+  for (size_t i = 0; i < targets.size(); ++i) {
+    word(0x0001);
+    b += '\0';  // no label
+    b += static_cast<char>(targets[i].size());
+    b += targets[i];
+    b += '\0';  // no caption
+    b += '\0';  // pixel placement
+    word(0);
+    word(0);
+    const uint16_t left = static_cast<uint16_t>(10 + 100 * i);
+    word(left);
+    word(10);
+    word(static_cast<uint16_t>(left + 50));
+    word(60);
+    b += i + 1 == targets.size() ? '#' : '+';
+  }
+  for (int i = 0; i < 4; ++i) word(15);
+  return b;
+}
+
+class PictureLevelTest : public LevelTest {
+ protected:
+  // Text A links to a picture whose two areas lead to texts B and C.
+  void ShowPictureFromText() {
+    SetGraphicsAdapter(AdapterType::kVga);
+    DetectAdapter();
+    OpenCoverWindow();
+    GifSpec layout;
+    const Bytes gif = MakeGif(layout, Pattern(640, 480, 16));
+    machine.files.AddFile("/BILD.GIF", std::vector<uint8_t>(gif.begin(), gif.end()));
+    machine.files.AddFile("/BILD.QDA", HotAreaFile({"B.ZXT", "C.ZXT"}));
+    FileDocument a;
+    a.Line("Bild");
+    a.Link(0x0001, "", "BILD.GIF", 0, 3);
+    a.EndLine();
+    AddDocument("A.ZXT", a);
+    AddDocument("B.ZXT", Numbered("B", 3));
+    AddDocument("C.ZXT", Numbered("C", 3));
+    Open("A.ZXT");
+    ActivateLink();
+  }
+};
+
+TEST_F(PictureLevelTest, PictureThatIsGoneOnTheWayBackEndsTheProgram) {
+  ShowPictureFromText();
+  ASSERT_TRUE(Picture().pictureActive);
+  ActivateLink();  // the first area: text B
+  ASSERT_EQ(Loader().textFileName, "B.ZXT");
+  machine.files.Remove("/BILD.GIF");
+  bool seen = false;
+  machine.console.Check([&] { seen = machine.ScreenContains("GIF Bild ist nicht in Ordnung"); });
+  machine.console.Key(13);
+  bool ended = false;
+  try {
+    GoBack();
+  } catch (const ProgramEnded&) {
+    ended = true;
+  }
+  EXPECT_TRUE(seen) << machine.ScreenDump();
+  EXPECT_TRUE(ended);
+}
+
+TEST_F(PictureLevelTest, HotAreaLeadsToATextAndBackToTheSameArea) {
+  ShowPictureFromText();
+  ASSERT_TRUE(Picture().pictureActive);
+  ASSERT_TRUE(Picture().hotAreasLoaded);
+  SelectNextHotArea();  // the second area, which is not where a fresh picture starts
+  ASSERT_NE(Picture().currentHotArea, nullptr);
+  const std::string chosen = Picture().currentHotArea->target;
+  const uint16_t index = CurrentHotAreaIndex();
+  ASSERT_EQ(index, 2);
+  EXPECT_EQ(chosen, "C.ZXT");
+  ActivateLink();
+  EXPECT_FALSE(Picture().pictureActive);
+  EXPECT_EQ(Navigation().levelDepth, 2);
+  EXPECT_EQ(Loader().textFileName, chosen);
+  EXPECT_EQ(TopText(), chosen.substr(0, 1) + " 1");
+  GoBack();
+  ASSERT_TRUE(Picture().pictureActive);
+  EXPECT_EQ(Navigation().levelDepth, 1);
+  EXPECT_EQ(CurrentHotAreaIndex(), index);
+  GoBack();
+  EXPECT_FALSE(Picture().pictureActive);
+  EXPECT_EQ(Navigation().levelDepth, 0);
+  EXPECT_EQ(TopText(), "Bild");
+  EXPECT_TRUE(TheLinkCursor().selected);
 }
 
 TEST_F(LevelTest, ProgramLinkRunsAndComesBackToTheSamePlace) {

@@ -9,6 +9,7 @@
 #include "screen/Input.h"
 #include "shell/MainLoop.h"
 #include "shell/PageViewerFixture.h"
+#include "shell/TextSearch.h"
 
 namespace qor::test {
 namespace {
@@ -209,11 +210,82 @@ TEST_F(TextEventTest, HoldingTheButtonOnTheMouseBars) {
   }
 }
 
+TEST_F(TextEventTest, NRepeatsTheSearchOrAsksForAText) {
+  std::strcpy(TheSearchRequest().searchText, "L30");
+  Handle(KeyEvent('n'));
+  EXPECT_EQ(TopNumber(), 30);
+
+  TheSearchRequest() = SearchRequest{};
+  bool dialogShown = false;
+  machine.console.Check([&] { dialogShown = machine.ScreenContains("Text suchen"); });
+  machine.console.Key(kKeyEsc);
+  Handle(KeyEvent('N'));
+  EXPECT_TRUE(dialogShown) << machine.ScreenDump();
+  EXPECT_TRUE(machine.console.ScriptDone());
+  EXPECT_EQ(TopNumber(), 30);
+}
+
 TEST_F(TextEventTest, GSavesTheColours) {
   Handle(KeyEvent('g'));
   std::string bytes;
   ASSERT_TRUE(machine.files.Contents("/QOR.COL", bytes));
   EXPECT_EQ(bytes.size(), 33u);
+}
+
+// Odd documents (links beyond the line, sections everywhere, anchors missing)
+// under a long run of keys and clicks: the page state stays consistent.
+TEST_F(TextEventTest, RandomEventsKeepThePageConsistent) {
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const char* labels[] = {"a", "b", "c", "fehlt"};
+  ResetDocument();
+  NewEmptyDocument();
+  Line* line = TheDocument().firstLine;
+  for (int i = 0; i < 80; ++i) {
+    if (i > 0) line = AppendLineAfter(line);
+    SetText(line, "Zeile " + std::to_string(i));
+    line->sectionBreak = next(8) == 0;
+    line->highlighted = next(5) == 0;
+    for (uint32_t k = next(4); k > 0; --k) {
+      const bool reference = next(3) != 0;
+      AddLink(line, reference ? (kLinkReference | kLinkSameDocument) : 0, labels[next(reference ? 4 : 3)], "",
+              static_cast<uint8_t>(next(3) == 0 ? next(256) : next(80)), static_cast<uint8_t>(next(3) == 0 ? next(256) : next(6)));
+    }
+  }
+  TheDocument().topLine = TheDocument().firstLine;
+  RedrawPage();
+  const InputEvent events[] = {
+      KeyEvent(kKeyTab), ExtendedEvent(kScanShiftTab), ExtendedEvent(kScanLeft), ExtendedEvent(kScanRight),
+      ExtendedEvent(kScanUp), ExtendedEvent(kScanDown), ExtendedEvent(kScanPgUp), ExtendedEvent(kScanPgDn),
+      ExtendedEvent(kScanHome), ExtendedEvent(kScanEnd), KeyEvent(kKeyEnter), KeyEvent(kKeyEsc),
+  };
+  for (int step = 0; step < 3000; ++step) {
+    TheSettings().cursorKeysSelectLinks = next(2) == 0;
+    if (next(4) == 0)
+      Handle(MouseEvent(static_cast<int>(next(80)), static_cast<int>(next(25)), kLeftButton, next(3) == 0));
+    else
+      Handle(events[next(std::size(events))]);
+    Main().exitRequested = false;
+
+    bool topInDocument = false;
+    for (Line* l = TheDocument().firstLine; l; l = l->next) topInDocument = topInDocument || l == TheDocument().topLine;
+    ASSERT_TRUE(topInDocument) << "step " << step;
+    int depth = 0;
+    for (Level* l = Navigation().levelList; l; l = l->next) ++depth;
+    ASSERT_EQ(depth, Navigation().levelDepth) << "step " << step;
+    const LinkCursor& c = TheLinkCursor();
+    if (!c.selected) continue;
+    ASSERT_GE(c.row, 1) << "step " << step;
+    ASSERT_LE(c.row, 20) << "step " << step;
+    ASSERT_NE(Page().pageLines[c.row], nullptr) << "step " << step;
+    bool onRow = false;
+    for (Link* l = Page().pageLines[c.row]->links; l; l = l->next) onRow = onRow || l == c.link;
+    ASSERT_TRUE(onRow) << "step " << step;
+    ASSERT_TRUE(c.link->IsReference()) << "step " << step;
+  }
 }
 
 // Whole runs of the program on a small document.
