@@ -5,6 +5,7 @@
 #include "dialogs/ColourScheme.h"
 #include "dialogs/Settings.h"
 #include "pictures/PictureViewer.h"
+#include "platform/TextScreen.h"
 #include "platform/WindowService.h"
 #include "screen/DrawBox.h"
 #include "screen/Input.h"
@@ -24,7 +25,8 @@ constexpr auto kSelectedSample = Cp437("Der angewählte Verweis hat diese Farben
 constexpr auto kSampleWord = Cp437("Verweis");
 
 struct KeyLine {
-  std::string_view key;
+  std::string_view key;           // while the cursor keys scroll
+  std::string_view selectingKey;  // while they select links; empty: the row is left out
   std::string_view meaning;
 };
 
@@ -97,27 +99,47 @@ void UseColour(const ColourPair& pair) {
   SetBackground(pair.background);
 }
 
+// Both displays open over whatever loop read the key: that loop's window
+// and its text cursor are given back afterwards.
+struct Interrupted {
+  Window window;
+  bool cursorShown;
+};
+
+Interrupted Interrupt() {
+  const Interrupted was{CurrentWindow(), ActiveTextScreen().cursorVisible};
+  CursorOff();
+  return was;
+}
+
+void Resume(const Interrupted& was) {
+  if (was.window == kNoWindow || !WindowIsOpen(was.window)) return;
+  UseWindow(was.window);
+  if (was.cursorShown) CursorOn();
+}
+
 void DrawPageOne(bool cursorKeysSelectLinks) {
   WriteAt(16, 2, kBanner);
   WriteString(kHelpMakerLine);
   WriteAt(29, 4, kKeyboardHeading);
   const KeyLine lines[] = {
-      {kF1, kF1Meaning},
-      {kCursor, kCursorMeaning},
-      {kPages, kPagesMeaning},
-      {kHome, kHomeMeaning},
-      {kEnd, kEndMeaning},
-      {cursorKeysSelectLinks ? kLeftUp.view() : kLeft.view(), kLeftMeaning},
-      {cursorKeysSelectLinks ? kRightDown.view() : kRight.view(), kRightMeaning},
-      {kEnter, kEnterMeaning},
-      {kEsc, kEscMeaning},
-      {kSearch, kSearchMeaning},
-      {kAgain, kAgainMeaning},
+      {kF1, kF1, kF1Meaning},
+      {kCursor, {}, kCursorMeaning},
+      {kPages, kPages, kPagesMeaning},
+      {kHome, kHome, kHomeMeaning},
+      {kEnd, kEnd, kEndMeaning},
+      {kLeft, kLeftUp, kLeftMeaning},
+      {kRight, kRightDown, kRightMeaning},
+      {kEnter, kEnter, kEnterMeaning},
+      {kEsc, kEsc, kEscMeaning},
+      {kSearch, kSearch, kSearchMeaning},
+      {kAgain, kAgain, kAgainMeaning},
   };
   int row = 6;
   for (const KeyLine& line : lines) {
-    if (cursorKeysSelectLinks && line.key == kCursor.view()) continue;
-    WriteAt(7, row, line.key);
+    const std::string_view key = cursorKeysSelectLinks ? line.selectingKey : line.key;
+    if (key.empty()) continue;
+    WriteAt(7, row, key);
     WriteAt(35, row, ":");
     WriteAt(37, row, line.meaning);
     ++row;
@@ -160,6 +182,7 @@ void ShowHelp() {
   SetHelpHookEnabled(false);
   const bool inPicture = Picture().pictureActive;
   if (inPicture) LeaveGraphics();
+  const Interrupted interrupted = Interrupt();
   HideMouse();
   const bool mono = MonochromeDisplay();
   WindowDefinition d;
@@ -184,12 +207,14 @@ void ShowHelp() {
   WaitForKeyOrClick();
   HideMouse();
   CloseWindow(window);
+  Resume(interrupted);
   ShowMouse();
   if (inPicture) ResumePicture();
   SetHelpHookEnabled(hookWasEnabled);
 }
 
 void ShowInfoBox() {
+  const Interrupted interrupted = Interrupt();
   HideMouse();
   const bool mono = MonochromeDisplay();
   WindowDefinition d;
@@ -214,6 +239,7 @@ void ShowInfoBox() {
   WaitForKeyOrClick();
   HideMouse();
   CloseWindow(window);
+  Resume(interrupted);
   ShowMouse();
 }
 

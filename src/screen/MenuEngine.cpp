@@ -38,6 +38,7 @@ WindowDefinition RowWindow(int row) {
 }
 
 void WriteStatusText() {
+  if (engine.hintWindow == kNoWindow) return;
   UseWindow(engine.hintWindow);
   GotoXY(2, 1);
   ClrEol();
@@ -259,9 +260,13 @@ void DrawMenuEntry(int m, int i, bool highlighted) {
   DrawEntryRow(menu.Entry(i), i, menu.pulldownWidth, highlighted, hint);
 }
 
+void ShowStatusText() {
+  if (engine.hintLineEnabled && engine.hintWindowOpen) WriteStatusText();
+}
+
 void ClosePulldown() {
   if (engine.pulldownWindow != kNoWindow) CloseWindow(engine.pulldownWindow);
-  if (engine.hintLineEnabled && engine.hintWindowOpen) WriteStatusText();
+  ShowStatusText();
 }
 
 int MenuAtColumn(int x) {
@@ -304,6 +309,7 @@ MenuChoice MenuSelect(InputEvent& event) {
     if (!engine.mouseTracking) {
       engine.keyDuringAlt = event.character != 0 && engine.altMode;
 
+      // Alt held shows the hotkeys; its release highlights the first title.
       const bool altDown = event.shiftState & kAltBit;
       if (altDown && !engine.altMode && !engine.pulldownMode) {
         DrawAllTitlesWithHotkeys();
@@ -321,6 +327,7 @@ MenuChoice MenuSelect(InputEvent& event) {
         engine.stayInMenu = true;
       }
 
+      // ESC leaves the menus; Enter chooses in a pull-down and opens one from the bar.
       const bool inMenus = engine.pulldownMode || engine.altMode || engine.barMode;
       if (event.character == kKeyEsc && inMenus) {
         clearEvent();
@@ -337,6 +344,7 @@ MenuChoice MenuSelect(InputEvent& event) {
         if (engine.altMode || engine.barMode) MakeDown(event);
       }
 
+      // Letters: an entry's hotkey in a pull-down, a menu's hotkey on the bar.
       if (inMenus) {
         const uint8_t letter = event.character != 0 ? MenuUpper(event.character)
                                                     : static_cast<uint8_t>(AltKeyLetter(event.scanCode));
@@ -372,6 +380,7 @@ MenuChoice MenuSelect(InputEvent& event) {
         }
       }
 
+      // Cursor keys, in every state with their own conditions.
       if (event.character == ' ' && engine.currentMenu != 0) MakeDown(event);
       if (engine.currentMenu != 0 && IsExtended(event, kScanRight)) StepMenu(+1);
       else if (engine.currentMenu != 0 && IsExtended(event, kScanLeft)) StepMenu(-1);
@@ -395,6 +404,7 @@ MenuChoice MenuSelect(InputEvent& event) {
         MoveHighlight(MenuAt(engine.currentMenu).entryCount);
       }
 
+      // Only a press on the bar starts the menus from idle.
       if (event.buttonDown[action]) {
         engine.mouseTracking = true;
         if (!engine.pulldownMode && !engine.barMode && !engine.altMode && event.y != 0) return {};
@@ -403,6 +413,7 @@ MenuChoice MenuSelect(InputEvent& event) {
       if (!engine.stayInMenu) return {};
     }
 
+    // While the button is held, keys are ignored and the highlight follows the mouse.
     if (engine.mouseTracking) {
       if (event.buttonReleased[action]) {
         if (event.y != 0 && !engine.pulldownMode && !engine.barMode) {

@@ -88,6 +88,8 @@ void DrawMenuBar();
 void OpenPulldown(int menu);
 void DrawMenuEntry(int menu, int entry, bool highlighted);
 void ClosePulldown();
+// The status text on the hint line again, after a hint was shown there.
+void ShowStatusText();
 
 // One entry row in the current window, inner width w: the highlight covers
 // columns 2..w-2; the hint of a highlighted entry goes to hintWindow when

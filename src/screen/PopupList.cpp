@@ -29,6 +29,7 @@ int PreviousItem(const PopupList& list, int i) {
 
 struct PopupRun {
   PopupList& list;
+  Window previous = CurrentWindow();
   Window window = kNoWindow;
   Window hintWindow = kNoWindow;
   int current = 1;
@@ -54,6 +55,9 @@ struct PopupRun {
     HideMouse();
     CloseWindow(window);
     if (list.ownHintLine) CloseWindow(hintWindow);
+    // Hints written into the bar's hint line must not outlive the list.
+    else if (HintTarget() != kNoWindow) ShowStatusText();
+    if (previous != kNoWindow && WindowIsOpen(previous)) UseWindow(previous);
     ShowMouse();
     return result;
   }

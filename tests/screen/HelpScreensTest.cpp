@@ -10,6 +10,7 @@
 #include "screen/HelpScreens.h"
 #include "screen/Input.h"
 #include "screen/MenuEngineFixture.h"
+#include "screen/MessageBoxes.h"
 
 namespace qor {
 namespace {
@@ -180,6 +181,17 @@ TEST_F(HelpScreensTest, F1OpensTheHelpFromAnyLoopThatReadsEvents) {
   EXPECT_TRUE(HelpHookEnabled());
 }
 
+TEST_F(HelpScreensTest, F1InAMessageBoxShowsTheHelpAndThenEndsTheBox) {
+  SetDefaultColours();
+  bool help = false;
+  console.Extended(kScanF1);
+  console.Check([&] { help = HelpText(34, 0, 9) == " Hilfe 1 "; });
+  console.Keys("  ");
+  MessageBox("Datei nicht gefunden");
+  EXPECT_TRUE(help);
+  EXPECT_TRUE(console.ScriptDone()) << "the F1 that opened the help also ended the box";
+}
+
 TEST_F(HelpScreensTest, TheInfoBoxLiesInItsFrame) {
   const auto before = Screen();
   console.Check([&] {
@@ -187,11 +199,10 @@ TEST_F(HelpScreensTest, TheInfoBoxLiesInItsFrame) {
     EXPECT_EQ(LiveText(61, 6, 1), "╕");
     EXPECT_EQ(LiveText(19, 18, 1), "╘");
     EXPECT_EQ(LiveText(61, 18, 1), "╛");
-    EXPECT_EQ(LiveText(20, 6, 41), std::string(41 * 3, ' ').replace(0, 41 * 3, [] {
-      std::string s;
-      for (int i = 0; i < 41; ++i) s += "═";
-      return s;
-    }()));
+    std::string doubleLine;
+    for (int i = 0; i < 41; ++i) doubleLine += "═";
+    EXPECT_EQ(LiveText(20, 6, 41), doubleLine);
+    EXPECT_EQ(LiveText(20, 18, 41), doubleLine);
     EXPECT_EQ(LiveText(21, 7, 21), "QOR - Quorvane V 1.41");
     const std::string banner = LiveText(21, 7, 40);
     EXPECT_NE(banner.find(" :"), std::string::npos) << banner;
@@ -200,8 +211,8 @@ TEST_F(HelpScreensTest, TheInfoBoxLiesInItsFrame) {
       EXPECT_EQ(LiveText(61, row, 1), "│") << "no text runs into the frame on row " << row;
       EXPECT_EQ(AttributeAt(40, row), 0x2F);
     }
-    for (int row : {9, 10, 11, 12, 14, 16, 17})
-      EXPECT_NE(LiveText(21, row - 1 + 1, 38), std::string(38, ' ')) << "row " << row - 6 << " has text";
+    for (int inner : {4, 5, 6, 7, 9, 11, 12})
+      EXPECT_NE(LiveText(21, inner + 5, 38), std::string(38, ' ')) << "inner row " << inner << " has text";
   });
   console.Key(' ');
   ShowInfoBox();

@@ -120,6 +120,18 @@ TEST_F(PopupListTest, TheHighlightAndTheHintFollowTheSelection) {
   EXPECT_EQ(LiveRow(24), " F1 : Hilfe   F10 : Ende") << "the list's own hint line is closed";
 }
 
+TEST_F(PopupListTest, WithoutItsOwnHintLineTheBarsHintLineIsUsedAndGivenBack) {
+  PopupList list = SampleList(true);
+  const Window before = CurrentWindow();
+  console.Check([&] { EXPECT_EQ(LiveRow(24), " Noch einmal versuchen"); });
+  console.Extended(kScanEnd);
+  console.Check([&] { EXPECT_EQ(LiveRow(24), "") << "an entry without hint clears the line"; });
+  console.Key(kKeyEnter);
+  EXPECT_EQ(PopupSelect(list), 4);
+  EXPECT_EQ(LiveRow(24), " F1 : Hilfe   F10 : Ende");
+  EXPECT_EQ(CurrentWindow(), before);
+}
+
 TEST_F(PopupListTest, WithoutEscapeOnlyAChoiceEndsIt) {
   PopupList list = SampleList(false);
   console.Key(kKeyEsc);
