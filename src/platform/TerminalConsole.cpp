@@ -4,8 +4,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
+#include "platform/TerminalGraphics.h"
 #include "platform/TerminalKeyMap.h"
 #include "platform/TerminalSession.h"
 
@@ -22,16 +24,53 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Terminals known to show fewer than 8 colours.
-bool MonochromeTerminal(const std::string& term) {
-  const std::string t = Lower(term);
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+// Fewer than 8 colours: as terminfo says, or else as the name suggests.
+bool MonochromeTerminal(const TerminalEnvironment& env) {
+  if (env.colours >= 0) return env.colours < 8;
+  const std::string t = Lower(env.term);
   return t == "dumb" || t == "vt52" || t == "vt100" || t == "vt102" || t == "vt220" || EndsWith(t, "-m") ||
          EndsWith(t, "-mono");
 }
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::string(v) : std::string();
+std::string ReadSmallFile(const std::string& path) {
+  std::string bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() < 65536) bytes.append(buffer, n);
+  std::fclose(f);
+  return bytes;
+}
+
+// The compiled terminfo entry of a terminal type, searched where ncurses looks.
+std::string FindTerminfo(const std::string& term) {
+  if (term.empty() || term.find('/') != std::string::npos || term[0] == '.') return {};
+  std::vector<std::string> dirs;
+  if (!Env("TERMINFO").empty()) dirs.push_back(Env("TERMINFO"));
+  if (!Env("HOME").empty()) dirs.push_back(Env("HOME") + "/.terminfo");
+  const std::string list = Env("TERMINFO_DIRS");
+  for (size_t start = 0; start <= list.size() && !list.empty();) {
+    const size_t colon = list.find(':', start);
+    const std::string d = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    if (!d.empty()) dirs.push_back(d);
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  for (const char* d : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) dirs.emplace_back(d);
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
+  for (const auto& d : dirs)
+    for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
+      std::string bytes = ReadSmallFile(d + "/" + sub + "/" + term);
+      if (!bytes.empty()) return bytes;
+    }
+  return {};
 }
 
 constexpr uint8_t kScanF9 = 0x43;
@@ -99,6 +138,26 @@ void KeyFrames(FrameProducerState& s, const TerminalEvent& e, std::deque<PollFra
   frames.push_back(key);
 }
 
+// Pictures go to the terminal behind the renderer's back: afterwards it
+// knows neither the cells nor the cursor nor the colours in effect.
+class TerminalPictures : public GraphicsPresenter {
+ public:
+  TerminalPictures(GraphicsMethod method, const GraphicsCapabilities& caps, TerminalRendererState& renderer)
+      : renderer_(renderer), pictures_(method, caps, [](std::string_view bytes) { WriteRaw(bytes); }) {}
+  void Present(const GraphicsFrame& frame) override {
+    pictures_.Present(frame);
+    InvalidateTerminalScreen(renderer_);
+  }
+  void Remove() override {
+    pictures_.Remove();
+    InvalidateTerminalScreen(renderer_);
+  }
+
+ private:
+  TerminalRendererState& renderer_;
+  TerminalGraphics pictures_;
+};
+
 }  // namespace
 
 TerminalEnvironment ReadTerminalEnvironment() {
@@ -110,13 +169,40 @@ TerminalEnvironment ReadTerminalEnvironment() {
     if (!env.locale.empty()) break;
   }
   env.noColor = !Env("NO_COLOR").empty();
+  env.colours = TerminfoColours(FindTerminfo(env.term));
   return env;
+}
+
+int TerminfoColours(const std::string& entry) {
+  // Header: magic, then the sizes of the names, booleans, numbers, strings
+  // and string table, each 16 bits little-endian. Numbers are 16 bits
+  // (magic 0432) or 32 bits (magic 01036); "colors" is number 13.
+  auto word = [&](size_t at) -> int {
+    return static_cast<unsigned char>(entry[at]) | static_cast<unsigned char>(entry[at + 1]) << 8;
+  };
+  if (entry.size() < 12) return -1;
+  const int magic = word(0);
+  if (magic != 0432 && magic != 01036) return -1;
+  const size_t width = magic == 01036 ? 4 : 2;
+  const size_t names = static_cast<size_t>(word(2)), booleans = static_cast<size_t>(word(4));
+  const size_t numbers = static_cast<size_t>(word(6));
+  constexpr size_t kColours = 13;
+  if (numbers <= kColours) return -1;
+  size_t at = 12 + names + booleans;
+  if (at % 2) ++at;  // numbers start on an even byte
+  at += kColours * width;
+  if (at + width > entry.size()) return -1;
+  long value = 0;
+  for (size_t i = 0; i < width; ++i) value |= static_cast<long>(static_cast<unsigned char>(entry[at + i])) << (8 * i);
+  if (width == 2 && value >= 0x8000) value -= 0x10000;
+  if (width == 4 && value >= 0x80000000L) value -= 0x100000000L;
+  return value < 0 ? -1 : static_cast<int>(value);
 }
 
 RendererOptions ChooseRendererOptions(const TerminalEnvironment& env, const TerminalOptions& options) {
   RendererOptions r;
   const std::string colorTerm = Lower(env.colorTerm);
-  if (options.forceMonochrome || env.noColor || MonochromeTerminal(env.term)) r.colours = ColourMode::kMonochrome;
+  if (options.forceMonochrome || env.noColor || MonochromeTerminal(env)) r.colours = ColourMode::kMonochrome;
   else if (!options.ownPalette && (colorTerm == "truecolor" || colorTerm == "24bit")) r.colours = ColourMode::kTrueColour;
   else r.colours = ColourMode::kAnsi16;
   const std::string locale = Lower(env.locale);
@@ -185,6 +271,7 @@ TerminalConsole::~TerminalConsole() { Shutdown(); }
 bool TerminalConsole::Start() {
   TerminalSessionOptions session;
   session.mouse = !options_.noMouse;
+  session.latin1Input = renderer_.options.glyphs != GlyphSet::kUtf8;
   std::vector<TerminalEvent> early;
   if (!OpenControllingTerminal(session, early)) return false;
   started_ = true;
@@ -200,6 +287,15 @@ bool TerminalConsole::Start() {
     producer_.cellHeight = ph / rows;
   }
   for (auto& e : early) events_.push_back(std::move(e));
+  GraphicsCapabilities pictures;
+  pictures.kittyGraphics = caps.kittyGraphics;
+  pictures.sixel = caps.sixel;
+  pictures.version = caps.version;
+  pictures.insideTmux = !Env("TMUX").empty();
+  pictures.cellWidth = producer_.cellWidth;
+  pictures.cellHeight = producer_.cellHeight;
+  ownGraphics_ = std::make_unique<TerminalPictures>(ChooseGraphicsMethod(pictures), pictures, renderer_);
+  if (!graphics_) graphics_ = ownGraphics_.get();
   return true;
 }
 
@@ -217,16 +313,10 @@ void TerminalConsole::CheckResize() {
 void TerminalConsole::PresentText(const TextScreen& screen) {
   if (!started_) return;
   CheckResize();
-  if (textPaused_) return;
   output_.clear();
   RenderTextScreen(renderer_, screen, output_);
   // The whole frame in one write.
   if (!output_.empty()) WriteRaw(output_);
-}
-
-void TerminalConsole::PauseText(bool paused) {
-  if (textPaused_ && !paused) InvalidateTerminalScreen(renderer_);
-  textPaused_ = paused;
 }
 
 void TerminalConsole::TakeEvents() {

@@ -26,8 +26,12 @@ struct TerminalEnvironment {
   std::string colorTerm;  // COLORTERM
   std::string locale;     // the first set of LC_ALL, LC_CTYPE, LANG
   bool noColor = false;   // NO_COLOR set and not empty
+  int colours = -1;       // the terminfo entry's colour count, -1 when unknown
 };
 TerminalEnvironment ReadTerminalEnvironment();
+// The "colors" number of a compiled terminfo entry; -1 when the bytes are
+// no terminfo entry or do not have it.
+int TerminfoColours(const std::string& entry);
 // The colour mode and glyph set that environment and options call for.
 RendererOptions ChooseRendererOptions(const TerminalEnvironment& env, const TerminalOptions& options);
 
@@ -72,11 +76,9 @@ class TerminalConsole : public Console {
   void Shutdown() override;
   GraphicsPresenter* Graphics() override { return graphics_; }
 
-  // The pictures back end plugs in here.
+  // Pictures are shown by the method the terminal answered for; another
+  // presenter can be put in its place.
   void SetGraphics(GraphicsPresenter* graphics) { graphics_ = graphics; }
-  // Text frames are held back while a picture covers the screen; the text
-  // is redrawn in full when they resume.
-  void PauseText(bool paused);
 
  private:
   void CheckResize();
@@ -85,7 +87,6 @@ class TerminalConsole : public Console {
   TerminalOptions options_;
   bool monochrome_ = false;
   bool started_ = false;
-  bool textPaused_ = false;
   TerminalRendererState renderer_;
   FrameProducerState producer_;
   std::vector<TerminalEvent> incoming_;
@@ -93,6 +94,7 @@ class TerminalConsole : public Console {
   std::deque<PollFrame> frames_;
   std::string output_;
   GraphicsPresenter* graphics_ = nullptr;
+  std::unique_ptr<GraphicsPresenter> ownGraphics_;  // pictures on this terminal
 };
 
 // The terminal back end, started; null when there is no terminal.

@@ -46,6 +46,11 @@ enum class Utf8Step { kNeedMore, kComplete, kSingleByte };
 // alone (an unfinished sequence before it is dropped). Malformed bytes,
 // overlong forms and surrogates vanish.
 Utf8Step StepUtf8(TerminalInputState& s, uint8_t b, char32_t& cp) {
+  if (s.latin1Input) {
+    if (b < 0x80) return Utf8Step::kSingleByte;
+    cp = b;
+    return b >= 0xA0 ? Utf8Step::kComplete : Utf8Step::kNeedMore;  // C1 controls vanish
+  }
   if (s.utf8Remaining > 0) {
     if ((b & 0xC0) == 0x80) {
       s.utf8Value = (s.utf8Value << 6) | (b & 0x3F);
@@ -179,6 +184,20 @@ void MouseEvent(std::vector<TerminalEvent>& out, const TerminalInputState& s, in
   out.push_back(std::move(e));
 }
 
+// A key given by its code point and modifiers (kitty's CSI u, xterm's
+// modifyOtherKeys CSI 27 ; m ; code ~ as tmux sends it).
+void ModifiedKey(std::vector<TerminalEvent>& out, uint32_t code, uint8_t modifiers) {
+  NamedKey named;
+  if (NamedKeyForKittyCode(code, named)) {
+    EmitKey(out, MapNamedKey(named, modifiers), modifiers);
+    return;
+  }
+  if (code >= 0xE000 && code <= 0xF8FF) return;  // other functional keys (F13+, media, locks)
+  char32_t cp = code;
+  if ((modifiers & kModShift) && cp >= 'a' && cp <= 'z') cp = cp - 'a' + 'A';
+  EmitKey(out, MapCharacter(cp, modifiers), modifiers);
+}
+
 void KittyKey(std::vector<TerminalEvent>& out, const TerminalInputState& s) {
   const int rawCode = Param(s, 0, 0);
   if (rawCode <= 0) return;
@@ -194,14 +213,14 @@ void KittyKey(std::vector<TerminalEvent>& out, const TerminalInputState& s) {
   if (type == KeyEventType::kRelease) return;
   if (code >= kKittyFirstModifier && code <= kKittyLastModifier) return;
   const uint8_t modifiers = ModifiersFromParameter(Param(s, 1, 1));
-  NamedKey named;
-  if (NamedKeyForKittyCode(code, named)) {
-    NamedKeyEvent(out, named, modifiers, type);
-    return;
-  }
   uint8_t keypad = 0;
   if (KittyKeypadCharacter(code, keypad)) {
     EmitKey(out, DosKey{keypad, 0}, modifiers);
+    return;
+  }
+  NamedKey named;
+  if (NamedKeyForKittyCode(code, named)) {
+    NamedKeyEvent(out, named, modifiers, type);
     return;
   }
   // The associated text, when reported, is what the key typed (Shift and
@@ -213,10 +232,7 @@ void KittyKey(std::vector<TerminalEvent>& out, const TerminalInputState& s) {
     }
     return;
   }
-  if (code >= 0xE000 && code <= 0xF8FF) return;  // other functional keys (F13+, media, locks)
-  char32_t cp = code;
-  if ((modifiers & kModShift) && cp >= 'a' && cp <= 'z') cp = cp - 'a' + 'A';
-  EmitKey(out, MapCharacter(cp, modifiers), modifiers);
+  ModifiedKey(out, code, modifiers);
 }
 
 void DispatchCsi(TerminalInputState& s, uint8_t final, std::vector<TerminalEvent>& out) {
@@ -253,6 +269,10 @@ void DispatchCsi(TerminalInputState& s, uint8_t final, std::vector<TerminalEvent
         s.pasteMatch = 0;
         s.pasteCharacters = 0;
         s.utf8Remaining = 0;
+        return;
+      }
+      if (n == 27 && s.count >= 3) {
+        if (Param(s, 2, 0) > 0) ModifiedKey(out, static_cast<uint32_t>(Param(s, 2, 0)), modifiers);
         return;
       }
       if (NamedKeyForTilde(n, key)) NamedKeyEvent(out, key, modifiers, EventType(s, 1));
@@ -519,11 +539,14 @@ void TerminalInputTimedOut(TerminalInputState& state, std::vector<TerminalEvent>
       break;
   }
   if (introducer != 0) EmitKey(out, MapCharacter(static_cast<char32_t>(introducer), kModAlt), kModAlt);
-  const bool pixelMouse = state.pixelMouse;
   ResetTerminalInput(state);
-  state.pixelMouse = pixelMouse;
 }
 
-void ResetTerminalInput(TerminalInputState& state) { state = TerminalInputState{}; }
+void ResetTerminalInput(TerminalInputState& state) {
+  const bool pixelMouse = state.pixelMouse, latin1Input = state.latin1Input;
+  state = TerminalInputState{};
+  state.pixelMouse = pixelMouse;
+  state.latin1Input = latin1Input;
+}
 
 }  // namespace qor

@@ -76,8 +76,10 @@ struct TerminalInputState {
   char32_t utf8Value = 0;
   char32_t utf8Minimum = 0;  // smallest code point of that length (overlong forms are dropped)
   int utf8Remaining = 0;
-  // Mouse reports carry pixels (mode 1016 is on); set by the owner.
+  // Set by the owner: mouse reports carry pixels (mode 1016 is on); the
+  // locale is not UTF-8, so bytes 0xA0-0xFF are Latin-1 characters.
   bool pixelMouse = false;
+  bool latin1Input = false;
   // CSI / SS3 collection.
   char prefix = 0;        // '<', '=', '>' or '?'
   char intermediate = 0;  // last byte 0x20-0x2F
@@ -104,6 +106,7 @@ InputWait TerminalInputWaiting(const TerminalInputState& state);
 // a lone ESC becomes the ESC key, an introducer alone becomes Alt+that key,
 // anything else unfinished is dropped.
 void TerminalInputTimedOut(TerminalInputState& state, std::vector<TerminalEvent>& out);
+// Back to the start; the owner's settings (pixelMouse, latin1Input) stay.
 void ResetTerminalInput(TerminalInputState& state);
 
 }  // namespace qor

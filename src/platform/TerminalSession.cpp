@@ -33,6 +33,8 @@ struct SessionState {
   bool pixelMouse = false;
   TerminalInputState parser;
   uint64_t lastByteMs = 0;
+  bool pollFoundNothing = false;  // the last wait timed out: a read would find nothing
+  bool hungUp = false;            // the wait saw the terminal's side closed
   int wakePipe[2] = {-1, -1};
   struct sigaction previous[kSignalCount] = {};
   struct sigaction previousWinch = {};
@@ -44,6 +46,7 @@ SessionState session;
 // Read by the signal handlers: only plain data, set up before they are installed.
 volatile sig_atomic_t restoreArmed = 0;
 volatile sig_atomic_t resizePending = 0;
+volatile sig_atomic_t childRunning = 0;
 int restoreFd = -1;
 termios restoreTermios{};
 char restoreBytes[kRestoreCapacity];
@@ -92,6 +95,9 @@ void RestoreFromSignal() {
 }
 
 void OnFatalSignal(int sig) {
+  // While a child program runs in the normal terminal mode, Ctrl-C and
+  // Ctrl-\ reach us too; they are meant for the child.
+  if (childRunning && (sig == SIGINT || sig == SIGQUIT)) return;
   const int savedErrno = errno;
   RestoreFromSignal();
   // Die of the signal as if we had not caught it.
@@ -223,6 +229,9 @@ bool ReadAvailable(uint64_t nowMs, std::vector<TerminalEvent>& out) {
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
+      // The terminal's side has gone away and nothing is left to read:
+      // end as a hangup ends us, rather than wake up at once forever.
+      if ((n < 0 && errno == EIO) || (n == 0 && session.hungUp)) raise(SIGHUP);
       break;
     }
   }
@@ -260,10 +269,16 @@ void TakeOver() {
 }
 
 void GiveBack() {
+  // A signal now would find the terminal half given back: it waits.
+  sigset_t block, previous;
+  sigemptyset(&block);
+  for (int sig : kSignals) sigaddset(&block, sig);
+  sigprocmask(SIG_BLOCK, &block, &previous);
   restoreArmed = 0;
   const std::string s = RestoreSequence();
   WriteAll(session.outFd, s.data(), s.size());
   tcsetattr(session.inFd, TCSADRAIN, &session.saved);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 }  // namespace
@@ -276,20 +291,26 @@ bool OpenTerminalSession(int inFd, int outFd, const TerminalSessionOptions& opti
   session.outFd = outFd;
   session.options = options;
   session.caps = TerminalCapabilities{};
-  ResetTerminalInput(session.parser);
+  session.hungUp = false;
+  session.pollFoundNothing = false;
+  session.parser = TerminalInputState{};
+  session.parser.latin1Input = options.latin1Input;
   if (session.wakePipe[0] < 0 && pipe2(session.wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
     session.wakePipe[0] = session.wakePipe[1] = -1;
   wakeFd = session.wakePipe[1];
   resizePending = 0;
 
-  // Raw first, so that the answers are not echoed; handlers before anything
-  // is switched on, so that a signal in between still gives the terminal back.
+  // Handlers first, armed with the saved settings, so that a signal at any
+  // point gives the terminal back; raw before the queries, so that the
+  // answers are not echoed.
   session.kittyPushed = false;
   session.pixelMouse = false;
   restoreFd = outFd;
   restoreTermios = session.saved;
-  MakeRaw(inFd);
+  restoreLength = 0;
+  restoreArmed = 1;
   InstallHandlers();
+  MakeRaw(inFd);
   if (!session.atexitRegistered) {
     std::atexit(RestoreAtExit);
     session.atexitRegistered = true;
@@ -327,6 +348,7 @@ void CloseTerminalSession() {
   if (!session.open) return;
   if (!session.suspended) GiveBack();
   restoreArmed = 0;
+  childRunning = 0;
   RemoveHandlers();
   session.open = false;
   session.suspended = false;
@@ -339,13 +361,14 @@ void SuspendTerminalSession() {
   if (!session.open || session.suspended) return;
   GiveBack();
   session.suspended = true;
+  childRunning = 1;
 }
 
 void ResumeTerminalSession() {
   if (!session.open || !session.suspended) return;
   session.suspended = false;
+  childRunning = 0;
   ResetTerminalInput(session.parser);
-  session.parser.pixelMouse = session.pixelMouse;
   TakeOver();
 }
 
@@ -382,7 +405,11 @@ void WriteRaw(std::string_view bytes) {
 
 void ReadTerminalEvents(uint64_t nowMs, std::vector<TerminalEvent>& out) {
   if (!session.open || session.suspended) return;
-  if (ReadAvailable(nowMs, out)) return;
+  // An idle program polls a hundred times a second; skip the read the
+  // wait just told us is empty.
+  const bool skipRead = session.pollFoundNothing;
+  session.pollFoundNothing = false;
+  if (!skipRead && ReadAvailable(nowMs, out)) return;
   const InputWait wait = TerminalInputWaiting(session.parser);
   const uint64_t quiet = nowMs - session.lastByteMs;
   if ((wait == InputWait::kLoneEscape && quiet >= static_cast<uint64_t>(kEscapeTimeoutMs)) ||
@@ -406,7 +433,9 @@ void WaitForTerminal(uint64_t nowMs, int timeoutMs) {
     if (left < timeoutMs) timeoutMs = left < 0 ? 0 : left;
   }
   pollfd p[2] = {{session.inFd, POLLIN, 0}, {session.wakePipe[0], POLLIN, 0}};
-  poll(p, session.wakePipe[0] >= 0 ? 2 : 1, timeoutMs);
+  const int ready = poll(p, session.wakePipe[0] >= 0 ? 2 : 1, timeoutMs);
+  session.pollFoundNothing = ready == 0;
+  if (ready > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) session.hungUp = true;
 }
 
 bool TerminalPixelMouse() { return session.pixelMouse; }

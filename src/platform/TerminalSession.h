@@ -30,6 +30,7 @@ struct TerminalSessionOptions {
   bool mouse = true;          // switch on mouse reporting
   bool kittyKeyboard = true;  // use the kitty keyboard protocol where offered
   int queryTimeoutMs = 500;   // longest wait for the answers at start-up
+  bool latin1Input = false;   // the locale is not UTF-8: typed bytes are Latin-1
 };
 
 // Time after the last byte before a lone ESC is the ESC key, and before an

@@ -178,6 +178,10 @@ const std::vector<Case>& Cases() {
       {"kitty legacy key repeat", "\x1b[1;1:2A", {"scan 0x48"}},
       {"kitty F3 and its release", "\x1b[13~\x1b[13;1:3~", {"scan 0x3D"}},
       {"kitty F13 gives nothing", "\x1b[57376u", {}},
+      // xterm's modifyOtherKeys, as tmux sends it with extended keys.
+      {"modifyOtherKeys Ctrl+Tab", "\x1b[27;5;9~", {"scan 0x94 ctrl"}},
+      {"modifyOtherKeys Alt+d", "\x1b[27;3;100~", {"scan 0x20 alt"}},
+      {"modifyOtherKeys Shift+Enter", "\x1b[27;2;13~", {"chr 0x0D shift"}},
       // Bracketed paste, focus, strings that are skipped.
       {"paste is text only", "\x1b[200~hi\r\n\xC3\xA4\x1b[201~x", {"'h'", "'i'", "chr 0x84", "'x'"}},
       {"paste with a false end marker", "\x1b[200~a\x1b[2b\x1b[201~", {"'a'", "'['", "'2'", "'b'"}},
@@ -209,6 +213,19 @@ TEST(TerminalInputParser, PixelMouseReportsAreMarked) {
   ParseTerminalInput(state, "\x1b[<0;161;97M", events);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(Describe(events[0]), "press L 160,96 px");
+}
+
+TEST(TerminalInputParser, Latin1LocaleTypesLatin1) {
+  TerminalInputState state;
+  state.latin1Input = true;
+  std::vector<TerminalEvent> events;
+  // ä, a C1 control (dropped), ß, Up, é in a paste.
+  ParseTerminalInput(state, "\xE4\x85\xDF\x1b[A\x1b[200~\xE9\x1b[201~", events);
+  std::vector<std::string> got;
+  for (const auto& e : events) got.push_back(Describe(e));
+  EXPECT_EQ(got, (std::vector<std::string>{"chr 0x84", "chr 0xE1", "scan 0x48", "chr 0x82"}));
+  TerminalInputTimedOut(state, events);
+  EXPECT_TRUE(state.latin1Input) << "the owner's setting survives a reset";
 }
 
 struct TimeoutCase {

@@ -223,7 +223,9 @@ TEST(TerminalRenderer, ColoursAsTheModeAsks) {
     TerminalRendererState state = Renderer(c.mode);
     TextScreen screen;
     Fill(screen, 'a', c.attribute);
-    const std::string out = Render(state, screen);
+    std::string out = Render(state, screen);
+    ASSERT_EQ(out.substr(out.size() - 6), "\x1b[?25l") << c.name;
+    out.resize(out.size() - 6);
     EXPECT_EQ(out.substr(0, 8), "\x1b[0m\x1b[2J") << c.name;
     EXPECT_EQ(out.substr(8 + 3, std::strlen(c.sgr)), c.sgr) << c.name;  // after "\e[H"
     // One colour for the whole screen: set once.

@@ -1,0 +1,28 @@
+# End-to-end tests: the real binaries in a pseudo-terminal, read back
+# through libvterm. Also the terminal benchmarks.
+pkg_check_modules(QOR_VTERM IMPORTED_TARGET vterm)
+if(QOR_VTERM_FOUND)
+  add_executable(qor_terminal_demo ${CMAKE_SOURCE_DIR}/tests/e2e/TerminalDemo.cpp)
+  target_link_libraries(qor_terminal_demo PRIVATE qorcore)
+
+  file(GLOB QOR_E2E_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)
+  list(FILTER QOR_E2E_SOURCES EXCLUDE REGEX ".*/tests/e2e/TerminalDemo\\.cpp$")
+  add_executable(qor_e2e_tests ${QOR_E2E_SOURCES})
+  target_include_directories(qor_e2e_tests PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/e2e)
+  target_link_libraries(qor_e2e_tests PRIVATE qorcore PkgConfig::QOR_VTERM GTest::gtest GTest::gtest_main)
+  target_compile_definitions(qor_e2e_tests PRIVATE QOR_BINARY="$<TARGET_FILE:qor>"
+                             QOR_TERMINAL_DEMO="$<TARGET_FILE:qor_terminal_demo>")
+  add_dependencies(qor_e2e_tests qor qor_terminal_demo)
+  gtest_discover_tests(qor_e2e_tests DISCOVERY_TIMEOUT 60)
+
+  if(EXISTS ${CMAKE_SOURCE_DIR}/bench/terminal_bytes.cpp)
+    add_executable(bench_terminal_bytes ${CMAKE_SOURCE_DIR}/bench/terminal_bytes.cpp
+                   ${CMAKE_SOURCE_DIR}/tests/e2e/PtyTerminal.cpp)
+    target_include_directories(bench_terminal_bytes PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/e2e)
+    target_link_libraries(bench_terminal_bytes PRIVATE qorcore PkgConfig::QOR_VTERM)
+    target_compile_definitions(bench_terminal_bytes PRIVATE QOR_BINARY="$<TARGET_FILE:qor>")
+    add_dependencies(bench_terminal_bytes qor)
+  endif()
+else()
+  message(STATUS "libvterm not found: no end-to-end tests")
+endif()
