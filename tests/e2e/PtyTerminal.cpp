@@ -14,6 +14,8 @@
 
 #include <vterm.h>
 
+#include "platform/Cp437.h"
+
 namespace qor::e2e {
 
 namespace {
@@ -22,24 +24,6 @@ long long NowMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 CellColour FromVterm(const VTermColor& c, bool foreground) {
@@ -190,7 +174,7 @@ std::string PtyTerminal::Row(int row) const {
     VTermPos pos{row, c};
     vterm_screen_get_cell(screen_, pos, &cell);
     if (cell.chars[0] == 0) out += ' ';
-    for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k]; ++k) AppendUtf8(out, cell.chars[k]);
+    for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k]; ++k) qor::AppendUtf8(out, static_cast<char32_t>(cell.chars[k]));
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
