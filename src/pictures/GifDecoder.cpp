@@ -50,9 +50,38 @@ void PackPlane(const uint8_t* pixels, uint16_t width, int plane, uint8_t* out) {
     if ((pixels[x] >> plane) & 1) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
 }
 
+// All four planes of a row in one pass over its pixels (the hot path of
+// 16-colour pictures): eight pixels give one byte of each plane.
+void PackFourPlanes(const uint8_t* pixels, uint16_t width, uint8_t* planes[4]) {
+  const size_t whole = width / 8u;
+  for (size_t i = 0; i < whole; ++i) {
+    const uint8_t* p = pixels + i * 8;
+    unsigned b0 = 0, b1 = 0, b2 = 0, b3 = 0;
+    for (int k = 0; k < 8; ++k) {
+      const unsigned v = p[k];
+      b0 = b0 << 1 | (v & 1);
+      b1 = b1 << 1 | ((v >> 1) & 1);
+      b2 = b2 << 1 | ((v >> 2) & 1);
+      b3 = b3 << 1 | ((v >> 3) & 1);
+    }
+    planes[0][i] = static_cast<uint8_t>(b0);
+    planes[1][i] = static_cast<uint8_t>(b1);
+    planes[2][i] = static_cast<uint8_t>(b2);
+    planes[3][i] = static_cast<uint8_t>(b3);
+  }
+  if (width % 8u) {
+    // The last partial byte keeps its remaining low bits 0.
+    for (int p = 0; p < 4; ++p) planes[p][whole] = 0;
+    for (uint16_t x = static_cast<uint16_t>(whole * 8); x < width; ++x)
+      for (int p = 0; p < 4; ++p)
+        if ((pixels[x] >> p) & 1) planes[p][x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+  }
+}
+
 struct EmitContext {
   bool keepRows = false;
   RowNode* currentRow = nullptr;
+  std::unique_ptr<uint8_t[]> scratch;  // three more planes when rows are not kept
 };
 
 size_t RowOffset(uint32_t row) { return static_cast<size_t>(row) * Geometry().bytesPerLine; }
@@ -67,15 +96,24 @@ void EmitRow(void* opaque, uint32_t row, const uint8_t* pixels) {
     if (e.keepRows) std::memcpy(e.currentRow->data, pixels, bytes);
     VideoWrite(RowOffset(row), pixels, bytes);
   } else if (h.planeCount == 4) {
+    // Kept rows get a node per plane; otherwise the head node and the scratch
+    // planes are reused for every row.
+    uint8_t* planes[4];
     RowNode* plane = e.currentRow;
-    for (int p = 0; p < 4; ++p) {
-      PackPlane(pixels, h.width, p, plane->data);
-      SelectPlanes(static_cast<uint8_t>(1 << p));
-      VideoWrite(RowOffset(row), plane->data, bytes);
-      if (p < 3 && e.keepRows) {
+    planes[0] = plane->data;
+    for (int p = 1; p < 4; ++p) {
+      if (e.keepRows) {
         plane->nextPlane = NewRowNode();
         plane = plane->nextPlane;
+        planes[p] = plane->data;
+      } else {
+        planes[p] = e.scratch.get() + static_cast<size_t>(p - 1) * store.rowSize;
       }
+    }
+    PackFourPlanes(pixels, h.width, planes);
+    for (int p = 0; p < 4; ++p) {
+      SelectPlanes(static_cast<uint8_t>(1 << p));
+      VideoWrite(RowOffset(row), planes[p], bytes);
     }
   } else {
     PackPlane(pixels, h.width, 0, e.currentRow->data);
@@ -144,6 +182,7 @@ const char* DecodePictureData(bool keepRows) {
   EmitContext context;
   context.keepRows = keepRows;
   context.currentRow = store.head;
+  context.scratch.reset(new uint8_t[static_cast<size_t>(store.rowSize) * 3 + 1]());
   // An unopened file reads as empty, which gives the first fault of the stream.
   fault = DecodeLzwStream(file, h.width, *tables, EmitRow, &context);
   file.Close();

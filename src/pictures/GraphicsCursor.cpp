@@ -2,6 +2,7 @@
 
 #include "pictures/GraphicsModes.h"
 #include "platform/GraphicsLibrary.h"
+#include "platform/GraphicsPresenter.h"
 #include "platform/VgaMemory.h"
 
 namespace qor {
@@ -43,6 +44,21 @@ void RestoreArea() {
 }
 
 bool CursorUsable() { return Mouse().mousePresent; }
+
+// The presentation learns where the cross is and what it covers.
+void Announce() {
+  CrosshairOverlay o;
+  o.drawn = cursor.crosshairSaved;
+  o.x = cursor.lastCrosshairX;
+  o.y = cursor.lastCrosshairY;
+  o.linear = cursor.savedLinear;
+  o.left = cursor.crosshairLeft;
+  o.top = cursor.crosshairTop;
+  o.bytesPerLine = cursor.savedBytesPerLine;
+  o.planarSave = cursor.planarSave;
+  o.linearSave = cursor.linearSave;
+  SetCrosshairOverlay(o);
+}
 }  // namespace
 
 CrosshairState& Crosshair() { return cursor; }
@@ -62,6 +78,7 @@ void HideGraphicsCursor() {
   if (!CursorUsable() || !cursor.crosshairSaved) return;
   RestoreArea();
   cursor.crosshairSaved = false;
+  Announce();
 }
 
 void MoveGraphicsCursor() {
@@ -101,6 +118,7 @@ void DrawGraphicsCursor() {
   DrawLine(x, y + 2, x, y + 7, 15);
   if (x > 1) DrawLine(x0 == 0 ? 0 : x0 + 1, y, x - 2, y, 15);
   if (y > 1) DrawLine(x, y0 == 0 ? 0 : y0 + 1, x, y - 2, 15);
+  Announce();
 }
 
 void ReadEventWithCursor(InputEvent& event) {
@@ -111,6 +129,7 @@ void ReadEventWithCursor(InputEvent& event) {
 
 void ResetGraphicsCursor() {
   cursor = CrosshairState{};
+  SetCrosshairOverlay(CrosshairOverlay{});
 }
 
 }  // namespace qor

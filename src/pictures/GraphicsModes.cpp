@@ -10,11 +10,17 @@ namespace qor {
 
 namespace {
 ModeGeometry geometry;
+bool adapterDetected = false;
 }  // namespace
 
-ModeGeometry& Geometry() { return geometry; }
+ModeGeometry& Geometry() {
+  // The adapter is known before anyone asks, even if start-up did not detect it.
+  if (!adapterDetected) DetectAdapter();
+  return geometry;
+}
 
 void DetectAdapter() {
+  adapterDetected = true;
   const AdapterType type = GraphicsAdapter();
   geometry.vgaPresent = type == AdapterType::kVga;
   geometry.egaPresent = type == AdapterType::kEga;

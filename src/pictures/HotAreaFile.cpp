@@ -24,14 +24,15 @@ bool Word(InputFile& file, uint16_t& value) {
   return true;
 }
 
-// A length byte and that many bytes; what does not fit the field is read and dropped.
+// A length byte and that many bytes; a string of full width has no
+// terminator, and what does not fit the field is read and dropped.
 bool String(InputFile& file, char* field, size_t fieldSize) {
   uint8_t n = 0;
   if (!file.ReadByte(n)) return false;
   uint8_t bytes[255];
   const size_t got = file.ReadBlock(bytes, n);
   std::memset(field, 0, fieldSize);
-  std::memcpy(field, bytes, got < fieldSize - 1 ? got : fieldSize - 1);
+  std::memcpy(field, bytes, got < fieldSize ? got : fieldSize);
   return got == n;
 }
 

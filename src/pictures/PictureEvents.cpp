@@ -1,3 +1,4 @@
+#include "dialogs/FileSelector.h"
 #include "dialogs/Settings.h"
 #include "pictures/PictureViewer.h"
 #include "screen/HelpScreens.h"
@@ -24,7 +25,8 @@ void HandlePictureEvent() {
         Main().exitRequested = true;
         break;
       case 'L': case 'l':
-        // Loading another text has no command yet.
+        // The command leaves the picture for the selector and comes back to it on a cancel.
+        LoadTextCommand();
         break;
       case 'I': case 'i':
         LeaveGraphics();

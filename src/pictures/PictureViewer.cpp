@@ -11,6 +11,7 @@
 #include "pictures/HotAreaFile.h"
 #include "pictures/PictureHeader.h"
 #include "platform/GraphicsLibrary.h"
+#include "platform/GraphicsPresenter.h"
 #include "platform/HeapBudget.h"
 #include "platform/Machine.h"
 #include "screen/Input.h"
@@ -219,6 +220,7 @@ void ResetPictureViewer() {
   ResetPictureHeader();
   ResetGraphicsCursor();
   ResetGraphicsLibrary();
+  ResetGraphicsPresentation();
   ResetGraphicsModes();
   viewer = ViewerState{};
   picture = PictureState{};

@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "platform/Console.h"
+#include "platform/GraphicsPresenter.h"
 #include "platform/Machine.h"
 #include "platform/TextScreen.h"
 
@@ -43,7 +44,7 @@ void Apply(const PollFrame& f) {
 
 void PollInput() {
   Console& console = TheConsole();
-  console.PresentText(ActiveTextScreen());
+  if (!PresentGraphics(console)) console.PresentText(ActiveTextScreen());
   PollFrame frame;
   if (console.NextFrame(frame)) {
     Apply(frame);
@@ -59,7 +60,7 @@ bool KeyWaiting() { return !input.keyBuffer.empty(); }
 uint8_t DosDirectInput() {
   Console& console = TheConsole();
   while (input.keyBuffer.empty()) {
-    console.PresentText(ActiveTextScreen());
+    if (!PresentGraphics(console)) console.PresentText(ActiveTextScreen());
     PollFrame frame;
     if (console.NextFrame(frame)) Apply(frame);
     else console.WaitForInput(50);

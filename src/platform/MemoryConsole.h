@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Console.h"
+#include "platform/MemoryGraphics.h"
 
 namespace qor {
 
@@ -57,6 +58,9 @@ class MemoryConsole : public Console {
   void Suspend() override { ++suspends; }
   void Resume() override {}
   void Shutdown() override { shutDown = true; }
+  // Pictures are shown to an in-memory presenter the tests can look at.
+  GraphicsPresenter* Graphics() override { return &graphics; }
+  MemoryGraphics graphics;
 
  private:
   struct Step {

@@ -152,6 +152,8 @@ class TerminalPictures : public GraphicsPresenter {
     pictures_.Remove();
     InvalidateTerminalScreen(renderer_);
   }
+  // After a resize the terminal has dropped or misplaced what it showed.
+  void Invalidate() { pictures_.Invalidate(); }
 
  private:
   TerminalRendererState& renderer_;
@@ -308,6 +310,8 @@ void TerminalConsole::CheckResize() {
     producer_.cellWidth = pw / columns;
     producer_.cellHeight = ph / rows;
   }
+  if (ownGraphics_) static_cast<TerminalPictures*>(ownGraphics_.get())->Invalidate();
+  InvalidateGraphicsPresentation();
 }
 
 void TerminalConsole::PresentText(const TextScreen& screen) {
@@ -372,6 +376,7 @@ void TerminalConsole::Delay(int ms) {
 
 void TerminalConsole::Suspend() {
   if (!started_) return;
+  if (graphics_) graphics_->Remove();
   SuspendTerminalSession();
 }
 
@@ -389,6 +394,7 @@ void TerminalConsole::Resume() {
 
 void TerminalConsole::Shutdown() {
   if (!started_) return;
+  if (graphics_) graphics_->Remove();
   started_ = false;
   CloseTerminalSession();
 }

@@ -220,13 +220,11 @@ TEST_F(GifDecoderTest, TruncationAtEveryOffset) {
   s.width = 640;
   s.height = 200;
   s.beforeImage = Bytes{0x21, 0xF9, 4, 1, 2, 3, 4, 0};
-  const Bytes file = MakeGif(s, Pattern(640, 200, 16));
+  std::vector<uint8_t> pixels(640u * 200u);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((i % 640 / 64 + i / 640 / 20) % 16);
+  const Bytes file = MakeGif(s, pixels);
   int refused = 0, faults = 0, shown = 0;
-  std::vector<size_t> cuts;
-  for (size_t n = 0; n < 120; ++n) cuts.push_back(n);
-  for (size_t n = 120; n + 3 < file.size(); n += 41) cuts.push_back(n);
-  for (size_t n = file.size() - 3; n <= file.size(); ++n) cuts.push_back(n);
-  for (size_t n : cuts) {
+  for (size_t n = 0; n <= file.size(); ++n) {
     const std::string result = Show(Bytes(file.begin(), file.begin() + static_cast<long>(n)), false);
     if (result == "header") ++refused;
     else if (result == "ok") ++shown;
@@ -237,7 +235,7 @@ TEST_F(GifDecoderTest, TruncationAtEveryOffset) {
   }
   EXPECT_GT(refused, 0);
   EXPECT_GT(faults, 0);
-  EXPECT_GT(shown, 0);  // the last two prefixes lack only the terminator and trailer
+  EXPECT_EQ(shown, 3);  // the whole file, and without the trailer or the terminator too
 }
 
 TEST_F(GifDecoderTest, HostileStreamsEndInAFaultText) {

@@ -1,0 +1,83 @@
+// Decode time of the picture decoder (into the emulated adapter) against
+// giflib's DGifSlurp on the same files, for the four picture sizes.
+// Usage: bench_gif_decode [repetitions]
+#include <gif_lib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "pictures/GifDecoder.h"
+#include "pictures/GraphicsModes.h"
+#include "pictures/PictureHeader.h"
+#include "pictures/PictureViewer.h"
+#include "pictures/GifBuilder.h"  // tests/pictures: the files are made here
+#include "platform/FileSystem.h"
+#include "platform/GraphicsLibrary.h"
+#include "platform/Machine.h"
+
+using namespace qor;
+using namespace qor::test;
+
+namespace {
+struct MemoryGif {
+  const Bytes* bytes;
+  size_t at = 0;
+};
+int ReadMemory(GifFileType* gif, GifByteType* out, int n) {
+  auto* m = static_cast<MemoryGif*>(gif->UserData);
+  const size_t k = std::min(static_cast<size_t>(n), m->bytes->size() - m->at);
+  std::memcpy(out, m->bytes->data() + m->at, k);
+  m->at += k;
+  return static_cast<int>(k);
+}
+double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int repetitions = argc > 1 ? std::atoi(argv[1]) : 50;
+  NullConsole console;
+  MemoryFileSystem files;
+  InstallMachine(&console, &files);
+  SetGraphicsAdapter(AdapterType::kVga);
+  ResetPictureViewer();
+  const struct {
+    uint16_t width, height;
+    int bits;
+  } sizes[] = {{640, 200, 4}, {640, 350, 4}, {640, 480, 4}, {320, 200, 8}};
+  std::printf("%-12s %8s %12s %12s %8s\n", "picture", "bytes", "qor ms", "giflib ms", "ratio");
+  for (const auto& s : sizes) {
+    GifSpec spec;
+    spec.width = s.width;
+    spec.height = s.height;
+    spec.globalBits = s.bits;
+    spec.minCodeSize = s.bits;
+    const Bytes file = MakeGif(spec, Pattern(s.width, s.height, 1 << s.bits, 42));
+    files.AddFile("/B.GIF", file);
+    ReadPictureHeader("B.GIF");
+    std::strcpy(Picture().pictureFileName, "B.GIF");
+    SetPictureMode(PictureInfo().pictureMode);
+
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < repetitions; ++i) {
+      if (DecodePictureData(false)) return 1;
+      FreeRowStore();
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    for (int i = 0; i < repetitions; ++i) {
+      MemoryGif m{&file};
+      int error = 0;
+      GifFileType* gif = DGifOpen(&m, ReadMemory, &error);
+      if (!gif || DGifSlurp(gif) != GIF_OK) return 1;
+      DGifCloseFile(gif, &error);
+    }
+    const auto t2 = std::chrono::steady_clock::now();
+    const double ours = Ms(t1 - t0) / repetitions, theirs = Ms(t2 - t1) / repetitions;
+    char name[32];
+    std::snprintf(name, sizeof name, "%ux%u/%d", s.width, s.height, 1 << s.bits);
+    std::printf("%-12s %8zu %12.3f %12.3f %8.2f\n", name, file.size(), ours, theirs, ours / theirs);
+  }
+  InstallMachine(nullptr, nullptr);
+  return 0;
+}

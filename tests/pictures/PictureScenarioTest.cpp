@@ -1,0 +1,104 @@
+// Pictures in the running program: a link leads into a picture, the
+// crosshair follows the mouse in picture pixels, a key leads back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pictures/GraphicsCursor.h"
+#include "shell/Loader.h"
+#include "HotAreaBuilder.h"
+#include "PictureFixture.h"
+
+namespace qor::test {
+namespace {
+
+// A text of one line "Bild" whose first four cells link to the picture.
+std::pair<std::string, std::string> TextWithPictureLink(const std::string& picture) {
+  std::string text = "Bild\r\n";
+  std::string index = std::string(19, ' ') + "1.10\r\n";
+  index += std::string("\0\0", 2);
+  index += 'H';
+  index += std::string("\x01\x00", 2);
+  index += '\0';
+  index += static_cast<char>(picture.size());
+  index += picture;
+  index += '\0';
+  index += '\x04';
+  index += '\r';
+  return {text, index};
+}
+
+class PictureScenarioTest : public PictureTest {
+ protected:
+  void SetUp() override {
+    PictureTest::SetUp();
+    const auto [text, index] = TextWithPictureLink("BILD.GIF");
+    machine.files.AddFile("/A.ZXT", text);
+    machine.files.AddFile("/A.QDA", index);
+    GifSpec s;
+    AddFile("BILD.GIF", MakeGif(s, Pattern(640, 480, 16)));
+  }
+};
+
+TEST_F(PictureScenarioTest, IntoAPictureWithoutHotAreasAndOutByAnyKey) {
+  auto& c = machine.console;
+  c.Idle(2);
+  c.Key(kKeyEnter);
+  c.Idle(2);
+  c.Check([] {
+    EXPECT_TRUE(Picture().pictureActive);
+    EXPECT_EQ(Geometry().currentMode, 18);
+  });
+  c.MouseMove(40, 12);
+  c.Idle(1);
+  c.Check([] {
+    // The middle of cell (40, 12) in 640 x 480 pixels.
+    EXPECT_EQ(Crosshair().lastCrosshairX, 324);
+    EXPECT_EQ(Crosshair().lastCrosshairY, 240);
+    EXPECT_TRUE(Crosshair().crosshairSaved);
+  });
+  c.Extended(kScanF1);  // the help screens come and go in text mode, the picture stays
+  c.Check([] { EXPECT_EQ(Geometry().currentMode, 3); });
+  c.Key(kKeyEsc);
+  c.Key(kKeyEsc);
+  c.Idle(2);
+  c.Check([] {
+    EXPECT_TRUE(Picture().pictureActive);
+    EXPECT_EQ(Geometry().currentMode, 18);
+  });
+  c.Key('x');
+  c.Idle(2);
+  c.Check([&] {
+    EXPECT_FALSE(Picture().pictureActive);
+    EXPECT_EQ(Geometry().currentMode, 3);
+    EXPECT_TRUE(machine.ScreenContains("Bild")) << machine.ScreenDump();
+  });
+  EXPECT_FALSE(machine.Run({"A.ZXT"}));
+  EXPECT_TRUE(c.ScriptDone());
+}
+
+TEST_F(PictureScenarioTest, ClicksOnHotAreasSelectThenFollow) {
+  AddFile("BILD.QDA", HotAreaFile({PixelArea(0, 0, 100, 100, "A.ZXT"), PixelArea(320, 240, 639, 479, "A.ZXT")}));
+  auto& c = machine.console;
+  c.Idle(2);
+  c.Key(kKeyEnter);
+  c.Idle(2);
+  c.Check([] { EXPECT_EQ(CurrentHotAreaIndex(), 1); });
+  c.Click(60, 20);  // pixels from 480 up: the second area
+  c.Idle(1);
+  c.Check([] {
+    EXPECT_TRUE(Picture().pictureActive);
+    EXPECT_EQ(CurrentHotAreaIndex(), 2);
+  });
+  c.Click(60, 20);  // again: followed to the text
+  c.Idle(2);
+  c.Check([] {
+    EXPECT_FALSE(Picture().pictureActive);
+    EXPECT_EQ(Geometry().currentMode, 3);
+  });
+  EXPECT_FALSE(machine.Run({"A.ZXT"}));
+  EXPECT_TRUE(c.ScriptDone());
+}
+
+}  // namespace
+}  // namespace qor::test
