@@ -10,6 +10,7 @@
 
 #include "platform/FileService.h"
 #include "platform/FileSystem.h"
+#include "platform/GraphicsLibrary.h"
 #include "platform/Machine.h"
 #include "platform/TerminalConsole.h"
 #include "shell/MainLoop.h"
@@ -28,10 +29,15 @@ const char kUsage[] =
     "  --no-bell           keinen Signalton ausgeben\n"
     "  --monochrome        wie auf einem Monochrom-Bildschirm darstellen\n"
     "  --terminal-palette  die 16 Farben des Terminals statt der VGA-Farben verwenden\n"
+    "  --adapter=ART       Grafikkarte: vga (Standard), ega oder none (keine Bilder)\n"
     "  --drive=X:DIR       Laufwerk X: auf das Verzeichnis DIR abbilden (C: ist /)\n"
     "  -h, --help          diese Hilfe zeigen\n"
     "\n"
-    "Tasten: F1 Hilfe, F10 Ende, Tab/Enter Verweise, ESC zurück.\n";
+    "Umgebung: NO_COLOR (monochrom), COLORTERM=truecolor (genaue VGA-Farben),\n"
+    "QOR_ADAPTER (wie --adapter), QOR_PRINTER (Ziel des Druckers), COMSPEC\n"
+    "(Interpreter für .BAT-Verweise, sonst /bin/sh).\n"
+    "\n"
+    "Tasten: F1 Hilfe, F10 Ende, Tab/Enter Verweise, ESC zurück, Alt oder F9 Menü.\n";
 
 bool StartsWith(const char* s, const char* prefix) {
   return std::strncmp(s, prefix, std::strlen(prefix)) == 0;
@@ -60,6 +66,12 @@ int main(int argc, char** argv) {
       options.forceMonochrome = true;
     } else if (!std::strcmp(a, "--terminal-palette")) {
       options.ownPalette = true;
+    } else if (!std::strcmp(a, "--adapter=vga")) {
+      qor::SetGraphicsAdapter(qor::AdapterType::kVga);
+    } else if (!std::strcmp(a, "--adapter=ega")) {
+      qor::SetGraphicsAdapter(qor::AdapterType::kEga);
+    } else if (!std::strcmp(a, "--adapter=none")) {
+      qor::SetGraphicsAdapter(qor::AdapterType::kNone);
     } else if (StartsWith(a, "--drive=") && std::strlen(a) > 10 && a[9] == ':') {
       qor::SetDriveRoot(a[8], a + 10);
     } else {
