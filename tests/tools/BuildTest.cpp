@@ -108,6 +108,11 @@ TEST(QorDocBuild, ErrorsAndWarningsNameTheirLine) {
       {"@picture P.GIF 640 480 16\nfill 1\nrect 0 0 5 5 16\n", Severity::Error, 3, "colour 16 is not below"},
       {"@picture P.GIF 640 480 12\n", Severity::Error, 1, "power of two"},
       {"@text A.ZXT\n[x](#\"a)\n", Severity::Warning, 2, "anchor '\"a'"},
+      {"\xEF\xBB\xBF@text A.ZXT\n[x](#fehlt)\n", Severity::Warning, 2, "anchor 'fehlt'"},
+      {"@hotareas B.GIF\n@area to=\"X.ZXT\" caption=\"weit\" cell=78,2\n@picture B.GIF 640 480 16\n", Severity::Warning, 2,
+       "does not fit the 80 x 30 text cells"},
+      {"@hotareas b.gif\n@area to=\"X.ZXT\" rect=1,1,2,2\n@area to=\"X.ZXT\" rect=0,0,320,10\n@picture B.GIF 320 200 256\n",
+       Severity::Warning, 3, "beyond the 320 x 200 picture"},
   };
   for (const DiagnosticCase& c : cases) {
     const BuildResult r = BuildFromSource(c.source, "src.qds");
@@ -120,7 +125,9 @@ TEST(QorDocBuild, ErrorsAndWarningsNameTheirLine) {
         found = true;
     }
     EXPECT_TRUE(found) << c.source << "\n--- got:\n" << all;
-    if (c.severity == Severity::Warning) EXPECT_TRUE(r.Ok()) << c.source << all;
+    if (c.severity == Severity::Warning) {
+      EXPECT_TRUE(r.Ok()) << c.source << all;
+    }
   }
 }
 

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "Cp437.h"
-#include "GifFiles.h"
+#include "GifInspection.h"
 #include "HotAreaFiles.h"
 
 namespace qordoc {
@@ -168,7 +168,11 @@ void Checker::Follow(const LinkUse& use, const TextInfo* here) {
     CheckPicture(path);
     return;
   }
-  if (program) return;
+  if (program) {
+    if (!files_.Runnable(path))
+      Report(use.file, use.where, Shown(path) + " is not executable: \"Konnte das Programm nicht starten\"");
+    return;
+  }
   if (same && use.fromPicture) {
     Report(use.file, use.where, "a reference into the same text from a picture leads to an empty page");
     return;
@@ -192,6 +196,7 @@ void Checker::CheckPicture(const std::string& name) {
     case GifVerdict::Damaged:
       Report(name, "", report.reason + "; the viewer ends with a fatal message");
       break;
+    case GifVerdict::Incomplete: Report(name, "", report.reason + "; the rest stays black"); break;
   }
   const std::string areasName = IndexFileNameFor(name).substr(0, kTargetLimit);
   Bytes file;
@@ -205,8 +210,7 @@ void Checker::CheckPicture(const std::string& name) {
   if (areas.records.empty() || areas.records.back().continuation != '#' || !areas.hasColours)
     Report(areasName, "area " + std::to_string(areas.records.size() + 1),
            "the hot-area file ends in the middle of this area or before its colours");
-  if (report.verdict != GifVerdict::Fine) return;
-  const ModeGeometry mode = GeometryOfMode(report.mode);
+  if (report.mode == 0) return;
   const unsigned colours = report.mode == 19 ? 256 : 16;
   for (int i = 0; i < 3; ++i)
     if (areas.colours[i] >= colours)
@@ -219,22 +223,8 @@ void Checker::CheckPicture(const std::string& name) {
     const std::string where = "area " + std::to_string(i + 1);
     const std::string fault = HotAreaFault(r);
     if (!fault.empty()) Report(areasName, where, Shown(fault));
-    if (r.placement != 0) {
-      const size_t length = Field(r.caption, kCaptionLimit).size();
-      if (length == 0) {
-        Report(areasName, where, "a text-placed area without caption is shown as 'unbekannt' in the corner");
-      } else if (r.column < 1 || r.row < 1 || r.row > mode.textRows ||
-                 r.column - 1 + length > static_cast<size_t>(mode.textColumns)) {
-        Report(areasName, where,
-               "the caption at column " + std::to_string(r.column) + ", row " + std::to_string(r.row) +
-                   " does not fit the " + std::to_string(mode.textColumns) + " x " + std::to_string(mode.textRows) +
-                   " text cells of the picture");
-      }
-    } else if (fault.empty() && (r.right >= mode.screenWidth || r.bottom >= mode.screenHeight)) {
-      Report(areasName, where,
-             "the rectangle reaches beyond the " + std::to_string(mode.screenWidth) + " x " +
-                 std::to_string(mode.screenHeight) + " picture");
-    }
+    const std::string placement = PlacementFault(r, report.mode);
+    if (!placement.empty()) Report(areasName, where, placement);
     if (r.flags & kReference)
       uses.push_back({r.flags, Field(r.label, kLabelLimit), Upper(Field(r.target, kTargetLimit)), areasName, where, true});
   }

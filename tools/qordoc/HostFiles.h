@@ -24,6 +24,9 @@ class FileSource {
   // False when the name does not lead to an existing file.
   virtual bool Read(const std::string& dosName, Bytes& bytes) = 0;
   virtual bool Exists(const std::string& dosName) = 0;
+  // True when a program link to the file can start it: batch files run
+  // through the command interpreter, anything else must be executable.
+  virtual bool Runnable(const std::string& dosName) { return Exists(dosName); }
 };
 
 // The host's files, names relative to a directory as if the viewer ran there.
@@ -32,6 +35,7 @@ class HostFileSource : public FileSource {
   explicit HostFileSource(std::string directory) : directory_(std::move(directory)) {}
   bool Read(const std::string& dosName, Bytes& bytes) override;
   bool Exists(const std::string& dosName) override;
+  bool Runnable(const std::string& dosName) override;
   // The host path of a DOS name; false when some component does not exist.
   bool Resolve(const std::string& dosName, std::string& host) const;
 

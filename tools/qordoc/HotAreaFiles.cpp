@@ -1,5 +1,7 @@
 #include "HotAreaFiles.h"
 
+#include <algorithm>
+
 namespace qordoc {
 
 namespace {
@@ -101,6 +103,25 @@ std::string HotAreaFault(const HotAreaRecord& r) {
   if (r.placement == 0 && (r.left > r.right || r.top > r.bottom))
     return "rectangle " + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
            std::to_string(r.bottom) + " has its corners swapped";
+  return "";
+}
+
+std::string PlacementFault(const HotAreaRecord& r, int mode) {
+  const ModeGeometry g = GeometryOfMode(mode);
+  if (r.placement != 0) {
+    size_t length = std::min(r.caption.size(), kCaptionLimit);
+    const size_t nul = r.caption.find('\0');
+    if (nul < length) length = nul;
+    if (length == 0) return "a text-placed area without caption is shown as 'unbekannt' in the corner";
+    if (r.column < 1 || r.row < 1 || r.row > g.textRows || r.column - 1 + length > static_cast<size_t>(g.textColumns))
+      return "the caption at column " + std::to_string(r.column) + ", row " + std::to_string(r.row) +
+             " does not fit the " + std::to_string(g.textColumns) + " x " + std::to_string(g.textRows) +
+             " text cells of the picture";
+    return "";
+  }
+  if (r.left <= r.right && r.top <= r.bottom && (r.right >= g.screenWidth || r.bottom >= g.screenHeight))
+    return "the rectangle reaches beyond the " + std::to_string(g.screenWidth) + " x " + std::to_string(g.screenHeight) +
+           " picture";
   return "";
 }
 

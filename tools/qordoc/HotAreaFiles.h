@@ -38,6 +38,11 @@ struct HotAreaFile {
 // limits, or a pixel rectangle whose corners are swapped.
 std::string HotAreaFault(const HotAreaRecord& record);
 
+// What is wrong with where a record lies on a picture shown in mode (14,
+// 16, 18, 19), or "": a text-placed caption that is empty or does not fit the
+// mode's text cells, a pixel rectangle beyond the picture.
+std::string PlacementFault(const HotAreaRecord& record, int mode);
+
 void ParseHotAreaFile(const Bytes& file, HotAreaFile& areas);
 Bytes WriteHotAreaFile(const HotAreaFile& areas);
 

@@ -148,30 +148,36 @@ std::string IndexFileNameFor(const std::string& textName) {
 }
 
 std::vector<Bytes> IndexedLines(const Bytes& zxt) {
-  std::vector<Bytes> lines;
+  // 0x1A or the physical end ends the text for good, also when it is one of
+  // the bytes skipped after a CR or after a full line.
   size_t pos = 0;
-  while (pos < zxt.size()) {
+  bool ended = false;
+  auto read = [&](char& c) {
+    if (ended || pos >= zxt.size() || zxt[pos] == 0x1A) {
+      ended = true;
+      return false;
+    }
+    c = zxt[pos++];
+    return true;
+  };
+  std::vector<Bytes> lines;
+  while (!ended && pos < zxt.size() && zxt[pos] != 0x1A) {
     Bytes line;
-    bool ended = false;
-    while (pos < zxt.size()) {
-      const char c = zxt[pos++];
-      if (c == 0x1A) {
-        ended = true;
-        break;
-      }
+    char c = 0;
+    while (read(c)) {
       if (c == '\r') {
-        ++pos;
+        read(c);
         break;
       }
       line += c;
       if (c == '\0') break;
       if (line.size() == kLineCells) {
-        pos += 2;
+        read(c);
+        read(c);
         break;
       }
     }
     lines.push_back(line);
-    if (ended) break;
   }
   return lines;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "GifFiles.h"
+#include "GifEncoder.h"
 
 namespace qordoc {
 

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "Cp437.h"
-#include "GifFiles.h"
+#include "GifEncoder.h"
 #include "HotAreaFiles.h"
 #include "PictureDrawing.h"
 #include "QorDoc.h"
@@ -83,6 +83,7 @@ struct HotAreaBlock {
   int line = 0;
   HotAreaFile areas;
   std::vector<bool> explicitNext;
+  std::vector<int> lines;  // source line of each area
   std::vector<Reference> references;
 };
 
@@ -198,7 +199,7 @@ void Builder::Source(const SourceFile& source) {
   line_ = 0;
   block_ = Block::None;
   const std::string_view text = source.text;
-  size_t pos = 0;
+  size_t pos = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;  // a byte-order mark is no text
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
@@ -615,6 +616,7 @@ void Builder::AreaDirective(const std::vector<Argument>& args) {
     h.references.push_back({r.label, (r.flags & kSameDocument) ? Bytes() : r.target, file_, line_});
   h.areas.records.push_back(std::move(r));
   h.explicitNext.push_back(explicitNext);
+  h.lines.push_back(line_);
 }
 
 void Builder::Finish() {
@@ -653,6 +655,15 @@ void Builder::Finish() {
   }
   for (HotAreaBlock& h : hotAreas_) {
     checkRefs(h.references, nullptr);
+    // Areas of a picture drawn in the same build are checked against its mode.
+    for (const PictureBlock& p : pictures_) {
+      const int mode = ModeForSize(p.raster.width, p.raster.height, 1 << p.raster.bitsPerPixel);
+      if (UpperName(IndexFileNameFor(p.name)) != UpperName(h.name) || mode == 0) continue;
+      for (size_t i = 0; i < h.areas.records.size(); ++i) {
+        const std::string fault = PlacementFault(h.areas.records[i], mode);
+        if (!fault.empty()) WarnAt(h.file, h.lines[i], fault);
+      }
+    }
     if (h.areas.records.empty())
       result_.diagnostics.push_back(
           {Severity::Warning, h.file, h.line, "a hot-area file without areas; the viewer reads one record regardless"});

@@ -67,10 +67,11 @@ bool InlineLine(const Bytes& text, const std::vector<LinkRecord>& links, std::st
 
 std::string LinkDirective(const LinkRecord& link, size_t lineLength) {
   std::string dest;
-  if (link.flags == 0 && link.column == 0 && link.extent == 0 && link.label.size() <= kLabelLimit)
+  if (link.flags == 0 && link.target.empty() && link.column == 0 && link.extent == 0 &&
+      link.label.size() <= kLabelLimit)
     return "@anchor " + QuoteBytes(link.label) + "\n";
   std::string out = "@link ";
-  if (FormatDestination(link.flags, link.label, link.target, dest)) out += "to=" + QuoteBytes(dest);
+  if (FormatDestination(link.flags, link.label, link.target, dest)) out += "to=\"" + dest + "\"";
   else
     out += "flags=" + Hex(link.flags, 4) + " label=" + QuoteBytes(link.label) + " target=" + QuoteBytes(link.target);
   out += " column=" + std::to_string(link.column) + " extent=" + std::to_string(link.extent);
@@ -169,7 +170,7 @@ std::string DumpHotAreas(const std::string& pictureName, const Bytes& file) {
   for (size_t i = 0; i < areas.records.size(); ++i) {
     const HotAreaRecord& r = areas.records[i];
     out += "@area ";
-    if (FormatDestination(r.flags, r.label, r.target, dest)) out += "to=" + QuoteBytes(dest);
+    if (FormatDestination(r.flags, r.label, r.target, dest)) out += "to=\"" + dest + "\"";
     else out += "flags=" + Hex(r.flags, 4) + " label=" + QuoteBytes(r.label) + " target=" + QuoteBytes(r.target);
     if (!r.caption.empty()) out += " caption=" + QuoteBytes(r.caption);
     const std::string rect = std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +

@@ -39,7 +39,7 @@ constexpr const char* kUsage =
     "      a wrong magic, lines past what the index describes, fields over their\n"
     "      limits. Exit 0 when nothing is found, 1 otherwise, 2 on usage errors.\n"
     "  help\n"
-    "      Shows this text (also -h, --help).\n"
+    "      Shows this text (also -h or --help, after any command too).\n"
     "\n"
     "The source format is described in docs/qordoc.md.\n";
 
@@ -48,13 +48,19 @@ int Usage(const char* problem) {
   return 2;
 }
 
-// Splits the arguments after the command into an option's value and files.
-bool Options(int argc, char** argv, const char* option, std::string& value, std::vector<std::string>& files) {
+// Splits the arguments after the command into an option's value and files;
+// false with the problem in why.
+bool Options(int argc, char** argv, const char* option, std::string& value, std::vector<std::string>& files,
+             std::string& why) {
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], option) == 0) {
-      if (i + 1 >= argc) return false;
+      if (i + 1 >= argc) {
+        why = std::string(option) + " needs a value";
+        return false;
+      }
       value = argv[++i];
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      why = std::string("unknown option ") + argv[i];
       return false;
     } else {
       files.push_back(argv[i]);
@@ -66,7 +72,9 @@ bool Options(int argc, char** argv, const char* option, std::string& value, std:
 int Build(int argc, char** argv) {
   std::string outDir = ".";
   std::vector<std::string> names;
-  if (!Options(argc, argv, "-o", outDir, names) || names.empty()) return Usage("build needs source files");
+  std::string why;
+  if (!Options(argc, argv, "-o", outDir, names, why)) return Usage(why.c_str());
+  if (names.empty()) return Usage("build needs source files");
   std::vector<SourceFile> sources;
   for (const std::string& name : names) {
     Bytes text;
@@ -101,7 +109,9 @@ bool EndsWithQda(const std::string& name) {
 int Dump(int argc, char** argv) {
   std::string outFile;
   std::vector<std::string> names;
-  if (!Options(argc, argv, "-o", outFile, names) || names.empty()) return Usage("dump needs files");
+  std::string why;
+  if (!Options(argc, argv, "-o", outFile, names, why)) return Usage(why.c_str());
+  if (names.empty()) return Usage("dump needs files");
   std::string source;
   for (const std::string& name : names) {
     Bytes bytes;
@@ -139,7 +149,9 @@ int Dump(int argc, char** argv) {
 int Check(int argc, char** argv) {
   std::string dir;
   std::vector<std::string> names;
-  if (!Options(argc, argv, "-C", dir, names) || names.size() != 1) return Usage("check needs one text");
+  std::string why;
+  if (!Options(argc, argv, "-C", dir, names, why)) return Usage(why.c_str());
+  if (names.size() != 1) return Usage("check needs one text");
   std::string start = names[0];
   if (dir.empty()) {
     const fs::path path(start);
@@ -161,6 +173,11 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  for (int i = 2; i < argc; ++i)
+    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
   if (command == "build") return Build(argc, argv);
   if (command == "dump") return Dump(argc, argv);
   if (command == "check") return Check(argc, argv);
