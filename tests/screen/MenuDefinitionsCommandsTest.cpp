@@ -74,13 +74,16 @@ TEST_F(MenuCommandsTest, FarbwerteSpeichernWritesTheColourFile) {
   EXPECT_EQ(bytes.size(), 33u);
 }
 
-TEST_F(MenuCommandsTest, EntriesWithoutTheirDialogYetChangeNothing) {
+TEST_F(MenuCommandsTest, EntriesOpenTheirDialogsAndESCLeavesThePageAsItWas) {
   struct Case {
     char menu;
     uint8_t entry;
+    std::string shown;  // a text only that dialog shows
   };
-  for (const Case& c : std::vector<Case>{{'D', 'l'}, {'S', 'f'}, {'S', 'a'}}) {
-    SCOPED_TRACE(std::string(1, c.menu) + static_cast<char>(c.entry));
+  for (const Case& c : std::vector<Case>{{'D', 'l', " Laden "},
+                                         {'S', 'f', "Textfarbe"},
+                                         {'S', 'a', " Allgemeine Konfiguration "}}) {
+    SCOPED_TRACE(c.shown);
     test::ProgramHarness run;
     run.files.AddFile("/haupt.zxt", "Haupttext der Probe\r\n");
     run.console.Idle();
@@ -89,8 +92,13 @@ TEST_F(MenuCommandsTest, EntriesWithoutTheirDialogYetChangeNothing) {
     run.console.AltKey(c.menu);
     run.console.Key(c.entry);
     run.console.Idle(2);
+    bool opened = false;
+    run.console.Check([&] { opened = run.ScreenContains(c.shown); });
+    run.console.Key(27);
+    run.console.Idle(2);
     run.console.Check([&] { EXPECT_EQ(run.ScreenDump(), before); });
     EXPECT_FALSE(run.Run());
+    EXPECT_TRUE(opened);
   }
 }
 

@@ -97,7 +97,6 @@ TEST_F(TextEventTest, KeysOfThePage) {
       {"Home", ExtendedEvent(kScanHome), false, 30, -1, 1, -1},
       {"Ctrl+PgUp", ExtendedEvent(kScanCtrlPgUp), false, 30, -1, 1, -1},
       {"unknown key", KeyEvent('x'), false, 1, 0, 1, 0},
-      {"P does nothing yet", KeyEvent('p'), false, 1, 0, 1, 0},
   };
   for (const auto& c : cases) {
     TheSettings().cursorKeysSelectLinks = c.cursorKeysSelectLinks;

@@ -3,10 +3,12 @@
 #include "dialogs/ColourScheme.h"
 #include "dialogs/Settings.h"
 #include "pictures/CoverWindow.h"
+#include "pictures/PagePrinting.h"
 #include "pictures/PictureViewer.h"
 #include "platform/FileService.h"
 #include "platform/HeapBudget.h"
 #include "platform/Machine.h"
+#include "platform/Printer.h"
 #include "platform/TextScreen.h"
 #include "platform/WindowService.h"
 #include "screen/Input.h"
@@ -45,11 +47,14 @@ void ResetProgramState() {
   ResetTextScreen();
   ResetDriveRoots();
   ResetHeapBudget();
+  ResetPagePrinting();
+  ResetPrinter();
 }
 
 ProgramHarness::ProgramHarness() {
   ResetProgramState();
   InstallMachine(&console, &files);
+  InstallPrinter(&printer);
   SetProgramEndHandler(ThrowProgramEnded);
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/MemoryConsole.h"
+#include "platform/Printer.h"
 
 namespace qor::test {
 
@@ -35,6 +36,7 @@ class ProgramHarness {
 
   MemoryConsole console;
   MemoryFileSystem files;
+  MemoryPrinter printer;  // no scenario prints to the host
   int exitStatus = -1;
   bool ended = false;
 };

@@ -1,0 +1,25 @@
+#pragma once
+// The dialogs that change the colour scheme: a list of its entries, and for
+// one entry a chooser of foreground and background.
+#include "dialogs/ColourScheme.h"
+
+namespace qor {
+
+// The German names of the 16 colours, in code page 437, index = colour number.
+const char* ColourName(int colour);
+
+// One row of the colour list: what it is called and the pair it edits.
+struct ColourListEntry {
+  const char* label = nullptr;  // code page 437, 0-terminated
+  ColourPair* pair = nullptr;
+};
+
+// The command behind "Farben ändern" and the key F: the list on the scheme,
+// then the screen rebuilt in the new colours.
+void ChangeColoursCommand();
+// Shows and edits entries[0 .. count - 1]; returns when closed with ESC or F10.
+void ColourListDialog(ColourListEntry* entries, int count);
+// Edits the pair in place; it changes only when the user confirms.
+void ColourDefinitionDialog(ColourPair& pair);
+
+}  // namespace qor
