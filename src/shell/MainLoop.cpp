@@ -1,6 +1,7 @@
 #include "shell/MainLoop.h"
 
 #include "dialogs/ColourScheme.h"
+#include "dialogs/DriveTable.h"
 #include "dialogs/Settings.h"
 #include "pictures/CoverWindow.h"
 #include "pictures/GraphicsCursor.h"
@@ -163,6 +164,7 @@ int MainLoop(const std::vector<std::string>& arguments) {
   state.colourFileName = "QOR.COL";
   state.settingsFileName = "QOR.SET";
   InitMainState();
+  ScanDrives();
   SetDefaultColours();
   BuildScreen();
   CheckMemory();

@@ -1,6 +1,9 @@
 #include "shell/MenuDispatch.h"
 
+#include "dialogs/ColourDialogs.h"
 #include "dialogs/ColourScheme.h"
+#include "dialogs/ConfigurationDialog.h"
+#include "dialogs/FileSelector.h"
 #include "screen/HelpScreens.h"
 #include "screen/MenuDefinitions.h"
 #include "shell/MainLoop.h"
@@ -11,16 +14,16 @@ void RunMenuChoice(MenuChoice choice) {
   if (choice == kChoiceProgramInfo) {
     ShowInfoBox();
   } else if (choice == kChoiceLoad) {
-    // The file selector is not built yet; the entry does nothing until it is.
+    LoadTextCommand();
   } else if (choice == kChoiceEnd) {
     // "Ende" ends at once, without the question that F10 asks.
     ShutDown();
   } else if (choice == kChoiceChangeColours) {
-    // The colour dialogs are not built yet; the entry does nothing until they are.
+    ChangeColoursCommand();
   } else if (choice == kChoiceSaveColours) {
     SaveColourFile();
   } else if (choice == kChoiceConfiguration) {
-    // The configuration dialog is not built yet; the entry does nothing until it is.
+    ConfigurationDialog();
   }
   // Any other choice does nothing.
 }

@@ -1,6 +1,10 @@
 // What a key or a click does while a text page is shown.
+#include "dialogs/ColourDialogs.h"
 #include "dialogs/ColourScheme.h"
+#include "dialogs/ConfigurationDialog.h"
+#include "dialogs/FileSelector.h"
 #include "dialogs/Settings.h"
+#include "pictures/PagePrinting.h"
 #include "platform/Machine.h"
 #include "screen/HelpScreens.h"
 #include "screen/Input.h"
@@ -74,9 +78,10 @@ void CharacterKey(uint8_t c) {
       else SearchAgain();
       break;
     case 'S': case 's': SearchCommand(); break;
-    // 'A' (configuration), 'F' (colour dialogs), 'L' (loading another text)
-    // and 'P' (printing) have no module in this build yet: they do nothing.
-    case 'A': case 'a': case 'F': case 'f': case 'L': case 'l': case 'P': case 'p': break;
+    case 'F': case 'f': ChangeColoursCommand(); break;
+    case 'P': case 'p': PrintCurrentPage(); break;
+    case 'A': case 'a': ConfigurationDialog(); break;
+    case 'L': case 'l': LoadTextCommand(); break;
     case kKeyEsc:
       if (Navigation().levelList) GoBack();
       else main.exitRequested = true;

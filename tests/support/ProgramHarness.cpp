@@ -1,6 +1,8 @@
 #include "support/ProgramHarness.h"
 
 #include "dialogs/ColourScheme.h"
+#include "dialogs/DriveTable.h"
+#include "dialogs/FileSelector.h"
 #include "dialogs/Settings.h"
 #include "pictures/CoverWindow.h"
 #include "pictures/PagePrinting.h"
@@ -48,6 +50,8 @@ void ResetProgramState() {
   ResetDriveRoots();
   ResetHeapBudget();
   ResetPagePrinting();
+  ResetFileSelector();
+  ResetDriveTable();
   ResetPrinter();
 }
 

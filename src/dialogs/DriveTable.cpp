@@ -1,0 +1,25 @@
+#include "dialogs/DriveTable.h"
+
+namespace qor {
+
+namespace {
+DriveTable table;
+}  // namespace
+
+DriveTable& Drives() { return table; }
+
+void ScanDrives() {
+  // DOS asks the BIOS for A and B and the free-space query for the rest;
+  // on the host both amount to whether the letter names a drive.
+  for (int d = 1; d <= kDriveCount; ++d) table.driveAvailable[d - 1] = DriveIsValid(d);
+  table.scanned = true;
+}
+
+bool DriveIsReady(int drive) {
+  if (drive < 1 || drive > kDriveCount || !table.driveAvailable[drive - 1]) return false;
+  return DriveRootReadable(drive);
+}
+
+void ResetDriveTable() { table = DriveTable{}; }
+
+}  // namespace qor

@@ -1,0 +1,22 @@
+#pragma once
+// The drives the file selector offers: found once, then only marked by the
+// selector for the drive it starts on.
+#include "platform/DosDrives.h"
+
+namespace qor {
+
+struct DriveTable {
+  bool driveAvailable[kDriveCount] = {};  // index 0 is drive A
+  bool scanned = false;
+};
+DriveTable& Drives();
+
+// Fills driveAvailable; called once at program start.
+void ScanDrives();
+// drive: 1 = A ... 26 = Z. A drive that is available but holds no readable
+// disk is not ready; asking never brings up a prompt.
+bool DriveIsReady(int drive);
+
+void ResetDriveTable();
+
+}  // namespace qor
