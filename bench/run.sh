@@ -3,7 +3,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
-work="$(mktemp -d)"
+# No dot in the directory: the index name is cut at the first one.
+work="$(mktemp -d /tmp/qorbenchXXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
 echo "== Loading a document of 1,000,000 lines, a link on every fifth line"
