@@ -107,7 +107,7 @@ TEST(QorDocRoundTrip, HandMadeTextPairsAtTheCornersOfTheFormat) {
   const Bytes two = "Siehe Anhang_A.\r\nAnhang A\r\n";
   const Bytes group = "\0\0\r"s;
   const std::vector<TextCase> cases = {
-      {"spec example", two,
+      {"documented example", two,
        Bytes(19, ' ') + "1.10\r\n" + "\0\0"s + Link(3, "Anh1", "", 6, 7) + "\r" + "\0\0"s + Link(0, "Anh1", "", 0, 7) +
            "\r"},
       {"header of exactly 22 characters ending in 1.1", "a\r\n", Bytes(19, 'x') + "1.1\n" + group},
