@@ -1,8 +1,6 @@
 // Decode time of the picture decoder (into the emulated adapter) against
 // giflib's DGifSlurp on the same files, for the four picture sizes.
 // Usage: bench_gif_decode [repetitions]
-#include <gif_lib.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,22 +14,12 @@
 #include "platform/FileSystem.h"
 #include "platform/GraphicsLibrary.h"
 #include "platform/Machine.h"
+#include "support/GiflibMemory.h"  // tests/support
 
 using namespace qor;
 using namespace qor::test;
 
 namespace {
-struct MemoryGif {
-  const Bytes* bytes;
-  size_t at = 0;
-};
-int ReadMemory(GifFileType* gif, GifByteType* out, int n) {
-  auto* m = static_cast<MemoryGif*>(gif->UserData);
-  const size_t k = std::min(static_cast<size_t>(n), m->bytes->size() - m->at);
-  std::memcpy(out, m->bytes->data() + m->at, k);
-  m->at += k;
-  return static_cast<int>(k);
-}
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 }  // namespace
 
@@ -48,12 +36,12 @@ int main(int argc, char** argv) {
   } sizes[] = {{640, 200, 4}, {640, 350, 4}, {640, 480, 4}, {320, 200, 8}};
   std::printf("%-12s %8s %12s %12s %8s\n", "picture", "bytes", "qor ms", "giflib ms", "ratio");
   for (const auto& s : sizes) {
-    GifSpec spec;
-    spec.width = s.width;
-    spec.height = s.height;
-    spec.globalBits = s.bits;
-    spec.minCodeSize = s.bits;
-    const Bytes file = MakeGif(spec, Pattern(s.width, s.height, 1 << s.bits, 42));
+    GifShape shape;
+    shape.width = s.width;
+    shape.height = s.height;
+    shape.globalBits = s.bits;
+    shape.minCodeSize = s.bits;
+    const Bytes file = MakeGif(shape, Pattern(s.width, s.height, 1 << s.bits, 42));
     files.AddFile("/B.GIF", file);
     ReadPictureHeader("B.GIF");
     std::strcpy(Picture().pictureFileName, "B.GIF");
@@ -66,9 +54,9 @@ int main(int argc, char** argv) {
     }
     const auto t1 = std::chrono::steady_clock::now();
     for (int i = 0; i < repetitions; ++i) {
-      MemoryGif m{&file};
+      GiflibMemory m(file);
       int error = 0;
-      GifFileType* gif = DGifOpen(&m, ReadMemory, &error);
+      GifFileType* gif = OpenWithGiflib(m, error);
       if (!gif || DGifSlurp(gif) != GIF_OK) return 1;
       DGifCloseFile(gif, &error);
     }

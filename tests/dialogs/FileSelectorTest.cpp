@@ -560,7 +560,7 @@ class LoadFromPictureTest : public test::PictureTest {
     machine.files.AddFile("/A.ZXT", "Bild\r\n");
     machine.files.AddFile("/A.QDA", index);
     machine.files.AddFile("/ANDERS.TXT", "Ein anderer Text\r\n");
-    test::GifSpec s;
+    test::GifShape s;
     AddFile("BILD.GIF", test::MakeGif(s, test::Pattern(640, 480, 16)));
     AddFile("BILD.QDA", test::HotAreaFile({test::PixelArea(0, 0, 100, 100, "A.ZXT")}));
   }

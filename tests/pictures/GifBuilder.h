@@ -92,7 +92,7 @@ inline Bytes EncodeLzw(const std::vector<uint8_t>& pixels, int minCodeSize) {
   return w.bytes();
 }
 
-struct GifSpec {
+struct GifShape {
   std::string signature = "GIF89a";
   uint16_t screenWidth = 640, screenHeight = 480;
   int globalBits = 4;          // table of 2^bits entries; 0: none
@@ -114,7 +114,7 @@ inline void PutLe16(Bytes& b, uint16_t v) {
 }
 
 // Everything up to and including the minimum-code-size byte.
-inline Bytes GifHead(const GifSpec& s) {
+inline Bytes GifHead(const GifShape& s) {
   Bytes b(s.signature.begin(), s.signature.end());
   b.resize(6, '9');
   PutLe16(b, s.screenWidth);
@@ -143,7 +143,7 @@ inline Bytes Append(Bytes a, const Bytes& b) {
 }
 
 // A complete file: head, the encoded pixels, the trailer.
-inline Bytes MakeGif(const GifSpec& s, const std::vector<uint8_t>& pixels) {
+inline Bytes MakeGif(const GifShape& s, const std::vector<uint8_t>& pixels) {
   Bytes b = Append(GifHead(s), SubBlocks(EncodeLzw(pixels, s.minCodeSize)));
   b.push_back(0x3B);
   return b;

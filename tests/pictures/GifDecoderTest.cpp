@@ -15,7 +15,7 @@
 #include "PictureFixture.h"
 
 #ifdef QOR_HAVE_GIFLIB
-#include <gif_lib.h>
+#include "support/GiflibMemory.h"
 #endif
 
 namespace qor::test {
@@ -67,7 +67,7 @@ TEST_F(GifDecoderTest, EveryLayoutShowsEveryPixelAndKeepsItsRows) {
   for (const Layout& l : kLayouts) {
     for (bool keep : {true, false}) {
       SCOPED_TRACE(::testing::Message() << "mode " << l.mode << " bits " << l.bits << " keep " << keep);
-      GifSpec s;
+      GifShape s;
       s.width = s.screenWidth = l.width;
       s.height = s.screenHeight = l.height;
       s.globalBits = l.bits;
@@ -92,7 +92,7 @@ TEST_F(GifDecoderTest, EveryLayoutShowsEveryPixelAndKeepsItsRows) {
 TEST_F(GifDecoderTest, RedrawFromTheStoreGivesThePictureBack) {
   for (const Layout& l : kLayouts) {
     SCOPED_TRACE(l.mode);
-    GifSpec s;
+    GifShape s;
     s.width = l.width;
     s.height = l.height;
     s.globalBits = l.bits;
@@ -116,7 +116,7 @@ TEST_F(GifDecoderTest, RedrawFromTheStoreGivesThePictureBack) {
 
 TEST_F(GifDecoderTest, TheStoreIsFreedWithTheSizeItWasBuiltWith) {
   const size_t before = HeapInUse();
-  GifSpec big;
+  GifShape big;
   big.width = 320;
   big.height = 200;
   big.globalBits = 8;
@@ -124,7 +124,7 @@ TEST_F(GifDecoderTest, TheStoreIsFreedWithTheSizeItWasBuiltWith) {
   ASSERT_EQ(Show(MakeGif(big, Pattern(320, 200, 256)), true), "ok");
   EXPECT_GT(HeapInUse(), before + 320u * 200u);
   // Another header is read meanwhile (a 640-wide picture with 80-byte rows).
-  GifSpec other;
+  GifShape other;
   AddFile("ANDERS.GIF", MakeGif(other, {}));
   ReadPictureHeader("ANDERS.GIF");
   FreeRowStore();
@@ -133,7 +133,7 @@ TEST_F(GifDecoderTest, TheStoreIsFreedWithTheSizeItWasBuiltWith) {
 }
 
 TEST_F(GifDecoderTest, ThePaletteGoesToTheDacInSixBits) {
-  GifSpec s;
+  GifShape s;
   s.background = 9;
   ASSERT_EQ(Show(MakeGif(s, {}), false), "ok");
   for (int i = 0; i < 16; ++i) {
@@ -142,7 +142,7 @@ TEST_F(GifDecoderTest, ThePaletteGoesToTheDacInSixBits) {
   }
   EXPECT_EQ(Vga().border, 9);
 
-  GifSpec v;
+  GifShape v;
   v.width = 320;
   v.height = 200;
   v.globalBits = 8;
@@ -156,7 +156,7 @@ TEST_F(GifDecoderTest, ThePaletteGoesToTheDacInSixBits) {
 }
 
 TEST_F(GifDecoderTest, TwoColourPicturesShowColourOneThroughEntryFifteen) {
-  GifSpec s;
+  GifShape s;
   s.globalBits = 1;
   s.minCodeSize = 2;
   std::vector<uint8_t> pixels(640u * 480u, 0);
@@ -169,7 +169,7 @@ TEST_F(GifDecoderTest, TwoColourPicturesShowColourOneThroughEntryFifteen) {
 }
 
 TEST_F(GifDecoderTest, AStreamEndingMidRowLeavesTheRestBlack) {
-  GifSpec s;
+  GifShape s;
   std::vector<uint8_t> pixels(640u * 10u + 300u, 5);
   ASSERT_EQ(Show(MakeGif(s, pixels), false), "ok");
   EXPECT_EQ(PixelValue(639, 9), 5);
@@ -183,7 +183,7 @@ TEST_F(GifDecoderTest, SurplusPixelsStayOutsideThePicture) {
     int bits;
   } cases[] = {{640, 200, 4}, {320, 200, 8}};
   for (const auto& c : cases) {
-    GifSpec s;
+    GifShape s;
     s.width = c.width;
     s.height = c.height;
     s.globalBits = c.bits;
@@ -204,7 +204,7 @@ TEST_F(GifDecoderTest, SurplusPixelsStayOutsideThePicture) {
 }
 
 TEST_F(GifDecoderTest, IndicesBeyondTheColourCountStayInTheirPlanes) {
-  GifSpec s;
+  GifShape s;
   s.globalBits = 2;    // four colours
   s.minCodeSize = 8;   // but pixel values up to 255
   std::vector<uint8_t> pixels(640u * 480u);
@@ -216,7 +216,7 @@ TEST_F(GifDecoderTest, IndicesBeyondTheColourCountStayInTheirPlanes) {
 
 // Every prefix of a small valid file: a refusal, a fault text or a picture.
 TEST_F(GifDecoderTest, TruncationAtEveryOffset) {
-  GifSpec s;
+  GifShape s;
   s.width = 640;
   s.height = 200;
   s.beforeImage = Bytes{0x21, 0xF9, 4, 1, 2, 3, 4, 0};
@@ -239,7 +239,7 @@ TEST_F(GifDecoderTest, TruncationAtEveryOffset) {
 }
 
 TEST_F(GifDecoderTest, HostileStreamsEndInAFaultText) {
-  GifSpec s;
+  GifShape s;
   s.width = 320;
   s.height = 200;
   s.globalBits = 8;
@@ -284,31 +284,20 @@ TEST_F(GifDecoderTest, HostileStreamsEndInAFaultText) {
 }
 
 #ifdef QOR_HAVE_GIFLIB
-struct MemoryGif {
-  const Bytes* bytes;
-  size_t at = 0;
-};
-int ReadMemory(GifFileType* gif, GifByteType* out, int n) {
-  auto* m = static_cast<MemoryGif*>(gif->UserData);
-  const size_t k = std::min(static_cast<size_t>(n), m->bytes->size() - m->at);
-  std::memcpy(out, m->bytes->data() + m->at, k);
-  m->at += k;
-  return static_cast<int>(k);
-}
 
 TEST_F(GifDecoderTest, PixelsAgreeWithGiflib) {
   for (const Layout& l : kLayouts) {
     for (unsigned seed : {3u, 11u}) {
       SCOPED_TRACE(::testing::Message() << "mode " << l.mode << " bits " << l.bits << " seed " << seed);
-      GifSpec s;
+      GifShape s;
       s.width = s.screenWidth = l.width;
       s.height = s.screenHeight = l.height;
       s.globalBits = l.bits;
       s.minCodeSize = l.bits < 2 ? 2 : l.bits;
       const Bytes file = MakeGif(s, Pattern(l.width, l.height, 1 << l.bits, seed));
-      MemoryGif m{&file};
+      GiflibMemory m(file);
       int error = 0;
-      GifFileType* gif = DGifOpen(&m, ReadMemory, &error);
+      GifFileType* gif = OpenWithGiflib(m, error);
       ASSERT_NE(gif, nullptr);
       ASSERT_EQ(DGifSlurp(gif), GIF_OK);
       const GifByteType* raster = gif->SavedImages[0].RasterBits;

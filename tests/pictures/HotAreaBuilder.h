@@ -7,7 +7,7 @@
 
 namespace qor::test {
 
-struct AreaSpec {
+struct AreaShape {
   uint16_t flags = 1;
   std::string label, target = "ZIEL.ZXT", caption;
   bool cellPlaced = false;
@@ -20,11 +20,11 @@ inline void PutString(Bytes& b, const std::string& s) {
   b.insert(b.end(), s.begin(), s.end());
 }
 
-inline Bytes HotAreaFile(const std::vector<AreaSpec>& areas, uint16_t caption = 14, uint16_t frame = 12,
+inline Bytes HotAreaFile(const std::vector<AreaShape>& areas, uint16_t caption = 14, uint16_t frame = 12,
                          uint16_t selected = 10, uint8_t magic2 = 0x01) {
   Bytes b{'M', magic2};
   for (size_t i = 0; i < areas.size(); ++i) {
-    const AreaSpec& a = areas[i];
+    const AreaShape& a = areas[i];
     PutLe16(b, a.flags);
     PutString(b, a.label);
     PutString(b, a.target);
@@ -37,8 +37,8 @@ inline Bytes HotAreaFile(const std::vector<AreaSpec>& areas, uint16_t caption = 
   return b;
 }
 
-inline AreaSpec PixelArea(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom, std::string target = "ZIEL.ZXT") {
-  AreaSpec a;
+inline AreaShape PixelArea(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom, std::string target = "ZIEL.ZXT") {
+  AreaShape a;
   a.left = left;
   a.top = top;
   a.right = right;
@@ -47,8 +47,8 @@ inline AreaSpec PixelArea(uint16_t left, uint16_t top, uint16_t right, uint16_t 
   return a;
 }
 
-inline AreaSpec CellArea(uint16_t column, uint16_t row, std::string caption) {
-  AreaSpec a;
+inline AreaShape CellArea(uint16_t column, uint16_t row, std::string caption) {
+  AreaShape a;
   a.cellPlaced = true;
   a.column = column;
   a.row = row;

@@ -13,7 +13,7 @@ class PictureEventsTest : public PictureTest {
  protected:
   void SetUp() override {
     PictureTest::SetUp();
-    GifSpec s;
+    GifShape s;
     AddFile("KARTE.GIF", MakeGif(s, {}));
     AddFile("KARTE.QDA", HotAreaFile({PixelArea(10, 10, 50, 50), PixelArea(100, 10, 150, 50), PixelArea(200, 10, 250, 50)}));
     ASSERT_TRUE(PreparePicture("KARTE.GIF"));

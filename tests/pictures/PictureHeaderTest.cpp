@@ -55,7 +55,7 @@ TEST_F(PictureHeaderTest, SizesAndColourCountsChooseTheMode) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " bits " << c.globalBits << "/" << c.localBits);
     UseAdapter(c.adapter);
     PictureInfo().pictureMode = 0;
-    GifSpec s;
+    GifShape s;
     s.width = c.width;
     s.height = c.height;
     s.globalBits = c.globalBits;
@@ -70,13 +70,13 @@ TEST_F(PictureHeaderTest, SizesAndColourCountsChooseTheMode) {
 }
 
 TEST_F(PictureHeaderTest, FaultsOfTheHeader) {
-  GifSpec good;
+  GifShape good;
   const Bytes valid = MakeGif(good, {});
-  GifSpec interlaced;
+  GifShape interlaced;
   interlaced.interlaced = true;
-  GifSpec noSignature;
+  GifShape noSignature;
   noSignature.signature = "GIT89a";
-  GifSpec truncatedExtension;
+  GifShape truncatedExtension;
   truncatedExtension.beforeImage = Extension(0xFE, {10, 255, 40}, false);
   const struct {
     std::string what;
@@ -105,7 +105,7 @@ TEST_F(PictureHeaderTest, FaultsOfTheHeader) {
 }
 
 TEST_F(PictureHeaderTest, ExtensionsZerosAndAnyVersionAreAccepted) {
-  GifSpec s;
+  GifShape s;
   s.signature = "GIFxyz";
   s.width = 640;
   s.height = 350;
@@ -122,7 +122,7 @@ TEST_F(PictureHeaderTest, ExtensionsZerosAndAnyVersionAreAccepted) {
 }
 
 TEST_F(PictureHeaderTest, TwoColoursExchangeEntriesOneAndFifteen) {
-  GifSpec s;
+  GifShape s;
   s.globalBits = 1;
   s.background = 200;
   Read(MakeGif(s, {}));
@@ -143,7 +143,7 @@ TEST_F(PictureHeaderTest, TwoColoursExchangeEntriesOneAndFifteen) {
 }
 
 TEST_F(PictureHeaderTest, EntriesBeyondTheCountAreZero) {
-  GifSpec s;
+  GifShape s;
   s.globalBits = 8;
   s.localBits = 2;
   Read(MakeGif(s, {}));

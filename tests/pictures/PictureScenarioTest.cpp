@@ -35,7 +35,7 @@ class PictureScenarioTest : public PictureTest {
     const auto [text, index] = TextWithPictureLink("BILD.GIF");
     machine.files.AddFile("/A.ZXT", text);
     machine.files.AddFile("/A.QDA", index);
-    GifSpec s;
+    GifShape s;
     AddFile("BILD.GIF", MakeGif(s, Pattern(640, 480, 16)));
   }
 };

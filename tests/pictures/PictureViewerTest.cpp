@@ -22,7 +22,7 @@ namespace {
 class PictureViewerTest : public PictureTest {
  protected:
   void AddPicture(const std::string& base, uint16_t width = 640, uint16_t height = 480, int bits = 4) {
-    GifSpec s;
+    GifShape s;
     s.width = width;
     s.height = height;
     s.globalBits = bits;
@@ -95,7 +95,7 @@ TEST_F(PictureViewerTest, PrepareNamesTheFilesAndSetsTheGeometry) {
 
 TEST_F(PictureViewerTest, HotAreaRecordsAndTheirRectangles) {
   AddPicture("KARTE");
-  AreaSpec longLabel = PixelArea(10, 20, 30, 40, "unten/ziel.zxt");
+  AreaShape longLabel = PixelArea(10, 20, 30, 40, "unten/ziel.zxt");
   longLabel.label = std::string(40, 'L');
   longLabel.caption = std::string(60, 'C');
   AddFile("KARTE.QDA", HotAreaFile({CellArea(10, 5, "Anfang"), CellArea(1, 1, "Haus"), CellArea(7, 7, ""),
@@ -218,7 +218,7 @@ TEST_F(PictureViewerTest, WhichSidesACaptionOnTheBorderGets) {
       {1, 10, "Links", true, true, false, true},    // left edge
       {20, 10, "Frei", true, true, true, true},     // inside
   };
-  std::vector<AreaSpec> areas;
+  std::vector<AreaShape> areas;
   for (const auto& c : cases) areas.push_back(CellArea(c.column, c.row, c.caption));
   AddPicture("SEITEN");
   AddFile("SEITEN.QDA", HotAreaFile(areas, 14, 12, 10));
@@ -270,7 +270,7 @@ TEST_F(PictureViewerTest, APictureTooLargeToKeepIsDecodedAgainAfterABeep) {
 }
 
 TEST_F(PictureViewerTest, ACorruptStreamIsFatalInTextMode) {
-  GifSpec s;
+  GifShape s;
   Bytes file = GifHead(s);
   file.back() = 11;  // a minimum code size of 11
   file.push_back(0);

@@ -18,7 +18,7 @@ namespace {
 class PresentationTest : public PictureTest {
  protected:
   void ShowNoise(uint16_t width, uint16_t height, int bits) {
-    GifSpec s;
+    GifShape s;
     s.width = width;
     s.height = height;
     s.globalBits = bits;

@@ -15,7 +15,7 @@ namespace {
 class HelpScreensPictureTest : public PictureTest {};
 
 TEST_F(HelpScreensPictureTest, ThePictureMakesWayForTheHelpAndComesBack) {
-  GifSpec s;
+  GifShape s;
   s.width = 640;
   s.height = 480;
   s.globalBits = 4;

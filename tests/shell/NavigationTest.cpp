@@ -375,7 +375,7 @@ TEST_F(LevelTest, PictureLevelAndBackToTheSamePage) {
   SetGraphicsAdapter(AdapterType::kVga);
   DetectAdapter();
   OpenCoverWindow();
-  GifSpec layout;
+  GifShape layout;
   layout.width = layout.screenWidth = 640;
   layout.height = layout.screenHeight = 480;
   const Bytes gif = MakeGif(layout, Pattern(640, 480, 16));
@@ -439,7 +439,7 @@ class PictureLevelTest : public LevelTest {
     SetGraphicsAdapter(AdapterType::kVga);
     DetectAdapter();
     OpenCoverWindow();
-    GifSpec layout;
+    GifShape layout;
     const Bytes gif = MakeGif(layout, Pattern(640, 480, 16));
     machine.files.AddFile("/BILD.GIF", std::vector<uint8_t>(gif.begin(), gif.end()));
     machine.files.AddFile("/BILD.QDA", HotAreaFile({"B.ZXT", "C.ZXT"}));

@@ -12,7 +12,7 @@
 #include "PictureDrawing.h"
 
 #ifdef QOR_HAVE_GIFLIB
-#include <gif_lib.h>
+#include "support/GiflibMemory.h"
 #endif
 
 namespace {
@@ -39,18 +39,6 @@ Raster Pattern(int width, int height, int colours, int kind) {
 }
 
 #ifdef QOR_HAVE_GIFLIB
-struct Memory {
-  const Bytes* data;
-  size_t pos;
-};
-
-int ReadMemory(GifFileType* gif, GifByteType* out, int n) {
-  auto* m = static_cast<Memory*>(gif->UserData);
-  const size_t take = std::min<size_t>(static_cast<size_t>(n), m->data->size() - m->pos);
-  std::memcpy(out, m->data->data() + m->pos, take);
-  m->pos += take;
-  return static_cast<int>(take);
-}
 
 TEST(QorDocGif, EncodedPicturesDecodeToTheirPixelsWithGiflib) {
   struct Case {
@@ -64,9 +52,9 @@ TEST(QorDocGif, EncodedPicturesDecodeToTheirPixelsWithGiflib) {
                  " kind " + std::to_string(c.kind));
     const Raster raster = Pattern(c.width, c.height, c.colours, c.kind);
     const Bytes gif = qordoc::EncodeGif(raster);
-    Memory memory{&gif, 0};
+    qor::test::GiflibMemory memory(gif);
     int error = 0;
-    GifFileType* file = DGifOpen(&memory, ReadMemory, &error);
+    GifFileType* file = qor::test::OpenWithGiflib(memory, error);
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(DGifSlurp(file), GIF_OK) << GifErrorString(file->Error);
     ASSERT_EQ(file->ImageCount, 1);
