@@ -4,48 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "ProgramFixture.h"
 #include "PtyTerminal.h"
 
 namespace qor::e2e {
 namespace {
 
-class ProgramTerminalTest : public ::testing::Test {
+class ProgramTerminalTest : public ProgramInTerminal {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qor-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
+    ProgramInTerminal::SetUp();
     // Code page 437 text: 0x84 is 'ä'.
     Write("TEST.TXT", "Erste Zeile des Testtextes\r\nZweite Zeile mit Umlaut: \x84\r\nDritte Zeile\r\n");
   }
-  void TearDown() override {
-    for (const char* f : {"TEST.TXT", "QOR.SET", "QOR.COL"}) unlink((directory_ + "/" + f).c_str());
-    rmdir(directory_.c_str());
-  }
-  void Write(const std::string& name, const std::string& bytes) {
-    FILE* f = std::fopen((directory_ + "/" + name).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-  bool Start(PtyTerminal& terminal) {
-    return terminal.Start({QOR_BINARY, "TEST.TXT"}, {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"},
-                          directory_);
-  }
-  int RowOf(PtyTerminal& terminal, const std::string& text) {
-    for (int r = 0; r < 25; ++r)
-      if (terminal.Row(r).find(text) != std::string::npos) return r;
-    return -1;
-  }
-  std::string directory_;
+  bool Start(PtyTerminal& terminal) { return ProgramInTerminal::Start(terminal, "TEST.TXT"); }
 };
 
 TEST_F(ProgramTerminalTest, StartsOnTheDocumentInItsColours) {

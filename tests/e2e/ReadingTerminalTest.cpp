@@ -3,13 +3,11 @@
 // search typed as UTF-8.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "ProgramFixture.h"
 #include "PtyTerminal.h"
 
 namespace qor::e2e {
@@ -32,12 +30,10 @@ std::string Reference(const std::string& target, uint8_t column, uint8_t extent)
   return r;
 }
 
-class ReadingTerminalTest : public ::testing::Test {
+class ReadingTerminalTest : public ProgramInTerminal {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/qor-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
+    ProgramInTerminal::SetUp();
     // The link names B.ZXT; the file on disk is lower case.
     Write("HAUPT.ZXT", "Siehe Kapitel zwei.\r\nNoch eine Zeile\r\n");
     Write("HAUPT.QDA", Index({Reference("b.zxt", 6, 12), ""}));
@@ -46,31 +42,11 @@ class ReadingTerminalTest : public ::testing::Test {
     chapter += "Die Gr\x94\xE1" "e dieses Fensters\r\n";  // "Größe" in code page 437
     Write("b.zxt", chapter);
   }
-  void TearDown() override {
-    for (const char* f : {"HAUPT.ZXT", "HAUPT.QDA", "b.zxt", "QOR.SET", "QOR.COL"})
-      unlink((directory_ + "/" + f).c_str());
-    rmdir(directory_.c_str());
-  }
-  void Write(const std::string& name, const std::string& bytes) {
-    FILE* f = std::fopen((directory_ + "/" + name).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-  bool Start(PtyTerminal& terminal) {
-    return terminal.Start({QOR_BINARY, "HAUPT.ZXT"},
-                          {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"}, directory_);
-  }
-  static int RowOf(PtyTerminal& terminal, const std::string& text) {
-    for (int r = 0; r < 25; ++r)
-      if (terminal.Row(r).find(text) != std::string::npos) return r;
-    return -1;
-  }
+  bool Start(PtyTerminal& terminal) { return ProgramInTerminal::Start(terminal, "HAUPT.ZXT"); }
   static bool SameColour(const CellColour& a, const CellColour& b) {
     return a.indexed == b.indexed && a.index == b.index && a.red == b.red && a.green == b.green &&
            a.blue == b.blue;
   }
-  std::string directory_;
 };
 
 TEST_F(ReadingTerminalTest, FollowsALinkIntoAnotherTextAndBack) {
