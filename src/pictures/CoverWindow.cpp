@@ -1,5 +1,8 @@
 #include "pictures/CoverWindow.h"
 
+#include "pictures/GraphicsModes.h"
+#include "screen/Input.h"
+
 namespace qor {
 
 namespace {
@@ -23,6 +26,19 @@ void OpenCoverWindow() {
 void CloseCoverWindow() {
   if (cover != kNoWindow && WindowIsOpen(cover)) CloseWindow(cover);
   cover = kNoWindow;
+}
+
+void RaiseCoverWindow() {
+  if (Geometry().currentMode != 3) return;
+  HideMouse();
+  PutOnTop(cover);
+  ShowMouse();
+}
+
+void LowerCoverWindow() {
+  HideMouse();
+  HideWindow(cover);
+  ShowMouse();
 }
 
 void ResetCoverWindow() { cover = kNoWindow; }

@@ -9,6 +9,10 @@ namespace qor {
 Window CoverWindow();
 void OpenCoverWindow();   // opened at start-up and hidden at once
 void CloseCoverWindow();  // at shutdown
+// Before a switch into graphics: the cover goes on top while text is shown.
+void RaiseCoverWindow();
+// After the switch back to text: the window service restores what it covered.
+void LowerCoverWindow();
 void ResetCoverWindow();
 
 }  // namespace qor

@@ -42,12 +42,13 @@ void SelectPlanes(uint8_t mask) {
   PortOut(0x3C5, mask);
 }
 
-// Bit `plane` of each pixel, the first of every eight in bit 7.
-void PackPlane(const uint8_t* pixels, uint16_t width, int plane, uint8_t* out) {
+// Bit 0 of each pixel, the first of every eight in bit 7: the one plane of
+// a 2-colour picture.
+void PackPlane(const uint8_t* pixels, uint16_t width, uint8_t* out) {
   const size_t bytes = (width + 7u) / 8u;
   std::memset(out, 0, bytes);
   for (uint16_t x = 0; x < width; ++x)
-    if ((pixels[x] >> plane) & 1) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    if (pixels[x] & 1) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
 }
 
 // All four planes of a row in one pass over its pixels (the hot path of
@@ -116,11 +117,10 @@ void EmitRow(void* opaque, uint32_t row, const uint8_t* pixels) {
       VideoWrite(RowOffset(row), planes[p], bytes);
     }
   } else {
-    PackPlane(pixels, h.width, 0, e.currentRow->data);
-    for (int p = 0; p < 4; ++p) {
-      SelectPlanes(static_cast<uint8_t>(1 << p));
-      VideoWrite(RowOffset(row), e.currentRow->data, bytes);
-    }
+    PackPlane(pixels, h.width, e.currentRow->data);
+    // The same bits go into every plane.
+    SelectPlanes(0x0F);
+    VideoWrite(RowOffset(row), e.currentRow->data, bytes);
   }
   if (e.keepRows) {
     e.currentRow->nextRow = NewRowNode();
@@ -191,11 +191,7 @@ const char* DecodePictureData(bool keepRows) {
 }
 
 void DecodePicture(bool keepRows) {
-  if (Geometry().currentMode == 3) {
-    HideMouse();
-    PutOnTop(CoverWindow());
-    ShowMouse();
-  }
+  RaiseCoverWindow();
   SetPictureMode(PictureInfo().pictureMode);
   HideGraphicsCursor();
   const char* fault = DecodePictureData(keepRows);
@@ -219,10 +215,8 @@ void RedrawFromRowStore() {
     if (linear) {
       VideoWrite(offset, node->data, bytes);
     } else if (h.planeCount == 1) {
-      for (int p = 0; p < 4; ++p) {
-        SelectPlanes(static_cast<uint8_t>(1 << p));
-        VideoWrite(offset, node->data, bytes);
-      }
+      SelectPlanes(0x0F);
+      VideoWrite(offset, node->data, bytes);
     } else {
       // The last node of an unfinished picture has no planes beyond the first.
       RowNode* plane = node;

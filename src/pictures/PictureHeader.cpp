@@ -31,8 +31,6 @@ bool ReadHeader(GifReader& reader) {
   header.bitsPerPixel = static_cast<uint16_t>((packed & 7) + 1);
   header.colourCount = static_cast<uint16_t>(1u << header.bitsPerPixel);
   header.backgroundIndex = screen[11];
-  header.width = Le16(screen + 6);
-  header.height = Le16(screen + 8);
   if (packed & 0x80) {
     flags.hasColourTable = true;
     if (!ReadColourTable(reader)) return false;

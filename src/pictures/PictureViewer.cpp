@@ -107,9 +107,7 @@ void SavePictureHeader() { viewer.savedPictureHeader = ThePictureHeader(); }
 void LeaveGraphics() {
   if (Geometry().currentMode == 3) return;
   SetPictureMode(3);
-  HideMouse();
-  HideWindow(CoverWindow());
-  ShowMouse();
+  LowerCoverWindow();
   viewer.graphicsOnScreen = false;
 }
 
@@ -119,11 +117,7 @@ void ResumePicture() {
 }
 
 void RedisplayPicture() {
-  if (Geometry().currentMode == 3) {
-    HideMouse();
-    PutOnTop(CoverWindow());
-    ShowMouse();
-  }
+  RaiseCoverWindow();
   SetPictureMode(PictureInfo().pictureMode);
   if (PictureInfo().keptInMemory) {
     RedrawFromRowStore();
@@ -140,24 +134,27 @@ void RedisplayPicture() {
   viewer.graphicsOnScreen = true;
 }
 
+namespace {
+// Draws the selected area plain again and the new one selected.
+void MoveSelection(HotArea* to) {
+  HideGraphicsCursor();
+  if (picture.currentHotArea) DrawHotArea(*picture.currentHotArea, viewer.colours);
+  picture.currentHotArea = to;
+  DrawSelectedHotArea(*to, viewer.colours);
+  ShowGraphicsCursor();
+}
+}  // namespace
+
 void SelectNextHotArea() {
   HotArea* current = picture.currentHotArea;
   if (!current || current->next == current) return;
-  HideGraphicsCursor();
-  DrawHotArea(*current, viewer.colours);
-  picture.currentHotArea = current->next;
-  DrawSelectedHotArea(*picture.currentHotArea, viewer.colours);
-  ShowGraphicsCursor();
+  MoveSelection(current->next);
 }
 
 void SelectPreviousHotArea() {
   HotArea* current = picture.currentHotArea;
   if (!current || current->previous == current) return;
-  HideGraphicsCursor();
-  DrawHotArea(*current, viewer.colours);
-  picture.currentHotArea = current->previous;
-  DrawSelectedHotArea(*picture.currentHotArea, viewer.colours);
-  ShowGraphicsCursor();
+  MoveSelection(current->previous);
 }
 
 bool HotAreaAt(int x, int y) {
@@ -174,11 +171,7 @@ bool HotAreaAt(int x, int y) {
   } while (a != viewer.ring);
   if (!found) return false;
   if (found == picture.currentHotArea) return true;
-  HideGraphicsCursor();
-  if (picture.currentHotArea) DrawHotArea(*picture.currentHotArea, viewer.colours);
-  picture.currentHotArea = found;
-  DrawSelectedHotArea(*found, viewer.colours);
-  ShowGraphicsCursor();
+  MoveSelection(found);
   return false;
 }
 

@@ -112,7 +112,7 @@ bool ParsePsfFont(const uint8_t* data, size_t size, Cp437Font& font) {
     }
   }
   // Byte 0 shows a blank like the space.
-  if (!font.present[0]) font.present[0] = true;
+  font.present[0] = true;
   return true;
 }
 

@@ -18,9 +18,10 @@ struct LibraryState {
   uint16_t linePattern = 0xFFFF;
   uint8_t textColour = 15;
   TextPosition position;
-  int cellWidth = 8, cellHeight = 8;
+  int cellHeight = 8;
 };
 LibraryState library;
+constexpr int kCellWidth = 8;  // every font is eight pixels wide
 
 AdapterType AdapterFromEnvironment() {
   const char* v = std::getenv("QOR_ADAPTER");
@@ -90,7 +91,6 @@ bool GraphicsSetMode(int mode) {
       return false;
   }
   library.mode = mode;
-  library.cellWidth = 8;
   library.position = TextPosition{};
   return true;
 }
@@ -151,7 +151,7 @@ void WriteText(const char* text, int size) {
   const Cp437Font* font = FontForHeight(library.cellHeight);
   for (int i = 0; i < size && text[i] != 0; ++i) {
     const uint8_t c = static_cast<uint8_t>(text[i]);
-    const int x0 = (library.position.column - 1) * library.cellWidth;
+    const int x0 = (library.position.column - 1) * kCellWidth;
     const int y0 = (library.position.row - 1) * library.cellHeight;
     // Text draws the glyph's set pixels only, over what is there.
     if (font && font->present[c]) {

@@ -18,16 +18,9 @@ struct PresentationState {
   uint64_t shownGeneration = ~0ull;
   uint64_t lastPresentMs = 0;
   bool presented = false;  // a picture is on the terminal
-  bool everPresented = false;
+  std::vector<uint8_t> scratch;  // the picture without the crosshair, reused
 };
 PresentationState presentation;
-
-// The RGB of a pixel value through the current palette.
-void ValueRgb(uint8_t value, uint8_t* out) {
-  const VgaState& v = Vga();
-  const uint8_t* d = v.layout == VgaLayout::kLinear ? v.dac[value & v.pelMask] : v.dac[v.paletteRegisters[value & 15] & v.pelMask];
-  for (int i = 0; i < 3; ++i) out[i] = static_cast<uint8_t>((d[i] & 0x3F) << 2 | (d[i] & 0x3F) >> 4);
-}
 
 // Puts the saved background of the crosshair into the picture copy.
 void RemoveCrosshair(std::vector<uint8_t>& rgb, int width, int height) {
@@ -84,7 +77,8 @@ bool PresentGraphics(Console& console) {
   f.height = v.height;
   f.shown.resize(bytes);
   RenderRgb(f.shown.data());
-  std::vector<uint8_t> picture = f.shown;
+  std::vector<uint8_t>& picture = presentation.scratch;
+  picture.assign(f.shown.begin(), f.shown.end());
   RemoveCrosshair(picture, f.width, f.height);
   f.pictureChanged = sizeChanged || picture != f.picture;
   if (f.pictureChanged) f.picture.swap(picture);

@@ -138,28 +138,6 @@ void KeyFrames(FrameProducerState& s, const TerminalEvent& e, std::deque<PollFra
   frames.push_back(key);
 }
 
-// Pictures go to the terminal behind the renderer's back: afterwards it
-// knows neither the cells nor the cursor nor the colours in effect.
-class TerminalPictures : public GraphicsPresenter {
- public:
-  TerminalPictures(GraphicsMethod method, const GraphicsCapabilities& caps, TerminalRendererState& renderer)
-      : renderer_(renderer), pictures_(method, caps, [](std::string_view bytes) { WriteRaw(bytes); }) {}
-  void Present(const GraphicsFrame& frame) override {
-    pictures_.Present(frame);
-    InvalidateTerminalScreen(renderer_);
-  }
-  void Remove() override {
-    pictures_.Remove();
-    InvalidateTerminalScreen(renderer_);
-  }
-  // After a resize the terminal has dropped or misplaced what it showed.
-  void Invalidate() { pictures_.Invalidate(); }
-
- private:
-  TerminalRendererState& renderer_;
-  TerminalGraphics pictures_;
-};
-
 }  // namespace
 
 TerminalEnvironment ReadTerminalEnvironment() {
@@ -281,13 +259,7 @@ bool TerminalConsole::Start() {
   renderer_.options.synchronizedUpdate = caps.synchronizedOutput;
   producer_.cellWidth = caps.cellWidth;
   producer_.cellHeight = caps.cellHeight;
-  int columns = 0, rows = 0, pw = 0, ph = 0;
-  TerminalSize(columns, rows, pw, ph);
-  SetTerminalSize(renderer_, columns, rows);
-  if (producer_.cellWidth == 0 && pw > 0 && ph > 0) {
-    producer_.cellWidth = pw / columns;
-    producer_.cellHeight = ph / rows;
-  }
+  TakeTerminalSize();
   for (auto& e : early) events_.push_back(std::move(e));
   GraphicsCapabilities pictures;
   pictures.kittyGraphics = caps.kittyGraphics;
@@ -296,13 +268,16 @@ bool TerminalConsole::Start() {
   pictures.insideTmux = !Env("TMUX").empty();
   pictures.cellWidth = producer_.cellWidth;
   pictures.cellHeight = producer_.cellHeight;
-  ownGraphics_ = std::make_unique<TerminalPictures>(ChooseGraphicsMethod(pictures), pictures, renderer_);
+  ownGraphics_ = std::make_unique<TerminalGraphics>(ChooseGraphicsMethod(pictures), pictures, WriteRaw);
+  // Pictures go to the terminal behind the renderer's back: once one covers
+  // the text, and again once it is gone, the renderer knows nothing of the
+  // cells, the cursor or the colours in effect.
+  ownGraphics_->SetTextPause([this](bool) { InvalidateTerminalScreen(renderer_); });
   if (!graphics_) graphics_ = ownGraphics_.get();
   return true;
 }
 
-void TerminalConsole::CheckResize() {
-  if (!TakeTerminalResize()) return;
+void TerminalConsole::TakeTerminalSize() {
   int columns = 0, rows = 0, pw = 0, ph = 0;
   TerminalSize(columns, rows, pw, ph);
   SetTerminalSize(renderer_, columns, rows);
@@ -310,7 +285,12 @@ void TerminalConsole::CheckResize() {
     producer_.cellWidth = pw / columns;
     producer_.cellHeight = ph / rows;
   }
-  if (ownGraphics_) static_cast<TerminalPictures*>(ownGraphics_.get())->Invalidate();
+}
+
+void TerminalConsole::CheckResize() {
+  if (!TakeTerminalResize()) return;
+  TakeTerminalSize();
+  if (ownGraphics_) ownGraphics_->Invalidate();
   InvalidateGraphicsPresentation();
 }
 
@@ -361,11 +341,7 @@ void TerminalConsole::Bell() {
   if (!options_.noBell) WriteRaw("\a");
 }
 
-uint64_t TerminalConsole::NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
-}
+uint64_t TerminalConsole::NowMs() { return MonotonicMs(); }
 
 void TerminalConsole::Delay(int ms) {
   if (ms <= 0) return;
@@ -383,9 +359,7 @@ void TerminalConsole::Suspend() {
 void TerminalConsole::Resume() {
   if (!started_) return;
   ResumeTerminalSession();
-  int columns = 0, rows = 0, pw = 0, ph = 0;
-  TerminalSize(columns, rows, pw, ph);
-  SetTerminalSize(renderer_, columns, rows);
+  TakeTerminalSize();
   producer_.buttons = 0;
   producer_.altHeld = false;
   events_.clear();

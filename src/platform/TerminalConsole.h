@@ -13,6 +13,8 @@
 
 namespace qor {
 
+class TerminalGraphics;
+
 struct TerminalOptions {
   bool noMouse = false;          // no mouse reporting; the program sees no mouse
   bool noBell = false;           // the speaker stays silent
@@ -82,6 +84,7 @@ class TerminalConsole : public Console {
 
  private:
   void CheckResize();
+  void TakeTerminalSize();  // the renderer's size and, failing a report, the cell size
   void TakeEvents();
 
   TerminalOptions options_;
@@ -94,7 +97,7 @@ class TerminalConsole : public Console {
   std::deque<PollFrame> frames_;
   std::string output_;
   GraphicsPresenter* graphics_ = nullptr;
-  std::unique_ptr<GraphicsPresenter> ownGraphics_;  // pictures on this terminal
+  std::unique_ptr<TerminalGraphics> ownGraphics_;  // pictures on this terminal
 };
 
 // The terminal back end, started; null when there is no terminal.

@@ -295,13 +295,22 @@ void TerminalGraphics::Present(const GraphicsFrame& f) {
   pictureOnScreen_ = true;
 }
 
+bool TerminalGraphics::CrosshairMoved(const GraphicsFrame& f, const CellRect& cells) const {
+  return f.crosshairX != lastCrossX_ || f.crosshairY != lastCrossY_ || cells.Empty() != lastCross_.Empty();
+}
+
+void TerminalGraphics::RememberCrosshair(const GraphicsFrame& f, const CellRect& cells) {
+  lastCross_ = cells;
+  lastCrossX_ = f.crosshairX;
+  lastCrossY_ = f.crosshairY;
+}
+
 void TerminalGraphics::PresentKitty(const GraphicsFrame& f) {
   std::string out;
   const bool whole = f.pictureChanged || !pictureOnScreen_;
   if (whole) out += KittyImage(f.picture.data(), f.width, f.height, 3, 1, 1, 1, kColumns, kRows, 0);
   const CellRect r = CrosshairCells(f);
-  const bool moved = f.crosshairX != lastCrossX_ || f.crosshairY != lastCrossY_ || r.Empty() != lastCross_.Empty();
-  if (moved || whole) {
+  if (CrosshairMoved(f, r) || whole) {
     if (r.Empty()) {
       if (!lastCross_.Empty()) out += KittyDelete(2);
     } else {
@@ -322,9 +331,7 @@ void TerminalGraphics::PresentKitty(const GraphicsFrame& f) {
       out += KittyImage(sprite.data(), w, h, 4, 2, r.r0 + 1, r.c0 + 1, r.c1 - r.c0 + 1, r.r1 - r.r0 + 1, 1);
     }
   }
-  lastCross_ = r;
-  lastCrossX_ = f.crosshairX;
-  lastCrossY_ = f.crosshairY;
+  RememberCrosshair(f, r);
   if (!out.empty()) write_(out);
 }
 
@@ -349,14 +356,12 @@ void TerminalGraphics::PresentRegions(const GraphicsFrame& f) {
   const CellRect r = CrosshairCells(f);
   if (f.pictureChanged || !pictureOnScreen_) {
     SendRegion(f, CellRect{0, 0, kColumns - 1, kRows - 1});
-  } else if (f.crosshairX != lastCrossX_ || f.crosshairY != lastCrossY_ || r.Empty() != lastCross_.Empty()) {
+  } else if (CrosshairMoved(f, r)) {
     // Only the cells the cross left and the cells it reached.
     if (!lastCross_.Empty()) SendRegion(f, lastCross_);
     if (!r.Empty()) SendRegion(f, r);
   }
-  lastCross_ = r;
-  lastCrossX_ = f.crosshairX;
-  lastCrossY_ = f.crosshairY;
+  RememberCrosshair(f, r);
 }
 
 void TerminalGraphics::PresentBlocks(const GraphicsFrame& f) {
@@ -396,11 +401,7 @@ void TerminalGraphics::Remove() {
   if (!pictureOnScreen_) return;
   if (method_ == GraphicsMethod::kKitty) write_(KittyDelete(0));
   else write_("\x1b[0m\x1b[2J");
-  pictureOnScreen_ = false;
-  lastCross_ = CellRect{};
-  lastCrossX_ = lastCrossY_ = -1;
-  cells_.clear();
-  lastShown_.clear();
+  Invalidate();
   if (pause_) pause_(false);
 }
 

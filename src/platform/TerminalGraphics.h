@@ -61,7 +61,6 @@ class TerminalGraphics : public GraphicsPresenter {
   TerminalGraphics(GraphicsMethod method, const GraphicsCapabilities& caps, Writer write);
   void Present(const GraphicsFrame& frame) override;
   void Remove() override;
-  GraphicsMethod Method() const { return method_; }
   // Told true when a picture starts to cover the text, false when it is gone
   // (the text is then to be drawn again in full).
   void SetTextPause(std::function<void(bool)> pause) { pause_ = std::move(pause); }
@@ -79,6 +78,8 @@ class TerminalGraphics : public GraphicsPresenter {
   void PresentRegions(const GraphicsFrame& f);
   void PresentBlocks(const GraphicsFrame& f);
   void SendRegion(const GraphicsFrame& f, const CellRect& r);
+  bool CrosshairMoved(const GraphicsFrame& f, const CellRect& cells) const;
+  void RememberCrosshair(const GraphicsFrame& f, const CellRect& cells);
 
   GraphicsMethod method_;
   GraphicsCapabilities caps_;

@@ -8,7 +8,7 @@ namespace {
 
 constexpr int kParameterLimit = 1000000;  // larger numbers saturate
 constexpr char kPasteEnd[] = "\x1b[201~";
-constexpr int kPasteEndLength = 6;
+constexpr int kPasteEndLength = sizeof kPasteEnd - 1;
 
 // Kitty keyboard protocol codes of the modifier keys themselves.
 constexpr uint32_t kKittyLeftAlt = 57443;
@@ -347,9 +347,6 @@ void FinishString(TerminalInputState& s, std::vector<TerminalEvent>& out) {
   }
   s.stringBytes.clear();
 }
-
-void GroundByte(TerminalInputState& s, uint8_t b, std::vector<TerminalEvent>& out);
-void EscapeByte(TerminalInputState& s, uint8_t b, std::vector<TerminalEvent>& out);
 
 void PasteContent(TerminalInputState& s, uint8_t b, std::vector<TerminalEvent>& out) {
   char32_t cp = 0;

@@ -53,12 +53,6 @@ char restoreBytes[kRestoreCapacity];
 size_t restoreLength = 0;
 int wakeFd = -1;
 
-uint64_t MonotonicMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
-}
-
 void WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t n = write(fd, data, size);
@@ -239,14 +233,16 @@ bool ReadAvailable(uint64_t nowMs, std::vector<TerminalEvent>& out) {
 }
 
 void AskTerminal(std::vector<TerminalEvent>& early) {
-  std::string q = "\x1b[?2026$p\x1b[?1016$p";
-  if (session.options.kittyKeyboard) q += "\x1b[?u";
   const char* term = std::getenv("TERM");
   // The Linux console prints what it does not know; ask it DA1 only.
   const bool linuxConsole = term && std::strcmp(term, "linux") == 0;
-  if (!linuxConsole) q += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[>0q\x1b[16t";
+  std::string q;
+  if (!linuxConsole) {
+    q = "\x1b[?2026$p\x1b[?1016$p";
+    if (session.options.kittyKeyboard) q += "\x1b[?u";
+    q += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[>0q\x1b[16t";
+  }
   q += "\x1b[c";  // the sentinel: every terminal answers DA1
-  if (linuxConsole) q = "\x1b[c";
   WriteAll(session.outFd, q.data(), q.size());
   const uint64_t start = MonotonicMs();
   std::vector<TerminalEvent> events;
@@ -282,6 +278,12 @@ void GiveBack() {
 }
 
 }  // namespace
+
+uint64_t MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
+}
 
 bool OpenTerminalSession(int inFd, int outFd, const TerminalSessionOptions& options,
                          std::vector<TerminalEvent>& early) {

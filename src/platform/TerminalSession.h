@@ -46,6 +46,8 @@ bool OpenTerminalSession(int inFd, int outFd, const TerminalSessionOptions& opti
 // The same on the controlling terminal (/dev/tty).
 bool OpenControllingTerminal(const TerminalSessionOptions& options, std::vector<TerminalEvent>& early);
 bool TerminalSessionOpen();
+// Milliseconds of the monotonic clock.
+uint64_t MonotonicMs();
 // Gives the terminal back as it was found; harmless when already done.
 void CloseTerminalSession();
 // Around a child program: the terminal in its normal state, then ours again.

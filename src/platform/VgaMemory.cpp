@@ -116,18 +116,17 @@ inline const uint8_t* DacFor(uint8_t value) {
 }
 }  // namespace
 
-void PixelRgb(int x, int y, uint8_t rgb[3]) {
-  const uint8_t* d = DacFor(PixelValue(x, y));
+void ValueRgb(uint8_t value, uint8_t rgb[3]) {
+  const uint8_t* d = DacFor(value);
   for (int i = 0; i < 3; ++i) rgb[i] = Expand6(d[i]);
 }
+
+void PixelRgb(int x, int y, uint8_t rgb[3]) { ValueRgb(PixelValue(x, y), rgb); }
 
 void RenderRgb(uint8_t* out) {
   // The palette is resolved once per frame; a pixel is then one table look-up.
   uint8_t table[256][3];
-  for (int v = 0; v < 256; ++v) {
-    const uint8_t* d = DacFor(static_cast<uint8_t>(v));
-    for (int i = 0; i < 3; ++i) table[v][i] = Expand6(d[i]);
-  }
+  for (int v = 0; v < 256; ++v) ValueRgb(static_cast<uint8_t>(v), table[v]);
   for (int y = 0; y < vga.height; ++y) {
     uint8_t* row = out + static_cast<size_t>(y) * vga.width * 3;
     if (vga.layout == VgaLayout::kLinear) {

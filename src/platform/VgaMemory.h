@@ -56,6 +56,8 @@ void VideoRead(size_t offset, uint8_t* bytes, size_t count);
 // The pixel value (palette input) at a pixel of the mode shown; 0 outside.
 uint8_t PixelValue(int x, int y);
 // The 8-bit RGB a pixel shows through the palette registers and the DAC.
+// The RGB of a pixel value through the current palette registers and DAC.
+void ValueRgb(uint8_t value, uint8_t rgb[3]);
 void PixelRgb(int x, int y, uint8_t rgb[3]);
 // The whole screen of the mode shown as RGB rows, width * height * 3 bytes.
 void RenderRgb(uint8_t* out);
