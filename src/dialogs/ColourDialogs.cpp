@@ -255,7 +255,7 @@ void ColourDefinitionDialog(ColourPair& pair) {
       run.Activate(run.active == kForegroundList ? kBackgroundList : kForegroundList);
   }
   CloseDialog(window, fields);
-  if (previous != kNoWindow && WindowIsOpen(previous)) UseWindow(previous);
+  UseWindowIfOpen(previous);
   if (confirmed) {
     pair.foreground = run.working[kForegroundList];
     pair.background = run.working[kBackgroundList];
@@ -316,7 +316,7 @@ void ColourListDialog(ColourListEntry* entries, int count) {
     }
   }
   CloseDialog(run.window, fields);
-  if (previous != kNoWindow && WindowIsOpen(previous)) UseWindow(previous);
+  UseWindowIfOpen(previous);
 }
 
 void ChangeColoursCommand() {

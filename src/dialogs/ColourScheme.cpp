@@ -1,5 +1,7 @@
 #include "dialogs/ColourScheme.h"
 
+#include "platform/WindowService.h"
+
 #include <vector>
 
 #include "dialogs/SettingsFile.h"
@@ -150,6 +152,11 @@ void ResetColourScheme() {
   colours = ColourSchemeState{};
   FillDefaults();
   RecomputeDerivedColours();
+}
+
+void UseColour(const ColourPair& pair) {
+  SetForeground(pair.foreground);
+  SetBackground(pair.background);
 }
 
 }  // namespace qor

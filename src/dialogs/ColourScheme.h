@@ -41,6 +41,9 @@ struct ColourScheme {
 
 ColourScheme& Colours();
 inline ColourPair& Colour(ColourEntry e) { return Colours().entries[e]; }
+// Makes the pair the current window's text colours.
+void UseColour(const ColourPair& pair);
+inline void UseColour(ColourEntry e) { UseColour(Colour(e)); }
 // The label the colour list shows for an entry, in code page 437.
 const char* ColourLabel(ColourEntry e);
 

@@ -30,8 +30,6 @@ constexpr auto kFilesHeading = Cp437(" Dateien ");
 constexpr auto kDriveHeading = Cp437(" Laufwerk ");
 constexpr auto kCancelHint = Cp437(" ESC : Abbruch ");
 constexpr auto kDriveHint = Cp437("A - F : Laufwerk wählen");
-// Single line above and at the sides, double line below.
-constexpr auto kListFrame = Cp437("┌─┐││╘═╛");
 constexpr char kRuleCharacter = Cp437("─").bytes[0];
 
 // Screen cells (columns 0-79, rows 0-24) of the layout.
@@ -88,11 +86,6 @@ EntryList& ListOf(ListKind kind) {
 }
 ListKind Other(ListKind kind) {
   return kind == ListKind::kDirectories ? ListKind::kFiles : ListKind::kDirectories;
-}
-
-void UseColour(const ColourPair& pair) {
-  SetForeground(pair.foreground);
-  SetBackground(pair.background);
 }
 
 // Writes at a screen cell; the selector's window covers the screen without a frame.
@@ -223,8 +216,8 @@ void DrawLayout(std::string_view title) {
   Put(kDriveHeadingColumn, kHeadingRow, kDriveHeading);
 
   UseColour(Colours().loadWorkingColour);
-  Box(kDirectoryBoxLeft, kBoxTop, kDirectoryBoxRight, kListBoxBottom, kListFrame.view());
-  Box(kFileBoxLeft, kBoxTop, kFileBoxRight, kListBoxBottom, kListFrame.view());
+  Box(kDirectoryBoxLeft, kBoxTop, kDirectoryBoxRight, kListBoxBottom, kMenuFrame.view());
+  Box(kFileBoxLeft, kBoxTop, kFileBoxRight, kListBoxBottom, kMenuFrame.view());
   Box(kDriveBoxLeft, kBoxTop, kDriveBoxRight, kDriveBoxBottom, kSingleFrame.view());
 
   UseColour(Colour(LoadInverseColour));

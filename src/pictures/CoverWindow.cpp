@@ -24,7 +24,7 @@ void OpenCoverWindow() {
 }
 
 void CloseCoverWindow() {
-  if (cover != kNoWindow && WindowIsOpen(cover)) CloseWindow(cover);
+  if (WindowIsOpen(cover)) CloseWindow(cover);
   cover = kNoWindow;
 }
 

@@ -168,7 +168,7 @@ void PrintCurrentPage() {
   CloseWindow(box);
   // The page shows no text cursor.
   CursorOff();
-  if (previous != kNoWindow && WindowIsOpen(previous)) UseWindow(previous);
+  UseWindowIfOpen(previous);
   ShowMouse();
 }
 

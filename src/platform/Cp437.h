@@ -32,6 +32,10 @@ inline constexpr char32_t kCp437ToUnicode[256] = {
 
 // The code page 437 byte for a code point, or -1 when it has none.
 // Printable ASCII maps to itself; control code points have no form.
+// 'a'..'z' become 'A'..'Z'; every other byte stays.
+constexpr uint8_t UpperAscii(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
+constexpr char UpperAscii(char c) { return static_cast<char>(UpperAscii(static_cast<uint8_t>(c))); }
+
 constexpr int UnicodeToCp437(char32_t cp) {
   if (cp >= 0x20 && cp < 0x7F) return static_cast<int>(cp);
   if (cp < 0x80) return -1;

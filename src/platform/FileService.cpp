@@ -39,14 +39,13 @@ std::string FoldName(std::string_view utf8) {
 // The entry of dir that matches component: an exact match first, then one
 // that differs only in case.
 bool MatchComponent(const std::string& dir, const std::string& component, std::string& matched) {
+  bool isDirectory = false;
+  if (TheFiles().Stat(JoinPath(dir, component), isDirectory)) {
+    matched = component;
+    return true;
+  }
   std::vector<DirEntry> entries;
   if (!TheFiles().List(dir, entries)) return false;
-  for (const auto& e : entries) {
-    if (e.name == component) {
-      matched = e.name;
-      return true;
-    }
-  }
   const std::string folded = FoldName(component);
   for (const auto& e : entries) {
     if (FoldName(e.name) == folded) {
@@ -56,8 +55,6 @@ bool MatchComponent(const std::string& dir, const std::string& component, std::s
   }
   return false;
 }
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -146,12 +143,8 @@ bool DirectoryExists(std::string_view dosName) {
 bool MatchesMask(std::string_view name, std::string_view mask) {
   // Iterative glob with backtracking over the last '*'.
   size_t n = 0, m = 0, starM = std::string_view::npos, starN = 0;
-  auto up = [](unsigned char c) -> unsigned char {
-    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
-    return c;
-  };
   while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || up(mask[m]) == up(name[n]))) {
+    if (m < mask.size() && (mask[m] == '?' || UpperAscii(mask[m]) == UpperAscii(name[n]))) {
       ++n;
       ++m;
     } else if (m < mask.size() && mask[m] == '*') {

@@ -265,6 +265,12 @@ void ToScreenCoords(Window window, int x, int y, int& column, int& row) {
 Window CurrentWindow() { return ws.current; }
 bool WindowIsOpen(Window window) { return Find(window) != nullptr; }
 
+bool UseWindowIfOpen(Window window) {
+  if (!WindowIsOpen(window)) return false;
+  UseWindow(window);
+  return true;
+}
+
 void WriteString(std::string_view text, int size) {
   WindowRecord& w = Current();
   for (int i = 0; i < static_cast<int>(text.size()) && i < size; ++i) {

@@ -27,6 +27,8 @@ struct WindowDefinition {
 // The two frames.
 inline constexpr auto kSingleFrame = Cp437("┌─┐││└─┘");
 inline constexpr auto kDoubleFrame = Cp437("╔═╗║║╚═╝");
+// Single line above and at the sides, double line below: menus and dialogs.
+inline constexpr auto kMenuFrame = Cp437("┌─┐││╘═╛");
 // Sets the frame characters and switches the frame on.
 void SetFrame(WindowDefinition& definition, std::string_view frame);
 
@@ -51,7 +53,9 @@ int WhereX();
 int WhereY();
 void ToScreenCoords(Window window, int x, int y, int& column, int& row);
 Window CurrentWindow();
-bool WindowIsOpen(Window window);
+bool WindowIsOpen(Window window);  // false for kNoWindow
+// Makes the window current when it is still open; false otherwise.
+bool UseWindowIfOpen(Window window);
 void WriteString(std::string_view text, int size = 0x7FFF);
 void WriteRepeated(char character, int count);
 void WriteNumber(long value, int width);

@@ -94,11 +94,6 @@ void WriteAt(int x, int y, std::string_view text) {
   WriteString(text);
 }
 
-void UseColour(const ColourPair& pair) {
-  SetForeground(pair.foreground);
-  SetBackground(pair.background);
-}
-
 // Both displays open over whatever loop read the key: that loop's window
 // and its text cursor are given back afterwards.
 struct Interrupted {
@@ -113,7 +108,7 @@ Interrupted Interrupt() {
 }
 
 void Resume(const Interrupted& was) {
-  if (was.window == kNoWindow || !WindowIsOpen(was.window)) return;
+  if (!WindowIsOpen(was.window)) return;
   UseWindow(was.window);
   if (was.cursorShown) CursorOn();
 }

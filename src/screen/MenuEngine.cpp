@@ -12,18 +12,8 @@ namespace {
 MenuEngineState engine;
 
 constexpr uint8_t kAltBit = 0x08;
-// Single line above, double line below.
-constexpr auto kPulldownFrame = Cp437("┌─┐││╘═╛");
 constexpr auto kSeparatorLine = Cp437("─────────────────────────");
 static_assert(kSeparatorLine.size == 25);
-
-void UseColour(ColourEntry e) {
-  SetForeground(Colour(e).foreground);
-  SetBackground(Colour(e).background);
-}
-
-// The engine compares letters with 'a'..'z' folded and nothing else.
-uint8_t MenuUpper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
 Menu& MenuAt(int m) { return engine.table->menus[m - 1]; }
 
@@ -224,7 +214,7 @@ void OpenPulldown(int m) {
   d.foreground = d.frameForeground = Colour(MenuColour).foreground;
   d.background = d.frameBackground = Colour(MenuColour).background;
   d.frameOn = true;
-  SetFrame(d, kPulldownFrame);
+  SetFrame(d, kMenuFrame);
   engine.pulldownWindow = OpenWindow(d);
   engine.currentEntry = 1;
   engine.pulldownMode = true;
@@ -346,20 +336,21 @@ MenuChoice MenuSelect(InputEvent& event) {
 
       // Letters: an entry's hotkey in a pull-down, a menu's hotkey on the bar.
       if (inMenus) {
-        const uint8_t letter = event.character != 0 ? MenuUpper(event.character)
+        // Hotkeys compare with 'a'..'z' folded and nothing else.
+        const uint8_t letter = event.character != 0 ? UpperAscii(event.character)
                                                     : static_cast<uint8_t>(AltKeyLetter(event.scanCode));
         if (letter != 0) {
           if (engine.pulldownMode) {
             const Menu& menu = MenuAt(engine.currentMenu);
             for (int i = 1; i <= menu.entryCount; ++i) {
               const MenuEntry& entry = menu.Entry(i);
-              if (entry.IsSeparator() || MenuUpper(static_cast<uint8_t>(entry.hotkey)) != letter) continue;
+              if (entry.IsSeparator() || UpperAscii(static_cast<uint8_t>(entry.hotkey)) != letter) continue;
               CloseAll();
               return {engine.currentMenu, i};
             }
           } else {
             for (int m = 1; m <= engine.menuCount; ++m) {
-              if (MenuUpper(static_cast<uint8_t>(MenuAt(m).hotkey)) != letter) continue;
+              if (UpperAscii(static_cast<uint8_t>(MenuAt(m).hotkey)) != letter) continue;
               engine.currentMenu = m;
               HideMouse();
               OpenPulldown(m);

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kButtons = 3;
 constexpr auto kButtonList = Cp437("Ja|Nein|Abbruch");
-constexpr auto kMessageFrame = Cp437("┌─┐││╘═╛");
 constexpr int kLabelLimit = 15;
 // The question box keeps one size: 56 columns and 10 rows, so that the
 // button row (inner row 7) is its ninth row.
@@ -42,8 +41,6 @@ struct MessageBoxState {
 };
 MessageBoxState boxes;
 
-char UpperAsciiLetter(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 void SplitButtons() {
   std::string_view rest = kButtonList.view();
   int x = 3;
@@ -57,7 +54,7 @@ void SplitButtons() {
     Button& b = boxes.buttons[n];
     b.label = " " + std::string(item) + " ";
     if (b.label.size() > kLabelLimit) b.label.resize(kLabelLimit);
-    b.hotkey = b.label.size() > 1 ? UpperAsciiLetter(b.label[1]) : 0;
+    b.hotkey = b.label.size() > 1 ? UpperAscii(b.label[1]) : 0;
     b.width = static_cast<int>(b.label.size()) + 1;
     b.column = x;
     x += b.width + 3;
@@ -149,7 +146,7 @@ void MessageBox(std::string_view text1, std::string_view text2, std::string_view
   d.background = d.frameBackground = Colour(ErrorColour).background;
   d.frameOn = true;
   d.wrapOn = true;
-  SetFrame(d, kMessageFrame);
+  SetFrame(d, kMenuFrame);
   const Window previous = CurrentWindow();
   HideMouse();
   Window box = OpenWindow(d);
@@ -172,7 +169,7 @@ void MessageBox(std::string_view text1, std::string_view text2, std::string_view
     if (e.character != 0 || e.scanCode != 0 || e.buttonReleased[ActionButton()]) break;
   }
   CloseBox(box);
-  if (previous != kNoWindow && WindowIsOpen(previous)) UseWindow(previous);
+  UseWindowIfOpen(previous);
 }
 
 int QuestionBox(int x, int y, std::string_view text1, std::string_view text2, std::string_view text3) {
@@ -220,7 +217,7 @@ int QuestionBox(int x, int y, std::string_view text1, std::string_view text2, st
     } else if (e.character == 0 && (e.scanCode == kScanShiftTab || e.scanCode == kScanLeft)) {
       wanted = highlighted == 1 ? kButtons : highlighted - 1;
     } else if (e.character != 0) {
-      const char c = UpperAsciiLetter(static_cast<char>(e.character));
+      const char c = UpperAscii(static_cast<char>(e.character));
       for (int n = 1; n <= kButtons; ++n)
         if (boxes.buttons[n].hotkey != 0 && boxes.buttons[n].hotkey == c) result = n;
     }
@@ -233,7 +230,7 @@ int QuestionBox(int x, int y, std::string_view text1, std::string_view text2, st
     }
   }
   CloseBox(box);
-  if (previous != kNoWindow && WindowIsOpen(previous)) UseWindow(previous);
+  UseWindowIfOpen(previous);
   return result;
 }
 

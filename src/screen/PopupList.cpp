@@ -9,8 +9,6 @@ namespace qor {
 
 namespace {
 
-uint8_t Upper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
-
 int Count(const PopupList& list) { return std::clamp<int>(list.entryCount, 1, kMaxMenuEntries); }
 
 int NextItem(const PopupList& list, int i) {
@@ -57,7 +55,7 @@ struct PopupRun {
     if (list.ownHintLine) CloseWindow(hintWindow);
     // Hints written into the bar's hint line must not outlive the list.
     else if (HintTarget() != kNoWindow) ShowStatusText();
-    if (previous != kNoWindow && WindowIsOpen(previous)) UseWindow(previous);
+    UseWindowIfOpen(previous);
     ShowMouse();
     return result;
   }
@@ -116,13 +114,13 @@ int PopupSelect(PopupList& list) {
     if (!tracking) {
       if (e.character == kKeyEsc && list.escapeAllowed) return run.Close(0);
       if (e.character == kKeyEnter) return run.Close(run.current);
-      const uint8_t letter = e.character != 0 ? Upper(e.character)
+      const uint8_t letter = e.character != 0 ? UpperAscii(e.character)
                              : e.scanCode != 0 ? static_cast<uint8_t>(AltKeyLetter(e.scanCode))
                                                : 0;
       if (letter != 0) {
         for (int i = 1; i <= Count(list); ++i) {
           const MenuEntry& entry = list.Entry(i);
-          if (!entry.IsSeparator() && Upper(static_cast<uint8_t>(entry.hotkey)) == letter) return run.Close(i);
+          if (!entry.IsSeparator() && UpperAscii(static_cast<uint8_t>(entry.hotkey)) == letter) return run.Close(i);
         }
       }
       if (e.character == ' ') {

@@ -63,7 +63,7 @@ void DrawMouseBar(char arrow) {
 }
 
 void CloseIfOpen(Window& window) {
-  if (window != kNoWindow && WindowIsOpen(window)) CloseWindow(window);
+  if (WindowIsOpen(window)) CloseWindow(window);
   window = kNoWindow;
 }
 
@@ -127,7 +127,7 @@ void TearDownScreen() {
 }
 
 void DrawTitleLine() {
-  if (layout.titleWindow == kNoWindow || !WindowIsOpen(layout.titleWindow)) return;
+  if (!WindowIsOpen(layout.titleWindow)) return;
   const Window previous = CurrentWindow();
   HideMouse();
   UseWindow(layout.titleWindow);
@@ -135,7 +135,7 @@ void DrawTitleLine() {
   ClrEol();
   WriteString(kBanner);
   WriteString(TheSettings().TitleText(), kTitleLimit);
-  if (previous != kNoWindow && WindowIsOpen(previous)) UseWindow(previous);
+  UseWindowIfOpen(previous);
   ShowMouse();
 }
 

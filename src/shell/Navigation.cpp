@@ -159,11 +159,11 @@ void PaintSelectedLink() {
   HideMouse();
   PaintLinkCells(*cursor.link, cursor.row, cursor.paintAttribute);
   const Window text = Layout().textWindow;
-  if (text != kNoWindow && WindowIsOpen(text)) {
+  if (WindowIsOpen(text)) {
     const Window previous = CurrentWindow();
     UseWindow(text);
     SnapshotWindow();
-    if (previous != kNoWindow && WindowIsOpen(previous)) UseWindow(previous);
+    UseWindowIfOpen(previous);
   }
   ShowMouse();
 }

@@ -22,7 +22,7 @@ constexpr int kScrollBlankWidth = 14;
 constexpr char kArrowUp = 0x18;
 constexpr char kArrowDown = 0x19;
 
-bool Usable(Window w) { return w != kNoWindow && WindowIsOpen(w); }
+bool Usable(Window w) { return WindowIsOpen(w); }
 
 // The attribute byte of a page cell: row 1..20 is screen row row + 2.
 uint8_t& AttributeCell(int row, int column) { return ScreenMemory()[(row + 2) * 160 + 2 * column + 1]; }

@@ -27,8 +27,6 @@ constexpr auto kCheckBox = Cp437("[ ] ");
 constexpr auto kIgnoreCase = Cp437("Schreibweise ignorieren");
 constexpr auto kConfirmField = Cp437("F10 : Ende");
 constexpr auto kCancelField = Cp437("ESC : Abbruch");
-// Single line above and at the sides, double line below.
-constexpr auto kSearchFrame = Cp437("┌─┐││╘═╛");
 
 // The dialog's window on the screen, and the check box's cells in it.
 constexpr int kDialogLeft = 22, kDialogTop = 8, kDialogRight = 58, kDialogBottom = 16;
@@ -47,11 +45,6 @@ std::string Folded(std::string_view text, bool ignoreCase) {
 bool LineContains(const Line& line, const std::string& pattern, bool ignoreCase) {
   const std::string cells = Folded(std::string_view(line.text, strnlen(line.text, kLineCells)), ignoreCase);
   return cells.find(pattern) != std::string::npos;
-}
-
-void UseColour(ColourEntry e) {
-  SetForeground(Colour(e).foreground);
-  SetBackground(Colour(e).background);
 }
 
 void CloseDialog(Window& window, FieldList& fields) {
@@ -117,7 +110,7 @@ bool SearchDialog(std::string_view title, SearchRequest& caller) {
   d.foreground = d.frameForeground = Colour(SearchColour).foreground;
   d.background = d.frameBackground = Colour(SearchColour).background;
   d.frameOn = true;
-  SetFrame(d, kSearchFrame);
+  SetFrame(d, kMenuFrame);
   Window window = OpenWindow(d);
   SetTitle(window, title, kTitleTopCentre);
   CursorOff();

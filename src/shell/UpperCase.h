@@ -3,10 +3,11 @@
 // letters and the code page 437 letters ä ö ü é å ç æ ñ.
 #include <cstdint>
 
+#include "platform/Cp437.h"
+
 namespace qor {
 
 constexpr uint8_t UpperCase(uint8_t c) {
-  if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 'A');
   switch (c) {
     case 0x84: return 0x8E;  // ä
     case 0x94: return 0x99;  // ö
@@ -16,7 +17,7 @@ constexpr uint8_t UpperCase(uint8_t c) {
     case 0x87: return 0x80;  // ç
     case 0x91: return 0x92;  // æ
     case 0xA4: return 0xA5;  // ñ
-    default: return c;
+    default: return UpperAscii(c);
   }
 }
 
