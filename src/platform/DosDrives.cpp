@@ -19,9 +19,7 @@ std::string RootName(int drive) { return std::string(1, DriveLetter(drive)) + ":
 // The host directory behind a drive; empty when the drive is absent.
 std::string HostRoot(int drive) {
   if (!DriveIsValid(drive)) return {};
-  std::string host;
-  ResolveDosName(RootName(drive), host);
-  return host;
+  return DriveRoot(DriveLetter(drive));
 }
 
 // The part of path below root, or false when path does not lie under root.

@@ -42,29 +42,24 @@ void Apply(const PollFrame& f) {
 
 }  // namespace
 
-void PollInput() {
+namespace {
+// Shows the screen, then takes one frame; when there is none, a short pause
+// keeps an idle program off the CPU while a key still arrives at once.
+void PollOnce(int idleMs) {
   Console& console = TheConsole();
   if (!PresentGraphics(console)) console.PresentText(ActiveTextScreen());
   PollFrame frame;
-  if (console.NextFrame(frame)) {
-    Apply(frame);
-  } else {
-    // Nothing there: a short pause keeps an idle program off the CPU while
-    // a key still arrives at once.
-    console.WaitForInput(10);
-  }
+  if (console.NextFrame(frame)) Apply(frame);
+  else console.WaitForInput(idleMs);
 }
+}  // namespace
+
+void PollInput() { PollOnce(10); }
 
 bool KeyWaiting() { return !input.keyBuffer.empty(); }
 
 uint8_t DosDirectInput() {
-  Console& console = TheConsole();
-  while (input.keyBuffer.empty()) {
-    if (!PresentGraphics(console)) console.PresentText(ActiveTextScreen());
-    PollFrame frame;
-    if (console.NextFrame(frame)) Apply(frame);
-    else console.WaitForInput(50);
-  }
+  while (input.keyBuffer.empty()) PollOnce(50);
   const uint8_t b = input.keyBuffer.front();
   input.lastFromWheel = input.keyFromWheel.front();
   input.keyBuffer.pop_front();

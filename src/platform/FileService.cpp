@@ -18,11 +18,6 @@ FileServiceState files = [] {
   return s;
 }();
 
-std::string JoinPath(const std::string& dir, const std::string& name) {
-  if (dir.empty() || dir == "/") return "/" + name;
-  return dir + "/" + name;
-}
-
 // Folds case the way names compare: ASCII letters and the German letters.
 std::string FoldName(std::string_view utf8) {
   std::string out;
@@ -69,10 +64,13 @@ void ResetDriveRoots() {
   files.driveRoots['C' - 'A'] = "/";
 }
 
-bool DriveExists(char letter) {
+const std::string& DriveRoot(char letter) {
+  static const std::string none;
   const char up = UpperAscii(letter);
-  return up >= 'A' && up <= 'Z' && !files.driveRoots[up - 'A'].empty();
+  return up >= 'A' && up <= 'Z' ? files.driveRoots[up - 'A'] : none;
 }
+
+bool DriveExists(char letter) { return !DriveRoot(letter).empty(); }
 
 bool ResolveDosName(std::string_view dosName, std::string& host) {
   const std::string name = Cp437ToUtf8(dosName);
@@ -109,8 +107,7 @@ bool ResolveDosName(std::string_view dosName, std::string& host) {
     const std::string& c = components[k];
     if (c == ".") continue;
     if (c == "..") {
-      const size_t slash = path.rfind('/');
-      path = slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+      path = ParentOf(path);
       continue;
     }
     std::string matched;
@@ -131,13 +128,6 @@ bool FileExists(std::string_view dosName) {
   if (!ResolveDosName(dosName, host)) return false;
   bool isDir = false;
   return TheFiles().Stat(host, isDir) && !isDir;
-}
-
-bool DirectoryExists(std::string_view dosName) {
-  std::string host;
-  if (!ResolveDosName(dosName, host)) return false;
-  bool isDir = false;
-  return TheFiles().Stat(host, isDir) && isDir;
 }
 
 bool MatchesMask(std::string_view name, std::string_view mask) {

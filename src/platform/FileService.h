@@ -18,12 +18,13 @@ namespace qor {
 void SetDriveRoot(char letter, const std::string& hostDirectory);
 void ResetDriveRoots();
 bool DriveExists(char letter);
+// The host directory behind a drive letter; empty for an absent drive.
+const std::string& DriveRoot(char letter);
 
 // Resolves a DOS name (code page 437) to a host path. True when every
 // component exists; otherwise host is the best path for creating it.
 bool ResolveDosName(std::string_view dosName, std::string& host);
 bool FileExists(std::string_view dosName);       // an existing regular file
-bool DirectoryExists(std::string_view dosName);
 
 // DOS wildcard match ('*', '?'), case-insensitive as DOS compares names.
 bool MatchesMask(std::string_view name, std::string_view mask);
@@ -77,7 +78,6 @@ class InputFile {
   }
   size_t ReadBlock(uint8_t* buffer, size_t n);
   bool Eof() const { return eof_; }
-  void ClearEof() { eof_ = false; }
 
  private:
   bool Fill();

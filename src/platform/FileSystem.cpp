@@ -62,11 +62,6 @@ class StringReader : public ByteReader {
   size_t pos_ = 0;
 };
 
-std::string ParentOf(const std::string& absolute) {
-  const size_t slash = absolute.rfind('/');
-  if (slash == 0 || slash == std::string::npos) return "/";
-  return absolute.substr(0, slash);
-}
 
 std::string Normalise(const std::string& absolute) {
   std::vector<std::string> parts;
@@ -89,6 +84,17 @@ std::string Normalise(const std::string& absolute) {
 
 }  // namespace
 
+std::string ParentOf(const std::string& absolute) {
+  const size_t slash = absolute.rfind('/');
+  if (slash == 0 || slash == std::string::npos) return "/";
+  return absolute.substr(0, slash);
+}
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  if (directory.empty() || directory == "/") return "/" + name;
+  return directory + "/" + name;
+}
+
 bool HostFileSystem::Stat(const std::string& path, bool& isDirectory) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return false;
@@ -104,7 +110,7 @@ bool HostFileSystem::List(const std::string& directory, std::vector<DirEntry>& e
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     bool isDir = false;
-    if (!Stat(directory + (directory == "/" ? "" : "/") + name, isDir)) continue;
+    if (!Stat(JoinPath(directory, name), isDir)) continue;
     entries.push_back({name, isDir});
   }
   closedir(dir);

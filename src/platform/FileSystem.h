@@ -14,6 +14,10 @@ struct DirEntry {
   bool directory = false;
 };
 
+// Host paths ('/' separated, absolute).
+std::string ParentOf(const std::string& absolute);
+std::string JoinPath(const std::string& directory, const std::string& name);
+
 class ByteReader {
  public:
   virtual ~ByteReader() = default;

@@ -1,5 +1,6 @@
 #include "platform/Machine.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace qor {
@@ -13,6 +14,11 @@ struct MachineState {
   ProgramEndHandler endHandler = nullptr;
 };
 MachineState machine;
+
+[[noreturn]] void EndProgram(int status) {
+  if (machine.endHandler) machine.endHandler(status);
+  std::exit(status);
+}
 }  // namespace
 
 void InstallMachine(Console* console, FileSystem* files) {
@@ -27,19 +33,13 @@ void SetProgramEndHandler(ProgramEndHandler handler) { machine.endHandler = hand
 
 void ExitProgram(int status) {
   TheConsole().Shutdown();
-  if (machine.endHandler) machine.endHandler(status);
-  std::exit(status);
+  EndProgram(status);
 }
 
-}  // namespace qor
-
-#include <cstdio>
-
-namespace qor {
 void ExitProgramWithMessage(const char* text, int status) {
   TheConsole().Shutdown();
   std::fprintf(stderr, "%s\n", text);
-  if (machine.endHandler) machine.endHandler(status);
-  std::exit(status);
+  EndProgram(status);
 }
+
 }  // namespace qor

@@ -16,10 +16,6 @@ FileSystem& TheFiles();
 using ProgramEndHandler = void (*)(int status);
 void SetProgramEndHandler(ProgramEndHandler handler);
 [[noreturn]] void ExitProgram(int status);
-
-}  // namespace qor
-
-namespace qor {
 // Ends the program after a fault of the platform layer: the console is given
 // back, then the text goes to standard error.
 [[noreturn]] void ExitProgramWithMessage(const char* text, int status);

@@ -1,23 +1,9 @@
 #include "platform/MemoryConsole.h"
 
 #include "platform/Cp437.h"
+#include "platform/TerminalKeyMap.h"
 
 namespace qor {
-
-namespace {
-// Alt+letter scan codes of the US keyboard, as the BIOS reports them.
-uint8_t AltScanCode(char letter) {
-  static const char* rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-  static const uint8_t starts[] = {0x10, 0x1E, 0x2C};
-  char up = letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 32) : letter;
-  for (int r = 0; r < 3; ++r)
-    for (int i = 0; rows[r][i]; ++i)
-      if (rows[r][i] == up) return static_cast<uint8_t>(starts[r] + i);
-  if (up >= '1' && up <= '9') return static_cast<uint8_t>(0x78 + (up - '1'));
-  if (up == '0') return 0x81;
-  return 0;
-}
-}  // namespace
 
 void MemoryConsole::Push(const PollFrame& f) {
   Step s;
@@ -51,7 +37,7 @@ void MemoryConsole::AltKey(char letter) {
   PollFrame key;
   key.shiftState = 0x08;
   key.keyCount = 2;
-  key.keyBytes[1] = AltScanCode(letter);
+  key.keyBytes[1] = AltScanCodeFor(static_cast<unsigned char>(letter));
   Push(key);
   Push(PollFrame{});
 }
@@ -135,10 +121,10 @@ bool MemoryConsole::NextFrame(PollFrame& frame) {
 
 std::string MemoryConsole::RowText(int row) const {
   std::string cp;
-  for (int c = 0; c < kScreenColumns; ++c) cp += static_cast<char>(shown_.cells[row * 160 + c * 2]);
+  for (int c = 0; c < kScreenColumns; ++c) cp += static_cast<char>(shown_.cells[CellOffset(c, row)]);
   return Cp437ToUtf8(cp);
 }
 
-uint8_t MemoryConsole::Attribute(int column, int row) const { return shown_.cells[row * 160 + column * 2 + 1]; }
+uint8_t MemoryConsole::Attribute(int column, int row) const { return shown_.cells[CellOffset(column, row) + 1]; }
 
 }  // namespace qor

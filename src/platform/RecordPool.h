@@ -16,7 +16,6 @@ class RecordPool {
 
   void* Allocate();  // uninitialised; never null (ends the program when memory is gone)
   void Free(void* record);
-  size_t Live() const { return live_; }
 
  private:
   struct FreeRecord {

@@ -48,6 +48,9 @@ constexpr KeyCodes kNamedKeys[] = {
 };
 static_assert(sizeof(kNamedKeys) / sizeof(kNamedKeys[0]) == static_cast<int>(NamedKey::kEscape) + 1);
 
+
+}  // namespace
+
 // Alt+key scan codes of the US layout, by the unshifted ASCII key.
 uint8_t AltScanCodeFor(char32_t c) {
   static constexpr char kRows[3][11] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
@@ -62,8 +65,6 @@ uint8_t AltScanCodeFor(char32_t c) {
   if (c == '=') return 0x83;
   return 0;
 }
-
-}  // namespace
 
 uint8_t ModifiersFromParameter(int parameter) {
   if (parameter <= 1) return 0;

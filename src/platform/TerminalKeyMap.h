@@ -35,6 +35,8 @@ DosKey MapNamedKey(NamedKey key, uint8_t modifiers);
 // Alt scan codes, Ctrl+letter the control character, anything else its code
 // page 437 form; characters without one give none.
 DosKey MapCharacter(char32_t codePoint, uint8_t modifiers);
+// The PC's Alt+key scan code of a letter, digit, '-' or '='; 0 for any other key.
+uint8_t AltScanCodeFor(char32_t c);
 
 // A single byte typed on its own (ground state): control bytes as the PC
 // keyboard gives them (DEL and BS are Backspace, CR is Enter).

@@ -18,12 +18,13 @@ struct TextScreen {
 };
 
 TextScreen& ActiveTextScreen();
-// The address the page viewer writes attribute bytes to:
-// offset row * 160 + column * 2 (+1 for the attribute).
+// The address the page viewer writes attribute bytes to: a cell's character
+// at CellOffset, its attribute one byte further.
 inline uint8_t* ScreenMemory() { return ActiveTextScreen().cells; }
 void ResetTextScreen();
 
-inline uint8_t CharAt(int column, int row) { return ScreenMemory()[row * 160 + column * 2]; }
-inline uint8_t AttributeAt(int column, int row) { return ScreenMemory()[row * 160 + column * 2 + 1]; }
+constexpr int CellOffset(int column, int row) { return (row * kScreenColumns + column) * 2; }
+inline uint8_t CharAt(int column, int row) { return ScreenMemory()[CellOffset(column, row)]; }
+inline uint8_t AttributeAt(int column, int row) { return ScreenMemory()[CellOffset(column, row) + 1]; }
 
 }  // namespace qor

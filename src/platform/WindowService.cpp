@@ -66,7 +66,7 @@ WindowRecord* TopAt(int c, int r) {
 }
 
 void ShowCell(int c, int r, const Cell& cell) {
-  uint8_t* m = ScreenMemory() + r * 160 + c * 2;
+  uint8_t* m = ScreenMemory() + CellOffset(c, r);
   m[0] = cell.character;
   m[1] = cell.attribute;
 }
@@ -76,7 +76,7 @@ void ShowCell(int c, int r, const Cell& cell) {
 void Absorb(int x1, int y1, int x2, int y2) {
   for (int r = std::max(0, y1); r <= std::min(kScreenRows - 1, y2); ++r) {
     for (int c = std::max(0, x1); c <= std::min(kScreenColumns - 1, x2); ++c) {
-      const uint8_t* m = ScreenMemory() + r * 160 + c * 2;
+      const uint8_t* m = ScreenMemory() + CellOffset(c, r);
       WindowRecord* w = TopAt(c, r);
       Cell& cell = w ? w->At(c, r) : ws.base[r * kScreenColumns + c];
       cell.character = m[0];
@@ -301,11 +301,9 @@ void WriteLine() {
 
 void ClrEol() {
   WindowRecord& w = Current();
-  const int saveX = w.cursorX;
   const int r = w.InnerTop() + w.cursorY - 1;
   for (int x = std::max(1, w.cursorX); x <= w.InnerWidth(); ++x)
     PutCell(w, w.InnerLeft() + x - 1, r, ' ', Attr(w.foreground, w.background));
-  w.cursorX = saveX;
 }
 
 void SetForeground(uint8_t colour) { Current().foreground = colour & 0x0F; }
@@ -339,14 +337,12 @@ void SnapshotWindow() {
   for (int r = w.def.y1; r <= w.def.y2; ++r) {
     for (int c = w.def.x1; c <= w.def.x2; ++c) {
       if (TopAt(c, r) != &w) continue;
-      const uint8_t* m = ScreenMemory() + r * 160 + c * 2;
+      const uint8_t* m = ScreenMemory() + CellOffset(c, r);
       w.At(c, r) = Cell{m[0], m[1]};
     }
   }
 }
 
-int WindowWidth() { return Current().InnerWidth(); }
-int WindowHeight() { return Current().InnerHeight(); }
 
 void ResetWindowService() {
   ws.stack.clear();

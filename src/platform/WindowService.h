@@ -67,9 +67,6 @@ void DirectWrite(int x, int y, std::string_view text, int length);
 void CursorOn();
 void CursorOff();
 void SnapshotWindow();
-// Inner size of the current window.
-int WindowWidth();
-int WindowHeight();
 
 void ResetWindowService();
 

@@ -31,7 +31,6 @@ enum ScanCode : uint8_t {
   kScanEnd = 0x4F,
   kScanDown = 0x50,
   kScanPgDn = 0x51,
-  kScanIns = 0x52,
   kScanDel = 0x53,
   kScanCtrlPgDn = 0x76,
   kScanCtrlPgUp = 0x84,

@@ -160,7 +160,6 @@ void OpenMenuBar() {
   DrawMenuBar();
   if (engine.hintLineEnabled) {
     engine.hintWindow = OpenWindow(RowWindow(24));
-    engine.hintWindowOpen = true;
     WriteStatusText();
   }
   ShowMouse();
@@ -170,10 +169,7 @@ void CloseMenuBar() {
   if (!engine.menuBarActive) return;
   HideMouse();
   if (engine.pulldownWindow != kNoWindow) CloseWindow(engine.pulldownWindow);
-  if (engine.hintLineEnabled && engine.hintWindow != kNoWindow) {
-    CloseWindow(engine.hintWindow);
-    engine.hintWindowOpen = false;
-  }
+  if (engine.hintLineEnabled && engine.hintWindow != kNoWindow) CloseWindow(engine.hintWindow);
   if (engine.barWindow != kNoWindow) CloseWindow(engine.barWindow);
   engine.menuBarActive = false;
   ShowMouse();
@@ -196,7 +192,7 @@ void DrawMenuTitle(int m, bool highlighted, bool showHotkey) {
 
 void DrawMenuBar() {
   for (int m = 1; m <= engine.menuCount; ++m) DrawMenuTitle(m, false, false);
-  if (engine.hintWindowOpen) {
+  if (engine.hintWindow != kNoWindow) {
     UseWindow(engine.hintWindow);
     ClrEol();
   }
@@ -246,12 +242,13 @@ void DrawEntryRow(const MenuEntry& entry, int row, int w, bool highlighted, Wind
 void DrawMenuEntry(int m, int i, bool highlighted) {
   const Menu& menu = MenuAt(m);
   UseWindow(engine.pulldownWindow);
-  const Window hint = engine.hintLineEnabled && engine.hintWindowOpen ? engine.hintWindow : kNoWindow;
-  DrawEntryRow(menu.Entry(i), i, menu.pulldownWidth, highlighted, hint);
+  DrawEntryRow(menu.Entry(i), i, menu.pulldownWidth, highlighted, ActiveHintWindow());
 }
 
+Window ActiveHintWindow() { return engine.hintLineEnabled ? engine.hintWindow : kNoWindow; }
+
 void ShowStatusText() {
-  if (engine.hintLineEnabled && engine.hintWindowOpen) WriteStatusText();
+  if (ActiveHintWindow() != kNoWindow) WriteStatusText();
 }
 
 void ClosePulldown() {

@@ -52,7 +52,6 @@ struct MenuEngineState {
   bool menusDefined = false;
   bool menuBarActive = false;
   bool hintLineEnabled = false;
-  bool hintWindowOpen = false;
   std::string statusText;  // at most 78 characters, code page 437
 
   MenuTable* table = nullptr;
@@ -82,6 +81,8 @@ void LayoutMenus(MenuTable& table);
 void OpenMenuBar();
 void CloseMenuBar();
 MenuChoice MenuSelect(InputEvent& event);
+// The hint line's window while it is open and enabled, else kNoWindow.
+Window ActiveHintWindow();
 
 void DrawMenuTitle(int menu, bool highlighted, bool showHotkey);
 void DrawMenuBar();

@@ -34,8 +34,7 @@ struct PopupRun {
 
   Window HintTarget() const {
     if (list.ownHintLine) return hintWindow;
-    const MenuEngineState& engine = MenuEngine();
-    return engine.hintLineEnabled && engine.hintWindowOpen ? engine.hintWindow : kNoWindow;
+    return ActiveHintWindow();
   }
   void Draw(int i, bool highlighted) {
     UseWindow(window);

@@ -62,13 +62,6 @@ std::string FieldText(const char* field, size_t size) { return std::string(field
 
 Line* PageLine(int row) { return row >= 1 && row <= kPageRows ? Page().pageLines[row] : nullptr; }
 
-// The cells of a link on its page row take an attribute; nothing beyond column 79.
-void PaintLinkCells(const Link& link, int row, uint8_t attribute) {
-  if (row < 1 || row > kPageRows) return;
-  uint8_t* memory = ScreenMemory();
-  for (int c = link.column; c <= link.LastColumn() && c < kLineCells; ++c) memory[(row + 2) * 160 + 2 * c + 1] = attribute;
-}
-
 void UnpaintSelected() {
   if (!cursor.selected) return;
   cursor.paintAttribute = Colours().linkAttribute;

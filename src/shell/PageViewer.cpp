@@ -22,10 +22,8 @@ constexpr int kScrollBlankWidth = 14;
 constexpr char kArrowUp = 0x18;
 constexpr char kArrowDown = 0x19;
 
-bool Usable(Window w) { return WindowIsOpen(w); }
-
 // The attribute byte of a page cell: row 1..20 is screen row row + 2.
-uint8_t& AttributeCell(int row, int column) { return ScreenMemory()[(row + 2) * 160 + 2 * column + 1]; }
+uint8_t& AttributeCell(int row, int column) { return ScreenMemory()[CellOffset(column, row + 2) + 1]; }
 
 bool IsText(char c) { return c != ' ' && c != 0; }
 
@@ -64,7 +62,7 @@ void WriteInfo(int column, std::string_view text) {
 
 void UpdateScrollIndicator() {
   const Window info = Layout().infoLineWindow;
-  if (!Usable(info)) return;
+  if (!WindowIsOpen(info)) return;
   if (!page.moreAbove && !page.moreBelow) {
     if (!page.scrollIndicatorShown) return;
     UseWindow(info);
@@ -92,16 +90,19 @@ PageState& Page() { return page; }
 void PaintRowLinks(Link* first, int row) {
   if (row < 1 || row > kPageRows) return;
   const uint8_t a = Colours().linkAttribute;
-  for (Link* link = first; link; link = link->next) {
-    if (!link->IsReference()) continue;
-    for (int c = link->column; c <= link->LastColumn() && c < kLineCells; ++c) AttributeCell(row, c) = a;
-  }
+  for (Link* link = first; link; link = link->next)
+    if (link->IsReference()) PaintLinkCells(*link, row, a);
+}
+
+void PaintLinkCells(const Link& link, int row, uint8_t attribute) {
+  if (row < 1 || row > kPageRows) return;
+  for (int c = link.column; c <= link.LastColumn() && c < kLineCells; ++c) AttributeCell(row, c) = attribute;
 }
 
 void RedrawPage() {
   Document& doc = TheDocument();
   const Window text = Layout().textWindow;
-  if (!Usable(text)) {
+  if (!WindowIsOpen(text)) {
     // Without a screen there is nothing to draw, but the page must still
     // know its lines for the selection and the scroll commands.
     Line* line = doc.topLine;
@@ -157,7 +158,7 @@ void RedrawPage() {
 
 void ShowLevelIndicator() {
   const Window info = Layout().infoLineWindow;
-  if (!Usable(info)) return;
+  if (!WindowIsOpen(info)) return;
   UseWindow(info);
   HideMouse();
   GotoXY(30, 1);
@@ -171,7 +172,7 @@ void ShowLevelIndicator() {
     WriteString(kLevelSuffix);
   }
   ShowMouse();
-  if (Usable(Layout().textWindow)) UseWindow(Layout().textWindow);
+  if (WindowIsOpen(Layout().textWindow)) UseWindow(Layout().textWindow);
 }
 
 void LineUp() {

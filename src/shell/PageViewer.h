@@ -18,6 +18,8 @@ PageState& Page();
 
 void RedrawPage();
 void PaintRowLinks(Link* first, int row);
+// The cells of a link on page row 1..20 take an attribute; nothing beyond column 79.
+void PaintLinkCells(const Link& link, int row, uint8_t attribute);
 void ShowLevelIndicator();
 void LineUp();
 void LineDown();
