@@ -94,8 +94,6 @@ WindowDefinition WhiteOnBlack(int x1, int y1, int x2, int y2) {
   d.y2 = static_cast<int16_t>(y2);
   d.foreground = d.frameForeground = kWhite;
   d.background = d.frameBackground = kBlack;
-  d.cursorOn = false;
-  d.wrapOn = false;
   SetFrame(d, kSingleFrame);
   return d;
 }

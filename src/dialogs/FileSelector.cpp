@@ -517,11 +517,7 @@ bool FileSelector(const std::vector<std::string>& masks, std::string_view title,
   selector.files.column = kFileColumn;
 
   HideMouse();
-  WindowDefinition d;
-  d.x1 = 0;
-  d.y1 = 0;
-  d.x2 = 79;
-  d.y2 = 24;
+  WindowDefinition d;  // the whole screen
   d.foreground = Colour(LoadColour).foreground;
   d.background = Colour(LoadColour).background;
   Window window = OpenWindow(d);
@@ -555,8 +551,7 @@ void LoadTextCommand() {
     DiscardPicture();
   }
   ShowLevelIndicator();
-  Loader().textFileName = result;
-  Loader().indexFileName = IndexFileNameFor(result);
+  SetTextFile(result);
   LoadDocument(true);
   Main().selectFirstLinkPending = true;
 }

@@ -41,7 +41,7 @@ bool LoadSettingsFile(const std::string& name) {
 }
 
 bool SaveSettingsFile(const std::string& name, bool leftHandedMouse, bool mouseBarUnlabelled,
-                      bool menuBarShown, bool cursorKeysSelectLinks, const char (&title)[51]) {
+                      bool menuBarShown, bool cursorKeysSelectLinks, const char (&title)[kTitleSize]) {
   std::vector<uint8_t> bytes = {kMagic, kVersion};
   for (bool flag : {leftHandedMouse, mouseBarUnlabelled, menuBarShown, cursorKeysSelectLinks})
     bytes.push_back(flag ? 'T' : 'F');

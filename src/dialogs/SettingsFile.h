@@ -3,6 +3,8 @@
 // 51 bytes of the title.
 #include <string>
 
+#include "dialogs/Settings.h"
+
 namespace qor {
 
 // Reads the file into the settings; false when it is absent or rejected
@@ -10,6 +12,6 @@ namespace qor {
 bool LoadSettingsFile(const std::string& name);
 // Writes the given values; false when the file could not be written.
 bool SaveSettingsFile(const std::string& name, bool leftHandedMouse, bool mouseBarUnlabelled,
-                      bool menuBarShown, bool cursorKeysSelectLinks, const char (&title)[51]);
+                      bool menuBarShown, bool cursorKeysSelectLinks, const char (&title)[kTitleSize]);
 
 }  // namespace qor

@@ -113,11 +113,6 @@ void ReadIndexedLine(TextSource& text, Line& line) {
     }
     line.text[cells++] = static_cast<char>(b);
     if (b == 0) return;
-    if (cells == kLineCells) {
-      text.Read(b);
-      text.Read(b);
-      return;
-    }
   }
 }
 
@@ -251,6 +246,11 @@ void LoadDocument(bool redraw) {
   }
   if (redraw) RedrawPage();
   ShowLevelIndicator();
+}
+
+void SetTextFile(const std::string& name) {
+  loader.textFileName = name.size() < kFileNameSize ? name : name.substr(0, kFileNameSize - 1);
+  loader.indexFileName = IndexFileNameFor(loader.textFileName);
 }
 
 void ResetLoader() { loader = LoaderState{}; }

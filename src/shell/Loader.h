@@ -15,6 +15,8 @@ LoaderState& Loader();
 
 // The name up to its first '.', even inside a directory part, plus ".QDA".
 std::string IndexFileNameFor(const std::string& name);
+// Names the pair to load next: the text (cut to 255 characters) and its index.
+void SetTextFile(const std::string& name);
 void LoadDocument(bool redraw);
 void ResetLoader();
 

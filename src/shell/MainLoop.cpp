@@ -31,7 +31,6 @@ constexpr auto kStatusText =
 constexpr auto kFileNotFound = Cp437("Datei nicht gefunden");
 constexpr auto kExitQuestion = Cp437("Wollen Sie das Programm beenden ?");
 
-// Opens the wait box, loads textFileName and closes the box again.
 constexpr int kWaitBoxLeft = 22, kWaitBoxTop = 9, kWaitBoxRight = 57, kWaitBoxBottom = 15;
 
 bool IsExtended(const InputEvent& e, uint8_t scan) { return e.character == 0 && e.scanCode == scan; }
@@ -101,6 +100,7 @@ void InitMainState() {
   InitNavigation();
 }
 
+// Opens the wait box, loads textFileName and closes the box again.
 void LoadWithWaitBox() {
   HideMouse();
   WindowDefinition box;

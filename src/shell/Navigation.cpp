@@ -80,14 +80,9 @@ void Select(Link* link, int row) {
 
 // The last reference of a chain before stop (all of it when stop is not in it).
 Link* LastReferenceBefore(Link* first, const Link* stop) {
-  bool stopInChain = false;
-  for (Link* l = first; l; l = l->next)
-    if (l == stop) stopInChain = true;
   Link* found = nullptr;
-  for (Link* l = first; l; l = l->next) {
-    if (stopInChain && l == stop) break;
+  for (Link* l = first; l && l != stop; l = l->next)
     if (l->IsReference()) found = l;
-  }
   return found;
 }
 
@@ -109,8 +104,7 @@ void FindAnchorAndShow() {
 }
 
 void LoadText(const std::string& name) {
-  Loader().textFileName = name.size() < kFileNameSize ? name : name.substr(0, kFileNameSize - 1);
-  Loader().indexFileName = IndexFileNameFor(Loader().textFileName);
+  SetTextFile(name);
   LoadDocument(false);
 }
 
@@ -186,17 +180,23 @@ void SelectFirstLinkOnPage() {
   }
 }
 
-void SelectLastLinkOnPage() {
-  for (int r = kPageRows; r >= 1; --r) {
+namespace {
+// Selects the last reference before stop, from page row startRow upwards;
+// false when there is none.
+bool SelectLastReferenceFrom(int startRow, const Link* stop) {
+  for (int r = startRow; r >= 1; --r) {
     Line* line = PageLine(r);
     if (!line) continue;
-    Link* found = LastReferenceBefore(line->links, nullptr);
+    Link* found = LastReferenceBefore(line->links, stop);
     if (!found) continue;
-    if (cursor.selected && cursor.link == found) return;
-    Select(found, r);
-    return;
+    if (!(cursor.selected && cursor.link == found)) Select(found, r);
+    return true;
   }
+  return false;
 }
+}  // namespace
+
+void SelectLastLinkOnPage() { SelectLastReferenceFrom(kPageRows, nullptr); }
 
 void SelectNextLink() {
   if (!cursor.selected) {
@@ -221,19 +221,9 @@ void SelectNextLink() {
 }
 
 void SelectPreviousLink() {
-  const bool wasSelected = cursor.selected;
-  const int start = wasSelected ? cursor.row : kPageRows;
-  const Link* stop = wasSelected ? cursor.link : nullptr;
-  for (int r = start; r >= 1; --r) {
-    Line* line = PageLine(r);
-    if (!line) continue;
-    Link* found = LastReferenceBefore(line->links, stop);
-    if (!found) continue;
-    if (cursor.selected && cursor.link == found) return;
-    Select(found, r);
-    return;
-  }
-  if (wasSelected) SelectLastLinkOnPage();
+  // Before the selected link, else wrapping round to the last on the page.
+  if (cursor.selected && SelectLastReferenceFrom(cursor.row, cursor.link)) return;
+  SelectLastLinkOnPage();
 }
 
 bool SelectLinkAt(int column, int row) {

@@ -213,7 +213,6 @@ void PageDown() {
     Line* next = NextInSection(doc.topLine);
     if (!next) break;
     doc.topLine = next;
-    if (Line* below = NextInSection(doc.bottomLine)) doc.bottomLine = below;
     CursorRowUp();
   }
   RedrawPage();

@@ -42,9 +42,13 @@ std::string Folded(std::string_view text, bool ignoreCase) {
   return out;
 }
 
+// The pattern comes folded already; the line's cells are folded as they are compared.
 bool LineContains(const Line& line, const std::string& pattern, bool ignoreCase) {
-  const std::string cells = Folded(std::string_view(line.text, strnlen(line.text, kLineCells)), ignoreCase);
-  return cells.find(pattern) != std::string::npos;
+  const char* end = line.text + strnlen(line.text, kLineCells);
+  const auto same = [ignoreCase](char cell, char wanted) {
+    return (ignoreCase ? static_cast<char>(UpperCase(static_cast<uint8_t>(cell))) : cell) == wanted;
+  };
+  return std::search(line.text, end, pattern.begin(), pattern.end(), same) != end;
 }
 
 void CloseDialog(Window& window, FieldList& fields) {
@@ -109,7 +113,6 @@ bool SearchDialog(std::string_view title, SearchRequest& caller) {
   d.y2 = kDialogBottom;
   d.foreground = d.frameForeground = Colour(SearchColour).foreground;
   d.background = d.frameBackground = Colour(SearchColour).background;
-  d.frameOn = true;
   SetFrame(d, kMenuFrame);
   Window window = OpenWindow(d);
   SetTitle(window, title, kTitleTopCentre);
