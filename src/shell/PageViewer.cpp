@@ -101,56 +101,47 @@ void PaintLinkCells(const Link& link, int row, uint8_t attribute) {
 
 void RedrawPage() {
   Document& doc = TheDocument();
-  const Window text = Layout().textWindow;
-  if (!WindowIsOpen(text)) {
-    // Without a screen there is nothing to draw, but the page must still
-    // know its lines for the selection and the scroll commands.
-    Line* line = doc.topLine;
-    for (int r = 1; r <= kPageRows; ++r) {
-      if (line && line->sectionBreak) line = nullptr;
-      page.pageLines[r] = line;
-      if (line) line = line->next;
-    }
-    doc.bottomLine = page.pageLines[kPageRows];
-    page.moreAbove = PreviousInSection(doc.topLine) != nullptr;
-    page.moreBelow = NextInSection(doc.bottomLine) != nullptr;
-    return;
-  }
-  UseWindow(text);
-  HideMouse();
-  bool changed = false;
+  // The page's lines, also without a screen: the selection and the scroll
+  // commands need them.
   Line* line = doc.topLine;
   for (int r = 1; r <= kPageRows; ++r) {
     if (line && line->sectionBreak) line = nullptr;
     page.pageLines[r] = line;
-    if (!line) {
+    if (line) line = line->next;
+  }
+  doc.bottomLine = page.pageLines[kPageRows];
+  page.moreAbove = PreviousInSection(doc.topLine) != nullptr;
+  page.moreBelow = NextInSection(doc.bottomLine) != nullptr;
+  const Window text = Layout().textWindow;
+  if (!WindowIsOpen(text)) return;
+  UseWindow(text);
+  HideMouse();
+  bool changed = false;
+  for (int r = 1; r <= kPageRows; ++r) {
+    const Line* shown = page.pageLines[r];
+    if (!shown) {
       GotoXY(1, r);
       ClrEol();
       continue;
     }
-    DirectWrite(1, r, std::string_view(line->text, kLineCells), kLineCells);
-    if (line->highlighted) {
+    DirectWrite(1, r, std::string_view(shown->text, kLineCells), kLineCells);
+    if (shown->highlighted) {
       changed = true;
-      PaintHighlight(*line, r);
+      PaintHighlight(*shown, r);
     }
-    if (line->links) {
+    if (shown->links) {
       changed = true;
-      PaintRowLinks(line->links, r);
+      PaintRowLinks(shown->links, r);
     }
-    line = line->next;
   }
-  doc.bottomLine = page.pageLines[kPageRows];
-  if (TheLinkCursor().selected) {
+  LinkCursor& cursor = TheLinkCursor();
+  if (cursor.selected) {
     changed = true;
     // The colours may have changed since the link was selected.
-    TheLinkCursor().paintAttribute = Colours().selectedLinkAttribute;
-    ShowMouse();
-    PaintSelectedLink();
-    HideMouse();
+    cursor.paintAttribute = Colours().selectedLinkAttribute;
+    if (cursor.link) PaintLinkCells(*cursor.link, cursor.row, cursor.paintAttribute);
   }
   if (changed) SnapshotWindow();
-  page.moreAbove = PreviousInSection(doc.topLine) != nullptr;
-  page.moreBelow = NextInSection(doc.bottomLine) != nullptr;
   UpdateScrollIndicator();
   UseWindow(text);
   ShowMouse();
