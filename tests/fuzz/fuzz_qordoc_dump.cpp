@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const qordoc::Bytes first = input.substr(0, split), second = input.substr(split);
   switch (data[0] % 4) {
     case 0: {  // a text with its index
-      ExpectSame(qordoc::BuildFromSource(qordoc::DumpHypertext("T.ZXT", first, &second), "f.qds"), "T.QDA", second);
-      ExpectSame(qordoc::BuildFromSource(qordoc::DumpHypertext("T.ZXT", first, &second), "f.qds"), "T.ZXT", first);
+      const auto built = qordoc::BuildFromSource(qordoc::DumpHypertext("T.ZXT", first, &second), "f.qds");
+      ExpectSame(built, "T.QDA", second);
+      ExpectSame(built, "T.ZXT", first);
       break;
     }
     case 1:  // a text without index

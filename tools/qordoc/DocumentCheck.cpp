@@ -17,12 +17,6 @@ std::string Finding::Text() const {
 
 namespace {
 
-std::string Upper(const Bytes& s) {
-  std::string out;
-  for (char c : s) out += static_cast<char>(UpperCaseCp437(static_cast<uint8_t>(c)));
-  return out;
-}
-
 // A name field as the viewer holds it: cut to its width, ending at a NUL.
 Bytes Field(const Bytes& s, size_t width) {
   Bytes out = s.substr(0, width);
@@ -84,7 +78,7 @@ std::vector<Finding> Checker::Run(const std::string& startName) {
 }
 
 const TextInfo& Checker::Text(const std::string& name) {
-  const std::string key = Upper(name);
+  const std::string key = UpperCaseName(name);
   auto it = texts_.find(key);
   if (it != texts_.end()) return it->second;
   TextInfo& info = texts_[key];
@@ -143,7 +137,7 @@ void Checker::CheckText(const std::string& name, TextInfo& info) {
         info.anchors.insert(label);
         continue;
       }
-      uses.push_back({link.flags, label, Upper(Field(link.target, kTargetLimit)), name, where, false});
+      uses.push_back({link.flags, label, UpperCaseName(Field(link.target, kTargetLimit)), name, where, false});
     }
   }
   for (const LinkUse& use : uses) Follow(use, &info);
@@ -185,13 +179,13 @@ void Checker::Follow(const LinkUse& use, const TextInfo* here) {
 }
 
 void Checker::CheckPicture(const std::string& name) {
-  if (!pictures_.insert(Upper(name)).second) return;
+  if (!pictures_.insert(UpperCaseName(name)).second) return;
   Bytes gif;
   if (!files_.Read(name, gif)) return;
   const GifReport report = InspectGif(gif);
   switch (report.verdict) {
     case GifVerdict::Fine: break;
-    case GifVerdict::HeaderFault: Report(name, "", "the viewer refuses the picture: " + report.reason); return;
+    case GifVerdict::HeaderFault:
     case GifVerdict::Unsupported: Report(name, "", "the viewer refuses the picture: " + report.reason); return;
     case GifVerdict::Damaged:
       Report(name, "", report.reason + "; the viewer ends with a fatal message");
@@ -226,7 +220,7 @@ void Checker::CheckPicture(const std::string& name) {
     const std::string placement = PlacementFault(r, report.mode);
     if (!placement.empty()) Report(areasName, where, placement);
     if (r.flags & kReference)
-      uses.push_back({r.flags, Field(r.label, kLabelLimit), Upper(Field(r.target, kTargetLimit)), areasName, where, true});
+      uses.push_back({r.flags, Field(r.label, kLabelLimit), UpperCaseName(Field(r.target, kTargetLimit)), areasName, where, true});
   }
   for (const LinkUse& use : uses) Follow(use, nullptr);
 }

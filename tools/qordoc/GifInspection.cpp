@@ -24,14 +24,12 @@ struct GifReader {
 };
 
 // Walks the LZW stream as the viewer's decoder does; returns the fault, or "".
-std::string CheckLzw(GifReader& in, long pixelsWanted, long& pixelsMade) {
+std::string CheckLzw(GifReader& in, long& pixelsMade) {
   const int s = in.Byte();
   if (s < 0) return "Bad initial code";
   if (s < 2 || s > 8) return "Bad symbol size";
   const int clear = 1 << s, end = clear + 1;
   int next = clear + 2, codeSize = s + 1, old = -1;
-  std::vector<uint16_t> prefix(4096, 0);
-  std::vector<uint8_t> suffix(4096, 0);
   std::vector<uint16_t> length(4096, 1);
   Bytes block;
   size_t blockPos = 0;
@@ -62,29 +60,19 @@ std::string CheckLzw(GifReader& in, long pixelsWanted, long& pixelsMade) {
       old = -1;
       continue;
     }
-    int first = 0;
     if (code == next) {
       if (old < 0) return "Bad first code (here)";
       pixelsMade += length[old] + 1;
-      int c = old;
-      while (c >= clear) c = prefix[c];
-      first = c;
     } else {
       pixelsMade += code < clear ? 1 : length[code];
-      int c = code;
-      while (c >= clear) c = prefix[c];
-      first = c;
     }
     if (next < 4096 && old >= 0) {
-      prefix[next] = static_cast<uint16_t>(old);
-      suffix[next] = static_cast<uint8_t>(first);
       length[next] = static_cast<uint16_t>((old < clear ? 1 : length[old]) + 1);
       ++next;
       if (next >= (1 << codeSize) && codeSize < 12) ++codeSize;
     }
     old = code;
   }
-  (void)pixelsWanted;
   return "";
 }
 
@@ -141,7 +129,7 @@ GifReport InspectGif(const Bytes& file) {
   }
   long made = 0;
   const long wanted = static_cast<long>(report.width) * report.height;
-  const std::string lzw = CheckLzw(in, wanted, made);
+  const std::string lzw = CheckLzw(in, made);
   if (!lzw.empty()) {
     report.verdict = GifVerdict::Damaged;
     report.reason = "damaged picture data: " + lzw;

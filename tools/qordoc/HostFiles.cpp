@@ -118,15 +118,14 @@ bool HostFileSource::Exists(const std::string& dosName) {
 bool HostFileSource::Runnable(const std::string& dosName) {
   std::string host;
   if (!Resolve(dosName, host)) return false;
-  std::string upper = dosName;
-  for (char& c : upper) c = static_cast<char>(UpperCaseCp437(static_cast<uint8_t>(c)));
-  if (upper.find(".BAT") != std::string::npos) return true;
+  if (UpperCaseName(dosName).find(".BAT") != std::string::npos) return true;
   return access(host.c_str(), X_OK) == 0;
 }
 
 std::string MemoryFileSource::Key(const std::string& name) {
-  std::string out;
-  for (char c : name) out += c == '/' ? '\\' : static_cast<char>(UpperCaseCp437(static_cast<uint8_t>(c)));
+  std::string out = UpperCaseName(name);
+  for (char& c : out)
+    if (c == '/') c = '\\';
   return out;
 }
 

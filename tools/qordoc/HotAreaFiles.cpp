@@ -49,7 +49,6 @@ void PutString(Bytes& out, const Bytes& s) {
 
 void ParseHotAreaFile(const Bytes& file, HotAreaFile& areas) {
   areas = HotAreaFile{};
-  areas.records.clear();
   areas.magic = file.substr(0, 2);
   Reader in{file, areas.magic.size()};
   bool sawLast = false;

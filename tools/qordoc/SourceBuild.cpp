@@ -43,16 +43,10 @@ bool PlainFileName(const std::string& name) {
 
 namespace {
 
-std::string UpperName(const Bytes& name) {
-  std::string out;
-  for (char c : name) out += static_cast<char>(UpperCaseCp437(static_cast<uint8_t>(c)));
-  return out;
-}
-
 // The file part of a DOS name, upper-cased: how a reference names a text of the build.
 std::string BaseName(const Bytes& name) {
   const size_t cut = name.find_last_of("\\/:");
-  return UpperName(cut == Bytes::npos ? name : name.substr(cut + 1));
+  return UpperCaseName(cut == Bytes::npos ? name : name.substr(cut + 1));
 }
 
 struct Reference {
@@ -271,7 +265,6 @@ void Builder::BlockDirective(std::string_view word, const std::vector<Argument>&
     h.name = IndexFileNameFor(name);
     h.file = file_;
     h.line = line_;
-    h.areas.records.clear();
     hotAreas_.push_back(std::move(h));
     block_ = Block::HotAreas;
   } else {
@@ -623,7 +616,7 @@ void Builder::Finish() {
   std::map<std::string, const TextBlock*> byName;
   std::map<std::string, std::string> outputs;  // upper-cased name -> where it was declared
   auto output = [&](const std::string& name, const std::string& file, int line, Bytes bytes) {
-    const std::string key = UpperName(name);
+    const std::string key = UpperCaseName(name);
     if (outputs.count(key)) {
       result_.diagnostics.push_back(
           {Severity::Error, file, line, "the file " + name + " is also written by " + outputs[key]});
@@ -658,7 +651,7 @@ void Builder::Finish() {
     // Areas of a picture drawn in the same build are checked against its mode.
     for (const PictureBlock& p : pictures_) {
       const int mode = ModeForSize(p.raster.width, p.raster.height, 1 << p.raster.bitsPerPixel);
-      if (UpperName(IndexFileNameFor(p.name)) != UpperName(h.name) || mode == 0) continue;
+      if (UpperCaseName(IndexFileNameFor(p.name)) != UpperCaseName(h.name) || mode == 0) continue;
       for (size_t i = 0; i < h.areas.records.size(); ++i) {
         const std::string fault = PlacementFault(h.areas.records[i], mode);
         if (!fault.empty()) WarnAt(h.file, h.lines[i], fault);
