@@ -119,9 +119,11 @@ bool MemoryConsole::NextFrame(PollFrame& frame) {
   return true;
 }
 
-std::string MemoryConsole::RowText(int row) const {
+std::string MemoryConsole::RowText(int row) const { return Cells(0, row, kScreenColumns); }
+
+std::string MemoryConsole::Cells(int column, int row, int count) const {
   std::string cp;
-  for (int c = 0; c < kScreenColumns; ++c) cp += static_cast<char>(shown_.cells[CellOffset(c, row)]);
+  for (int c = column; c < column + count; ++c) cp += static_cast<char>(shown_.cells[CellOffset(c, row)]);
   return Cp437ToUtf8(cp);
 }
 

@@ -39,6 +39,7 @@ class MemoryConsole : public Console {
   // What the program showed.
   const TextScreen& Shown() const { return shown_; }
   std::string RowText(int row) const;                  // UTF-8, trailing blanks kept
+  std::string Cells(int column, int row, int count) const;  // UTF-8
   uint8_t Attribute(int column, int row) const;
   int presents = 0;
   int bells = 0;

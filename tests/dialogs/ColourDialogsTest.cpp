@@ -13,6 +13,7 @@
 #include "dialogs/ColourScheme.h"
 #include "platform/Cp437.h"
 #include "screen/Input.h"
+#include "support/IndexBuilder.h"
 #include "support/ProgramHarness.h"
 
 namespace qor {
@@ -33,12 +34,11 @@ const std::string kNames[16] = {"Schwarz", "Blau", "Grün", "Cyan", "Rot", "Mage
 
 // Line 1 holds two references to the anchor on line 3.
 std::string TwoLinkIndex() {
-  std::string index = std::string(19, ' ') + "1.10\r\n";
-  index += std::string("\0\0", 2) + std::string("H\x03\x00\x04Ziel\x00\x00\x05", 11) +
-           std::string("H\x03\x00\x04Ziel\x00\x07\x06", 11) + "\r";
-  index += std::string("\0\0", 2) + "\r";
-  index += std::string("\0\0", 2) + std::string("H\x00\x00\x04Ziel\x00\x00\x03", 11) + "\r";
-  return index;
+  test::IndexBuilder index;
+  index.Group(0).Link(0x0003, "Ziel", "", 0, 5).Link(0x0003, "Ziel", "", 7, 6).End();
+  index.Group(0).End();
+  index.Group(0).Link(0x0000, "Ziel", "", 0, 3).End();
+  return index.bytes;
 }
 
 class ColourDialogsTest : public ::testing::Test {
@@ -50,11 +50,7 @@ class ColourDialogsTest : public ::testing::Test {
   MemoryConsole& Console() { return program.console; }
 
   // Code page 437 cells of the shown screen, as UTF-8.
-  std::string Cells(int x, int y, int count) const {
-    std::string cp;
-    for (int i = 0; i < count; ++i) cp += static_cast<char>(program.console.Shown().cells[y * 160 + (x + i) * 2]);
-    return Cp437ToUtf8(cp);
-  }
+  std::string Cells(int x, int y, int count) const { return program.console.Cells(x, y, count); }
   uint8_t Attr(int x, int y) const { return program.console.Attribute(x, y); }
 
   // The entry whose row carries the markers, 0 when none or several do.

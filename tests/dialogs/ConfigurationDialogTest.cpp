@@ -20,14 +20,6 @@ int BoxRow(int item) { return 3 + 1 + 2 * item; }  // items 1-5
 constexpr int kFieldColumn = 15, kFieldRow = 18;
 constexpr int kConfirmX = 15, kCancelX = 54, kButtonRow = 20;
 
-// Cells of the shown screen as UTF-8; rows hold frame characters of several bytes.
-std::string CellsAt(const MemoryConsole& console, int column, int row, int count) {
-  std::string cp437;
-  for (int i = 0; i < count; ++i)
-    cp437 += static_cast<char>(console.Shown().cells[row * 2 * kScreenColumns + (column + i) * 2]);
-  return Cp437ToUtf8(cp437);
-}
-
 std::string Title() { return std::string(TheSettings().TitleText()); }
 
 std::string SettingsFile(const std::string& flags, const std::string& title) {
@@ -45,7 +37,7 @@ class ConfigurationDialogTest : public ::testing::Test {
     program.console.Idle(2);
     program.console.Key('a');
   }
-  bool Marked(int item) const { return CellsAt(program.console, kBoxColumn, BoxRow(item), 1) == "X"; }
+  bool Marked(int item) const { return program.console.Cells(kBoxColumn, BoxRow(item), 1) == "X"; }
 
   test::ProgramHarness program;
 };
@@ -300,7 +292,7 @@ TEST_F(ConfigurationDialogTest, SavingWritesTheFileAndApplies) {
     again.console.Check([&] {
       EXPECT_TRUE(Mouse().leftHandedMouse);
       EXPECT_EQ(Title(), "Hallo");
-      EXPECT_EQ(CellsAt(again.console, kBoxColumn, BoxRow(1), 1), "X");
+      EXPECT_EQ(again.console.Cells(kBoxColumn, BoxRow(1), 1), "X");
       EXPECT_NE(again.console.RowText(kFieldRow).find("Hallo"), std::string::npos);
     });
     EXPECT_FALSE(again.Run());

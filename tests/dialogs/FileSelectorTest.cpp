@@ -17,6 +17,7 @@
 #include "shell/Document.h"
 #include "shell/Loader.h"
 #include "shell/Navigation.h"
+#include "support/IndexBuilder.h"
 #include "support/ProgramHarness.h"
 
 namespace qor {
@@ -26,14 +27,6 @@ namespace {
 constexpr int kDirectoryColumn = 12, kFileColumn = 32, kEntryWidth = 12;
 constexpr int kFirstRow = 11, kRows = 10;
 constexpr int kPathRow = 6;
-
-// Cells of the shown screen as UTF-8; rows hold frame characters of several bytes.
-std::string CellsAt(const MemoryConsole& console, int column, int row, int count) {
-  std::string cp437;
-  for (int i = 0; i < count; ++i)
-    cp437 += static_cast<char>(console.Shown().cells[row * 2 * kScreenColumns + (column + i) * 2]);
-  return Cp437ToUtf8(cp437);
-}
 
 std::vector<uint8_t> Repeat(uint8_t key, int times) { return std::vector<uint8_t>(times, key); }
 
@@ -86,7 +79,7 @@ class FileSelectorTest : public ::testing::Test {
   MemoryConsole& console() { return program.console; }
 
   // The twelve cells of a list row.
-  std::string Cell(int column, int row) const { return CellsAt(program.console, column, row, kEntryWidth); }
+  std::string Cell(int column, int row) const { return program.console.Cells(column, row, kEntryWidth); }
   std::vector<std::string> Column(int column) const {
     std::vector<std::string> rows;
     for (int r = 0; r < kRows; ++r) {
@@ -105,7 +98,7 @@ class FileSelectorTest : public ::testing::Test {
     return rows;
   }
   std::string Path() const {
-    std::string row = CellsAt(program.console, 10, kPathRow, 70);
+    std::string row = program.console.Cells(10, kPathRow, 70);
     while (!row.empty() && row.back() == ' ') row.pop_back();
     return row;
   }
@@ -139,9 +132,9 @@ TEST_F(FileSelectorTest, ShowsTheLayoutAndTheCurrentDirectory) {
     EXPECT_EQ(MarkedRows(kFileColumn), std::vector<int>{0});
     EXPECT_TRUE(MarkedRows(kDirectoryColumn).empty());
     // Only C: is a drive here, and it is the current one.
-    EXPECT_EQ(CellsAt(console(), 53, 15, 6), "  C:  ");
+    EXPECT_EQ(console().Cells(53, 15, 6), "  C:  ");
     EXPECT_EQ(console().Attribute(53, 15), Colour(LoadInverseColour).Attribute());
-    EXPECT_EQ(CellsAt(console(), 53, 11, 6), "      ");
+    EXPECT_EQ(console().Cells(53, 11, 6), "      ");
   });
   console().Key(kKeyEsc);
   console().Check([&] { EXPECT_FALSE(SelectorShown()); });
@@ -277,9 +270,9 @@ TEST_F(FileSelectorTest, DrivesThatAreMissingOrNotReady) {
   files().AddFile("/weit/g.txt", "Auf G\r\n");
   Open();
   console().Check([&] {
-    EXPECT_EQ(CellsAt(console(), 53, 11, 6), "  A:  ");
-    EXPECT_EQ(CellsAt(console(), 53, 13, 6), "      ") << "B is no drive";
-    EXPECT_EQ(CellsAt(console(), 64, 11, 6), "  D:  ");
+    EXPECT_EQ(console().Cells(53, 11, 6), "  A:  ");
+    EXPECT_EQ(console().Cells(53, 13, 6), "      ") << "B is no drive";
+    EXPECT_EQ(console().Cells(64, 11, 6), "  D:  ");
     EXPECT_EQ(console().Attribute(53, 11), Colour(LoadColour).Attribute());
   });
   console().Key(kKeyTab);                  // the directory list is active
@@ -340,7 +333,7 @@ TEST_F(FileSelectorTest, StartingOffEveryDriveListsNothingUntilADriveIsChosen) {
     EXPECT_TRUE(Column(kDirectoryColumn).empty());
     EXPECT_TRUE(Column(kFileColumn).empty());
     EXPECT_TRUE(MarkedRows(kFileColumn).empty());
-    EXPECT_EQ(CellsAt(console(), 53, 15, 6), "  C:  ");
+    EXPECT_EQ(console().Cells(53, 15, 6), "  C:  ");
     EXPECT_EQ(console().Attribute(53, 15), Colour(LoadColour).Attribute()) << "no drive is current";
   });
   console().Key(kKeyEnter);  // nothing to choose
@@ -416,7 +409,7 @@ TEST_F(FileListMovesTest, KeysMoveTheSelection) {
     run.console.Key('l');
     for (uint8_t key : c.keys) run.console.Extended(key);
     run.console.Check([&] {
-      const std::string first = CellsAt(run.console, kFileColumn, kFirstRow, kEntryWidth);
+      const std::string first = run.console.Cells(kFileColumn, kFirstRow, kEntryWidth);
       char expected[16];
       std::snprintf(expected, sizeof expected, "f%02d     .txt", c.firstShown);
       EXPECT_EQ(first, expected) << run.ScreenDump();
@@ -499,7 +492,7 @@ TEST_F(FileSelectorTest, LongDirectoriesAreCutInTheOrderTheyAreListed) {
     run.console.Key('l');
     if (c.directories) run.console.Key(kKeyTab);
     auto entryOnRow = [&](int row) {
-      std::string cell = CellsAt(run.console, c.column, kFirstRow + row, kEntryWidth);
+      std::string cell = run.console.Cells(c.column, kFirstRow + row, kEntryWidth);
       while (!cell.empty() && cell.back() == ' ') cell.pop_back();
       return cell;
     };
@@ -547,18 +540,8 @@ class LoadFromPictureTest : public test::PictureTest {
     PictureTest::SetUp();
     ResetFileSelector();
     // A text whose first four cells link to a picture with one hot area.
-    std::string index = std::string(19, ' ') + "1.10\r\n";
-    index += std::string("\0\0", 2);
-    index += 'H';
-    index += std::string("\x01\x00", 2);
-    index += '\0';
-    index += '\x08';
-    index += "BILD.GIF";
-    index += '\0';
-    index += '\x04';
-    index += '\r';
     machine.files.AddFile("/A.ZXT", "Bild\r\n");
-    machine.files.AddFile("/A.QDA", index);
+    machine.files.AddFile("/A.QDA", test::IndexBuilder().Group(0).Link(0x0001, "", "BILD.GIF", 0, 4).End().bytes);
     machine.files.AddFile("/ANDERS.TXT", "Ein anderer Text\r\n");
     test::GifShape s;
     AddFile("BILD.GIF", test::MakeGif(s, test::Pattern(640, 480, 16)));

@@ -5,30 +5,13 @@
 
 
 #include <string>
-#include <vector>
 
 #include "ProgramFixture.h"
 #include "PtyTerminal.h"
+#include "support/IndexBuilder.h"
 
 namespace qor::e2e {
 namespace {
-
-// A link index: header, then per line the flags, link records and a group end.
-std::string Index(const std::vector<std::string>& groups) {
-  std::string bytes = std::string(19, ' ') + "1.10\r\n";
-  for (const std::string& g : groups) bytes += std::string("\0\0", 2) + g + "\r";
-  return bytes;
-}
-std::string Reference(const std::string& target, uint8_t column, uint8_t extent) {
-  std::string r = "H";
-  r += std::string("\x01\x00", 2);
-  r += '\0';  // no label
-  r += static_cast<char>(target.size());
-  r += target;
-  r += static_cast<char>(column);
-  r += static_cast<char>(extent);
-  return r;
-}
 
 class ReadingTerminalTest : public ProgramInTerminal {
  protected:
@@ -36,7 +19,7 @@ class ReadingTerminalTest : public ProgramInTerminal {
     ProgramInTerminal::SetUp();
     // The link names B.ZXT; the file on disk is lower case.
     Write("HAUPT.ZXT", "Siehe Kapitel zwei.\r\nNoch eine Zeile\r\n");
-    Write("HAUPT.QDA", Index({Reference("b.zxt", 6, 12), ""}));
+    Write("HAUPT.QDA", test::IndexBuilder().Group(0).Link(0x0001, "", "b.zxt", 6, 12).End().Group(0).End().bytes);
     std::string chapter = "Kapitel zwei beginnt hier\r\n";
     for (int i = 0; i < 5; ++i) chapter += "Zeile ohne Besonderes\r\n";
     chapter += "Die Gr\x94\xE1" "e dieses Fensters\r\n";  // "Größe" in code page 437

@@ -8,7 +8,7 @@ if(QOR_VTERM_FOUND)
   file(GLOB QOR_E2E_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)
   list(FILTER QOR_E2E_SOURCES EXCLUDE REGEX ".*/tests/e2e/TerminalDemo\\.cpp$")
   add_executable(qor_e2e_tests ${QOR_E2E_SOURCES})
-  target_include_directories(qor_e2e_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/e2e)
+  target_include_directories(qor_e2e_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/e2e)
   target_link_libraries(qor_e2e_tests PRIVATE qorcore PkgConfig::QOR_VTERM GTest::gtest GTest::gtest_main)
   target_compile_definitions(qor_e2e_tests PRIVATE QOR_BINARY="$<TARGET_FILE:qor>"
                              QOR_TERMINAL_DEMO="$<TARGET_FILE:qor_terminal_demo>")

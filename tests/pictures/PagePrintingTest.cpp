@@ -11,6 +11,7 @@
 #include "platform/Cp437.h"
 #include "platform/Printer.h"
 #include "screen/Input.h"
+#include "support/IndexBuilder.h"
 #include "support/ProgramHarness.h"
 
 namespace qor {
@@ -31,12 +32,9 @@ std::string Lines(const std::vector<std::string>& lines) {
 
 // A link index without links; line flags 0x0002 mark a section break.
 std::string IndexWithBreakAt(int lines, int breakLine) {
-  std::string index = std::string(19, ' ') + "1.10\r\n";
-  for (int i = 1; i <= lines; ++i) {
-    index += i == breakLine ? std::string("\x02\x00", 2) : std::string("\x00\x00", 2);
-    index += '\r';
-  }
-  return index;
+  test::IndexBuilder index;
+  for (int i = 1; i <= lines; ++i) index.Group(i == breakLine ? 0x0002 : 0).End();
+  return index.bytes;
 }
 
 std::vector<std::string> Numbered(int count) {

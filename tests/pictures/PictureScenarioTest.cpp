@@ -8,24 +8,14 @@
 #include "shell/Loader.h"
 #include "HotAreaBuilder.h"
 #include "PictureFixture.h"
+#include "support/IndexBuilder.h"
 
 namespace qor::test {
 namespace {
 
 // A text of one line "Bild" whose first four cells link to the picture.
 std::pair<std::string, std::string> TextWithPictureLink(const std::string& picture) {
-  std::string text = "Bild\r\n";
-  std::string index = std::string(19, ' ') + "1.10\r\n";
-  index += std::string("\0\0", 2);
-  index += 'H';
-  index += std::string("\x01\x00", 2);
-  index += '\0';
-  index += static_cast<char>(picture.size());
-  index += picture;
-  index += '\0';
-  index += '\x04';
-  index += '\r';
-  return {text, index};
+  return {"Bild\r\n", IndexBuilder().Group(0).Link(0x0001, "", picture, 0, 4).End().bytes};
 }
 
 class PictureScenarioTest : public PictureTest {

@@ -13,6 +13,7 @@
 #include "shell/Loader.h"
 #include "shell/MainLoop.h"
 #include "shell/PageViewerFixture.h"
+#include "support/IndexBuilder.h"
 
 namespace qor::test {
 namespace {
@@ -141,24 +142,15 @@ TEST(SplitTargetTest, PathAndArguments) {
 // Documents as files: text and link index, so that loads go through the loader.
 struct FileDocument {
   std::string text;
-  std::string index = std::string(19, ' ') + "1.10\r\n";
+  test::IndexBuilder index;
   void Line(const std::string& line, uint16_t lineFlags = 0) {
     text += line + "\r\n";
-    index += static_cast<char>(lineFlags & 0xFF);
-    index += static_cast<char>(lineFlags >> 8);
+    index.Group(lineFlags);
   }
   void Link(uint16_t flags, const std::string& label, const std::string& target, uint8_t column, uint8_t extent) {
-    index += 'H';
-    index += static_cast<char>(flags & 0xFF);
-    index += static_cast<char>(flags >> 8);
-    index += static_cast<char>(label.size());
-    index += label;
-    index += static_cast<char>(target.size());
-    index += target;
-    index += static_cast<char>(column);
-    index += static_cast<char>(extent);
+    index.Link(flags, label, target, column, extent);
   }
-  void EndLine() { index += '\r'; }
+  void EndLine() { index.End(); }
 };
 
 class LevelTest : public ReadingTest {
@@ -167,7 +159,7 @@ class LevelTest : public ReadingTest {
     machine.files.Remove("/" + name);
     machine.files.Remove("/" + IndexFileNameFor(name));
     machine.files.AddFile("/" + name, doc.text);
-    machine.files.AddFile("/" + IndexFileNameFor(name), doc.index);
+    machine.files.AddFile("/" + IndexFileNameFor(name), doc.index.bytes);
   }
   void Open(const std::string& name) {
     Loader().textFileName = name;

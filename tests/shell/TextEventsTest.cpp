@@ -10,6 +10,7 @@
 #include "shell/MainLoop.h"
 #include "shell/PageViewerFixture.h"
 #include "shell/TextSearch.h"
+#include "support/IndexBuilder.h"
 
 namespace qor::test {
 namespace {
@@ -290,14 +291,14 @@ TEST_F(TextEventTest, RandomEventsKeepThePageConsistent) {
 // Whole runs of the program on a small document.
 std::string LinkIndex() {
   // Line 1: reference "Ziel" over cells 0..4, line 2: plain, line 25: anchor "Ziel".
-  std::string index = std::string(19, ' ') + "1.10\r\n";
+  test::IndexBuilder index;
   for (int i = 1; i <= 30; ++i) {
-    index += std::string("\0\0", 2);
-    if (i == 1) index += std::string("H\x03\x00\x04Ziel\x00\x00\x04", 11);
-    if (i == 25) index += std::string("H\x00\x00\x04Ziel\x00\x00\x03", 11);
-    index += '\r';
+    index.Group(0);
+    if (i == 1) index.Link(0x0003, "Ziel", "", 0, 4);
+    if (i == 25) index.Link(0x0000, "Ziel", "", 0, 3);
+    index.End();
   }
-  return index;
+  return index.bytes;
 }
 
 std::string TextLines() {
