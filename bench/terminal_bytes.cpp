@@ -2,11 +2,9 @@
 // for a change of a few cells (the menu bar's first title highlighted by F9,
 // then taken back by ESC). The peer is a naive full redraw of the same
 // screen: a cursor move per row, a colour escape and the glyph per cell.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "PtyTerminal.h"
@@ -61,7 +59,7 @@ int main() {
   std::fclose(f);
 
   PtyTerminal t;
-  if (!t.Start({QOR_BINARY, "BENCH.TXT"}, {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"}, dir))
+  if (!t.Start({QOR_BINARY, "BENCH.TXT"}, qor::e2e::kTerminalEnvironment, dir))
     return 1;
   if (!t.WaitForText("Zeile 1 des Textes", 5000)) {
     std::fprintf(stderr, "the program did not show the document\n");

@@ -35,14 +35,9 @@ class ProgramInTerminal : public ::testing::Test {
     written_.push_back(name);
   }
   bool Start(PtyTerminal& terminal, const std::string& document) {
-    return terminal.Start({QOR_BINARY, document},
-                          {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"}, directory_);
+    return terminal.Start({QOR_BINARY, document}, kTerminalEnvironment, directory_);
   }
-  static int RowOf(PtyTerminal& terminal, const std::string& text) {
-    for (int r = 0; r < 25; ++r)
-      if (terminal.Row(r).find(text) != std::string::npos) return r;
-    return -1;
-  }
+  static int RowOf(const PtyTerminal& terminal, const std::string& text) { return terminal.RowOf(text); }
   std::string directory_;
 
  private:

@@ -9,7 +9,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include <vterm.h>
@@ -133,10 +132,15 @@ bool PtyTerminal::WaitForText(const std::string& utf8, int waitMs) {
   const long long end = NowMs() + waitMs;
   while (NowMs() < end) {
     Pump(20);
-    for (int r = 0; r < rows_; ++r)
-      if (Row(r).find(utf8) != std::string::npos) return true;
+    if (RowOf(utf8) >= 0) return true;
   }
   return false;
+}
+
+int PtyTerminal::RowOf(const std::string& utf8) const {
+  for (int r = 0; r < rows_; ++r)
+    if (Row(r).find(utf8) != std::string::npos) return r;
+  return -1;
 }
 
 bool PtyTerminal::WaitForExit(int waitMs) {

@@ -20,6 +20,10 @@ struct CellColour {
   int red = 0, green = 0, blue = 0;
 };
 
+// The environment the programs under test start with.
+inline const std::vector<std::string> kTerminalEnvironment = {"TERM=xterm-256color", "LANG=C.UTF-8",
+                                                              "PATH=/usr/bin:/bin"};
+
 class PtyTerminal {
  public:
   PtyTerminal(int columns = 80, int rows = 25);
@@ -36,6 +40,8 @@ class PtyTerminal {
   void Pump(int ms);
   // Pumps until some row contains the UTF-8 text or waitMs passed.
   bool WaitForText(const std::string& utf8, int waitMs);
+  // The first row that contains the UTF-8 text, or -1.
+  int RowOf(const std::string& utf8) const;
   // Pumps until the program ended; false if it still runs after waitMs.
   bool WaitForExit(int waitMs);
   void Signal(int sig);

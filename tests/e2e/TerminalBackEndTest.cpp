@@ -15,7 +15,7 @@ namespace qor::e2e {
 namespace {
 
 std::vector<std::string> Environment(std::vector<std::string> extra = {}) {
-  std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
+  std::vector<std::string> env = kTerminalEnvironment;
   env.insert(env.end(), extra.begin(), extra.end());
   return env;
 }

@@ -11,8 +11,8 @@ namespace {
 
 void Write(qor::TextScreen& s, int x, int y, const char* text, uint8_t attribute) {
   for (int i = 0; text[i] && x + i < qor::kScreenColumns; ++i) {
-    s.cells[y * 160 + (x + i) * 2] = static_cast<uint8_t>(text[i]);
-    s.cells[y * 160 + (x + i) * 2 + 1] = attribute;
+    s.cells[qor::CellOffset(x + i, y)] = static_cast<uint8_t>(text[i]);
+    s.cells[qor::CellOffset(x + i, y) + 1] = attribute;
   }
 }
 
@@ -29,8 +29,8 @@ int main() {
   }
   Write(screen, 0, 0, "QOR Terminal-Test", 0x1E);
   for (int b = 0; b < 256; ++b) {
-    screen.cells[(2 + b / 64) * 160 + (b % 64) * 2] = static_cast<uint8_t>(b);
-    screen.cells[(2 + b / 64) * 160 + (b % 64) * 2 + 1] = 0x07;
+    screen.cells[qor::CellOffset(b % 64, 2 + b / 64)] = static_cast<uint8_t>(b);
+    screen.cells[qor::CellOffset(b % 64, 2 + b / 64) + 1] = 0x07;
   }
   Write(screen, 0, 7, "Hintergrund", 0xC0);
   for (;;) {

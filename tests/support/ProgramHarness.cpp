@@ -83,12 +83,12 @@ bool ProgramHarness::Run(const std::vector<std::string>& arguments) {
 
 std::string ProgramHarness::ScreenDump() const {
   std::string dump;
-  for (int row = 0; row < 25; ++row) dump += console.RowText(row) + "\n";
+  for (int row = 0; row < kScreenRows; ++row) dump += console.RowText(row) + "\n";
   return dump;
 }
 
 bool ProgramHarness::ScreenContains(const std::string& utf8) const {
-  for (int row = 0; row < 25; ++row)
+  for (int row = 0; row < kScreenRows; ++row)
     if (console.RowText(row).find(utf8) != std::string::npos) return true;
   return false;
 }
