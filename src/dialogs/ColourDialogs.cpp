@@ -98,8 +98,6 @@ WindowDefinition WhiteOnBlack(int x1, int y1, int x2, int y2) {
   return d;
 }
 
-bool IsScan(const InputEvent& e, uint8_t scanCode) { return e.character == 0 && e.scanCode == scanCode; }
-
 struct ListRun {
   ColourListEntry* entries;
   int count;
@@ -242,14 +240,14 @@ void ColourDefinitionDialog(ColourPair& pair) {
     } else if (event.buttonReleased[action]) {
       fields.Translate();
     }
-    if (event.character == kKeyEnter || IsScan(event, kScanF10)) {
+    if (event.character == kKeyEnter || IsExtendedKey(event, kScanF10)) {
       confirmed = true;
       break;
     }
     if (event.character == kKeyEsc) break;
-    if (IsScan(event, kScanUp)) run.Step(-1);
-    else if (IsScan(event, kScanDown)) run.Step(+1);
-    else if (IsScan(event, kScanLeft) || IsScan(event, kScanRight) || event.character == kKeyTab)
+    if (IsExtendedKey(event, kScanUp)) run.Step(-1);
+    else if (IsExtendedKey(event, kScanDown)) run.Step(+1);
+    else if (IsExtendedKey(event, kScanLeft) || IsExtendedKey(event, kScanRight) || event.character == kKeyTab)
       run.Activate(run.active == kForegroundList ? kBackgroundList : kForegroundList);
   }
   CloseDialog(window, fields);
@@ -296,20 +294,20 @@ void ColourListDialog(ColourListEntry* entries, int count) {
     } else if (event.buttonDown[action] && row != 0) {
       run.MoveTo(row);
     }
-    if (event.character == kKeyEsc || IsScan(event, kScanF10)) break;
+    if (event.character == kKeyEsc || IsExtendedKey(event, kScanF10)) break;
     if (event.character == kKeyEnter) {
       ColourDefinitionDialog(*entries[run.selected - 1].pair);
       HideMouse();
       UseWindow(run.window);
       run.DrawLabel(run.selected);
       ShowMouse();
-    } else if (IsScan(event, kScanUp)) {
+    } else if (IsExtendedKey(event, kScanUp)) {
       run.MoveTo(run.selected - 1);
-    } else if (IsScan(event, kScanDown)) {
+    } else if (IsExtendedKey(event, kScanDown)) {
       run.MoveTo(run.selected + 1);
-    } else if (IsScan(event, kScanHome) || IsScan(event, kScanPgUp)) {
+    } else if (IsExtendedKey(event, kScanHome) || IsExtendedKey(event, kScanPgUp)) {
       run.MoveTo(1);
-    } else if (IsScan(event, kScanEnd) || IsScan(event, kScanPgDn)) {
+    } else if (IsExtendedKey(event, kScanEnd) || IsExtendedKey(event, kScanPgDn)) {
       run.MoveTo(n);
     }
   }

@@ -160,7 +160,7 @@ PrinterTarget DefaultPrinterTarget() {
 
 HostPrinter::HostPrinter(PrinterTarget target) : target_(std::move(target)) {}
 
-HostPrinter::~HostPrinter() { Abandon(); }
+HostPrinter::~HostPrinter() { Close(); }
 
 bool HostPrinter::Open() {
   if (fd_ >= 0) return true;
@@ -168,7 +168,7 @@ bool HostPrinter::Open() {
     if (!SpawnWithPipe(target_.command, fd_, child_)) return false;
     // A new command has seen nothing of the job yet.
     if (!job_.empty() && !Write(job_.data(), job_.size())) {
-      Abandon();
+      Close();
       return false;
     }
     return true;
@@ -179,7 +179,7 @@ bool HostPrinter::Open() {
   if (fd_ < 0) return false;
   // After a refused end of job the file may lack what it was given.
   if (!fileHoldsJob_ && !job_.empty() && !Write(job_.data(), job_.size())) {
-    Abandon();
+    Close();
     return false;
   }
   fileHoldsJob_ = true;
@@ -207,10 +207,8 @@ bool HostPrinter::Close() {
   return ok;
 }
 
-void HostPrinter::Abandon() { Close(); }
-
 uint8_t HostPrinter::Initialise() {
-  Abandon();
+  Close();
   job_.clear();
   fileHoldsJob_ = true;
   return Status();
@@ -232,7 +230,7 @@ uint8_t HostPrinter::Status() {
 uint8_t HostPrinter::Send(uint8_t byte) {
   if (!Open()) return kPrinterNotReadyStatus;
   if (!Write(&byte, 1)) {
-    Abandon();
+    Close();
     return kPrinterNotReadyStatus;
   }
   job_.push_back(byte);

@@ -69,7 +69,6 @@ class HostPrinter : public Printer {
   bool Open();
   bool Write(const uint8_t* bytes, size_t count);
   bool Close();  // true when the target took everything
-  void Abandon();
 
   PrinterTarget target_;
   std::vector<uint8_t> job_;

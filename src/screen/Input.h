@@ -65,6 +65,8 @@ bool HelpHookEnabled();
 uint8_t RawKey();
 uint8_t ReadKey();
 void ReadEvent(InputEvent& event);
+// The event holds the extended key with this scan code.
+inline bool IsExtendedKey(const InputEvent& e, uint8_t scanCode) { return e.character == 0 && e.scanCode == scanCode; }
 void WaitForKeyOrClick();
 char AltKeyLetter(uint8_t scanCode);
 

@@ -48,8 +48,6 @@ void DrawAllTitlesWithHotkeys() {
   ShowMouse();
 }
 
-bool IsExtended(const InputEvent& e, uint8_t scan) { return e.character == 0 && e.scanCode == scan; }
-
 void MakeDown(InputEvent& e) {
   e.character = 0;
   e.scanCode = kScanDown;
@@ -370,9 +368,9 @@ MenuChoice MenuSelect(InputEvent& event) {
 
       // Cursor keys, in every state with their own conditions.
       if (event.character == ' ' && engine.currentMenu != 0) MakeDown(event);
-      if (engine.currentMenu != 0 && IsExtended(event, kScanRight)) StepMenu(+1);
-      else if (engine.currentMenu != 0 && IsExtended(event, kScanLeft)) StepMenu(-1);
-      else if (IsExtended(event, kScanDown)) {
+      if (engine.currentMenu != 0 && IsExtendedKey(event, kScanRight)) StepMenu(+1);
+      else if (engine.currentMenu != 0 && IsExtendedKey(event, kScanLeft)) StepMenu(-1);
+      else if (IsExtendedKey(event, kScanDown)) {
         if (engine.pulldownMode) {
           engine.stayInMenu = true;
           MoveHighlight(NextEntry(MenuAt(engine.currentMenu), engine.currentEntry));
@@ -382,12 +380,12 @@ MenuChoice MenuSelect(InputEvent& event) {
           OpenPulldown(engine.currentMenu);
           ShowMouse();
         }
-      } else if (IsExtended(event, kScanUp) && engine.pulldownMode) {
+      } else if (IsExtendedKey(event, kScanUp) && engine.pulldownMode) {
         engine.stayInMenu = true;
         MoveHighlight(PreviousEntry(MenuAt(engine.currentMenu), engine.currentEntry));
-      } else if (IsExtended(event, kScanHome) && engine.pulldownMode && engine.currentEntry != 1) {
+      } else if (IsExtendedKey(event, kScanHome) && engine.pulldownMode && engine.currentEntry != 1) {
         MoveHighlight(1);
-      } else if (IsExtended(event, kScanEnd) && engine.pulldownMode &&
+      } else if (IsExtendedKey(event, kScanEnd) && engine.pulldownMode &&
                  engine.currentEntry != MenuAt(engine.currentMenu).entryCount) {
         MoveHighlight(MenuAt(engine.currentMenu).entryCount);
       }

@@ -33,8 +33,6 @@ constexpr auto kExitQuestion = Cp437("Wollen Sie das Programm beenden ?");
 
 constexpr int kWaitBoxLeft = 22, kWaitBoxTop = 9, kWaitBoxRight = 57, kWaitBoxBottom = 15;
 
-bool IsExtended(const InputEvent& e, uint8_t scan) { return e.character == 0 && e.scanCode == scan; }
-
 // A picture without hot areas is left by any key but F1 or by a release of
 // either mouse button.
 bool LeavesPlainPicture(const InputEvent& e) {
@@ -70,7 +68,7 @@ void TextTurn() {
   }
   const MenuChoice choice = MenuSelect(state.mainEvent);
   UseWindow(Layout().textWindow);
-  if (IsExtended(state.mainEvent, kScanF10)) state.exitRequested = true;
+  if (IsExtendedKey(state.mainEvent, kScanF10)) state.exitRequested = true;
   if (state.exitRequested) {
     if (AskExitQuestion()) ShutDown();
     state.exitRequested = false;
