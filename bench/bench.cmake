@@ -1,9 +1,9 @@
 # Benchmark programs; built with the rest, run by bench/run.sh.
 add_executable(bench_load_document ${CMAKE_SOURCE_DIR}/bench/load_document.cpp)
-target_link_libraries(bench_load_document PRIVATE qorcore)
+target_link_libraries(bench_load_document PRIVATE qor_doubles qorcore)
 
 if(QOR_GIFLIB AND QOR_GIFLIB_INCLUDE)
   add_executable(bench_gif_decode ${CMAKE_SOURCE_DIR}/bench/gif_decode.cpp)
   target_include_directories(bench_gif_decode PRIVATE ${QOR_GIFLIB_INCLUDE} ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(bench_gif_decode PRIVATE qorcore ${QOR_GIFLIB})
+  target_link_libraries(bench_gif_decode PRIVATE qor_doubles qorcore ${QOR_GIFLIB})
 endif()

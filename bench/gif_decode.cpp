@@ -12,9 +12,10 @@
 #include "pictures/PictureViewer.h"
 #include "pictures/GifBuilder.h"  // tests/pictures: the files are made here
 #include "platform/FileSystem.h"
-#include "platform/GraphicsLibrary.h"
+#include "platform/machine/GraphicsLibrary.h"
 #include "platform/Machine.h"
 #include "support/GiflibMemory.h"  // tests/support
+#include "support/MemoryFileSystem.h"
 
 using namespace qor;
 using namespace qor::test;

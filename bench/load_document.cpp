@@ -10,10 +10,11 @@
 #include <string>
 
 #include "platform/FileSystem.h"
-#include "platform/HeapBudget.h"
+#include "platform/machine/HeapBudget.h"
 #include "platform/Machine.h"
-#include "shell/Document.h"
-#include "shell/Loader.h"
+#include "document/Document.h"
+#include "document/Loader.h"
+#include "platform/host/HostFileSystem.h"
 
 namespace {
 

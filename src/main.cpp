@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileService.h"
-#include "platform/FileSystem.h"
-#include "platform/GraphicsLibrary.h"
 #include "platform/Machine.h"
-#include "platform/TerminalConsole.h"
+#include "platform/host/HostFileSystem.h"
+#include "platform/host/HostPrinter.h"
+#include "platform/host/HostProcessRunner.h"
+#include "platform/machine/FileService.h"
+#include "platform/machine/GraphicsLibrary.h"
+#include "platform/terminal/TerminalConsole.h"
 #include "shell/MainLoop.h"
 
 namespace {
@@ -90,5 +92,9 @@ int main(int argc, char** argv) {
   }
   qor::HostFileSystem files;
   qor::InstallMachine(console.get(), &files);
+  qor::HostPrinter printer(qor::PrinterTargetFromEnvironment());
+  qor::InstallPrinter(&printer);
+  qor::HostProcessRunner programs;
+  qor::InstallProcessRunner(&programs);
   return qor::MainLoop(arguments);
 }

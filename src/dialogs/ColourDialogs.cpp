@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/Cp437.h"
-#include "platform/WindowService.h"
+#include "base/Cp437.h"
+#include "platform/machine/WindowService.h"
 #include "screen/FieldList.h"
 #include "screen/Input.h"
 #include "screen/ScreenLayout.h"
-#include "shell/Document.h"
+#include "document/Document.h"
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"
 

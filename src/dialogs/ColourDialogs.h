@@ -1,7 +1,7 @@
 #pragma once
 // The dialogs that change the colour scheme: a list of its entries, and for
 // one entry a chooser of foreground and background.
-#include "dialogs/ColourScheme.h"
+#include "settings/ColourScheme.h"
 
 namespace qor {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "dialogs/EditField.h"
-#include "dialogs/Settings.h"
-#include "dialogs/SettingsFile.h"
-#include "platform/Cp437.h"
-#include "platform/WindowService.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
+#include "base/Cp437.h"
+#include "platform/machine/WindowService.h"
 #include "screen/FieldList.h"
 #include "screen/Input.h"
 #include "screen/ScreenLayout.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The drives the file selector offers: found once, then only marked by the
 // selector for the drive it starts on.
-#include "platform/DosDrives.h"
+#include "platform/machine/DosDrives.h"
 
 namespace qor {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/WindowService.h"
+#include "platform/machine/WindowService.h"
 
 namespace qor {
 

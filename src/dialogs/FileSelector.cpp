@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "dialogs/ColourScheme.h"
+#include "settings/ColourScheme.h"
 #include "dialogs/DriveTable.h"
 #include "pictures/PictureViewer.h"
-#include "platform/Cp437.h"
-#include "platform/DosDrives.h"
-#include "platform/FileService.h"
+#include "base/Cp437.h"
+#include "platform/machine/DosDrives.h"
+#include "platform/machine/FileService.h"
 #include "platform/Machine.h"
-#include "platform/WindowService.h"
+#include "platform/machine/WindowService.h"
 #include "screen/DrawBox.h"
 #include "screen/Input.h"
-#include "shell/Loader.h"
+#include "document/Loader.h"
 #include "shell/MainLoop.h"
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"

@@ -2,7 +2,7 @@
 // The hidden full-screen window that keeps the text screen through a
 // graphics episode: put on top before switching to graphics, hidden after
 // the switch back, so that the window service restores what it covered.
-#include "platform/WindowService.h"
+#include "platform/machine/WindowService.h"
 
 namespace qor {
 

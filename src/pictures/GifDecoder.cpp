@@ -10,9 +10,9 @@
 #include "pictures/Lzw.h"
 #include "pictures/PictureHeader.h"
 #include "pictures/PictureViewer.h"
-#include "platform/FileService.h"
-#include "platform/HeapBudget.h"
-#include "platform/VgaMemory.h"
+#include "platform/machine/FileService.h"
+#include "platform/machine/HeapBudget.h"
+#include "platform/machine/VgaMemory.h"
 #include "screen/Input.h"
 #include "screen/MessageBoxes.h"
 

@@ -1,9 +1,10 @@
 #include "pictures/GraphicsCursor.h"
 
 #include "pictures/GraphicsModes.h"
-#include "platform/GraphicsLibrary.h"
+#include "platform/machine/GraphicsLibrary.h"
 #include "platform/GraphicsPresenter.h"
-#include "platform/VgaMemory.h"
+#include "platform/machine/VgaMemory.h"
+#include "platform/machine/GraphicsPresentation.h"
 
 namespace qor {
 

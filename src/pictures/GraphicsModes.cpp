@@ -1,8 +1,8 @@
 #include "pictures/GraphicsModes.h"
 
 #include "pictures/GraphicsCursor.h"
-#include "platform/DosInput.h"
-#include "platform/GraphicsLibrary.h"
+#include "platform/machine/DosInput.h"
+#include "platform/machine/GraphicsLibrary.h"
 #include "platform/Machine.h"
 #include "screen/Input.h"
 

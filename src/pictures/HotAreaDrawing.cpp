@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "pictures/GraphicsModes.h"
-#include "platform/GraphicsLibrary.h"
+#include "platform/machine/GraphicsLibrary.h"
 
 namespace qor {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "pictures/GraphicsModes.h"
-#include "platform/FileService.h"
-#include "platform/HeapBudget.h"
-#include "shell/UpperCase.h"
+#include "platform/machine/FileService.h"
+#include "platform/machine/HeapBudget.h"
+#include "base/UpperCase.h"
 
 namespace qor {
 

@@ -5,7 +5,7 @@
 // row by row through a sink the caller owns.
 #include <cstdint>
 
-#include "platform/FileService.h"
+#include "platform/machine/FileService.h"
 
 namespace qor {
 

@@ -3,14 +3,15 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/Cp437.h"
+#include "base/Cp437.h"
 #include "platform/Machine.h"
 #include "platform/Printer.h"
 #include "platform/TextScreen.h"
-#include "platform/WindowService.h"
+#include "platform/machine/WindowService.h"
 #include "screen/Input.h"
-#include "shell/Document.h"
+#include "document/Document.h"
 #include "shell/PageViewer.h"
+#include "platform/machine/PrinterService.h"
 
 namespace qor {
 

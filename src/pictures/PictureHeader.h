@@ -3,7 +3,7 @@
 // data, and the video mode it can be shown in.
 #include <cstdint>
 
-#include "platform/FileService.h"
+#include "platform/machine/FileService.h"
 
 namespace qor {
 

@@ -10,13 +10,14 @@
 #include "pictures/HotAreaDrawing.h"
 #include "pictures/HotAreaFile.h"
 #include "pictures/PictureHeader.h"
-#include "platform/GraphicsLibrary.h"
+#include "platform/machine/GraphicsLibrary.h"
 #include "platform/GraphicsPresenter.h"
-#include "platform/HeapBudget.h"
+#include "platform/machine/HeapBudget.h"
 #include "platform/Machine.h"
 #include "screen/Input.h"
 #include "screen/MessageBoxes.h"
-#include "shell/Loader.h"
+#include "document/Loader.h"
+#include "platform/machine/GraphicsPresentation.h"
 
 namespace qor {
 

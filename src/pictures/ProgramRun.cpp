@@ -4,7 +4,7 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/FileService.h"
+#include "platform/machine/FileService.h"
 #include "platform/Machine.h"
 #include "platform/Processes.h"
 

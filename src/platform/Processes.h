@@ -17,26 +17,5 @@ class ProcessRunner {
   virtual int Run(const std::vector<std::string>& argv) = 0;
 };
 
-// Starts the program on the host and waits for it.
-class HostProcessRunner : public ProcessRunner {
- public:
-  int Run(const std::vector<std::string>& argv) override;
-};
-
-// Records what would have run; tests set the result.
-class MemoryProcessRunner : public ProcessRunner {
- public:
-  int Run(const std::vector<std::string>& argv) override {
-    runs.push_back(argv);
-    if (onRun) onRun();
-    return result;
-  }
-  std::vector<std::vector<std::string>> runs;
-  int result = 0;
-  void (*onRun)() = nullptr;
-};
-
-void InstallProcessRunner(ProcessRunner* runner);  // null: the host runner
-ProcessRunner& TheProcesses();
 
 }  // namespace qor

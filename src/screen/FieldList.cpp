@@ -1,6 +1,6 @@
 #include "screen/FieldList.h"
 
-#include "platform/WindowService.h"
+#include "platform/machine/WindowService.h"
 
 namespace qor {
 

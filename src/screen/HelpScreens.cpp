@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-#include "dialogs/ColourScheme.h"
-#include "dialogs/Settings.h"
+#include "settings/ColourScheme.h"
+#include "settings/Settings.h"
 #include "pictures/PictureViewer.h"
 #include "platform/TextScreen.h"
-#include "platform/WindowService.h"
+#include "platform/machine/WindowService.h"
 #include "screen/DrawBox.h"
 #include "screen/Input.h"
 

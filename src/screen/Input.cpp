@@ -1,6 +1,6 @@
 #include "screen/Input.h"
 
-#include "platform/DosInput.h"
+#include "platform/machine/DosInput.h"
 
 namespace qor {
 

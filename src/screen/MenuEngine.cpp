@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dialogs/ColourScheme.h"
+#include "settings/ColourScheme.h"
 #include "platform/Machine.h"
 
 namespace qor {

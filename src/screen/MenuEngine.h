@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/WindowService.h"
+#include "platform/machine/WindowService.h"
 #include "screen/Input.h"
 
 namespace qor {

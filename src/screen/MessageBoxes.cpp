@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "dialogs/ColourScheme.h"
+#include "settings/ColourScheme.h"
 #include "pictures/CoverWindow.h"
 #include "pictures/PictureViewer.h"
 #include "platform/Machine.h"
-#include "platform/WindowService.h"
+#include "platform/machine/WindowService.h"
 #include "screen/DrawBox.h"
 #include "screen/Input.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "dialogs/ColourScheme.h"
-#include "platform/WindowService.h"
+#include "settings/ColourScheme.h"
+#include "platform/machine/WindowService.h"
 
 namespace qor {
 

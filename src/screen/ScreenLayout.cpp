@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "dialogs/ColourScheme.h"
-#include "dialogs/Settings.h"
-#include "platform/Cp437.h"
+#include "settings/ColourScheme.h"
+#include "settings/Settings.h"
+#include "base/Cp437.h"
 #include "platform/Machine.h"
 #include "screen/Input.h"
 #include "screen/MenuDefinitions.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The fixed stack of rows around the 20-row text window.
-#include "platform/WindowService.h"
+#include "platform/machine/WindowService.h"
 
 namespace qor {
 

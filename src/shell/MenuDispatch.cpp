@@ -1,7 +1,7 @@
 #include "shell/MenuDispatch.h"
 
 #include "dialogs/ColourDialogs.h"
-#include "dialogs/ColourScheme.h"
+#include "settings/ColourScheme.h"
 #include "dialogs/ConfigurationDialog.h"
 #include "dialogs/FileSelector.h"
 #include "screen/HelpScreens.h"

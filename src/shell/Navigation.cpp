@@ -4,18 +4,18 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogs/ColourScheme.h"
+#include "settings/ColourScheme.h"
 #include "pictures/PictureViewer.h"
 #include "pictures/ProgramRun.h"
-#include "platform/Cp437.h"
-#include "platform/FileService.h"
-#include "platform/HeapBudget.h"
+#include "base/Cp437.h"
+#include "platform/machine/FileService.h"
+#include "platform/machine/HeapBudget.h"
 #include "platform/TextScreen.h"
-#include "platform/WindowService.h"
+#include "platform/machine/WindowService.h"
 #include "screen/Input.h"
 #include "screen/MessageBoxes.h"
 #include "screen/ScreenLayout.h"
-#include "shell/Loader.h"
+#include "document/Loader.h"
 #include "shell/MainLoop.h"
 #include "shell/PageViewer.h"
 

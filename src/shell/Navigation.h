@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/Document.h"
-#include "shell/Loader.h"
+#include "document/Document.h"
+#include "document/Loader.h"
 
 namespace qor {
 

@@ -1,9 +1,9 @@
 #include "shell/PageViewer.h"
 
-#include "dialogs/ColourScheme.h"
-#include "platform/Cp437.h"
+#include "settings/ColourScheme.h"
+#include "base/Cp437.h"
 #include "platform/TextScreen.h"
-#include "platform/WindowService.h"
+#include "platform/machine/WindowService.h"
 #include "screen/Input.h"
 #include "screen/ScreenLayout.h"
 #include "shell/Navigation.h"

@@ -1,7 +1,7 @@
 #pragma once
 // One page of the document: 20 rows of the text window, with the scroll and
 // level indicators on the info line.
-#include "shell/Document.h"
+#include "document/Document.h"
 
 namespace qor {
 

@@ -1,9 +1,9 @@
 // What a key or a click does while a text page is shown.
 #include "dialogs/ColourDialogs.h"
-#include "dialogs/ColourScheme.h"
+#include "settings/ColourScheme.h"
 #include "dialogs/ConfigurationDialog.h"
 #include "dialogs/FileSelector.h"
-#include "dialogs/Settings.h"
+#include "settings/Settings.h"
 #include "pictures/PagePrinting.h"
 #include "platform/Machine.h"
 #include "screen/HelpScreens.h"

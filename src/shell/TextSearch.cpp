@@ -4,16 +4,16 @@
 #include <cstring>
 #include <string>
 
-#include "dialogs/ColourScheme.h"
+#include "settings/ColourScheme.h"
 #include "dialogs/EditField.h"
-#include "platform/WindowService.h"
+#include "platform/machine/WindowService.h"
 #include "screen/FieldList.h"
 #include "screen/Input.h"
 #include "screen/MessageBoxes.h"
-#include "shell/Document.h"
+#include "document/Document.h"
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"
-#include "shell/UpperCase.h"
+#include "base/UpperCase.h"
 
 namespace qor {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/ColourScheme.h"
-#include "platform/Cp437.h"
+#include "settings/ColourScheme.h"
+#include "base/Cp437.h"
 #include "screen/Input.h"
 #include "support/IndexBuilder.h"
 #include "support/ProgramHarness.h"

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "dialogs/Settings.h"
-#include "platform/Cp437.h"
+#include "settings/Settings.h"
+#include "base/Cp437.h"
 #include "platform/TextScreen.h"
 #include "screen/Input.h"
 #include "support/ProgramHarness.h"

@@ -8,7 +8,7 @@
 
 #include "dialogs/EditField.h"
 #include "platform/TextScreen.h"
-#include "platform/WindowService.h"
+#include "platform/machine/WindowService.h"
 #include "support/ProgramHarness.h"
 
 namespace qor {

@@ -6,19 +6,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialogs/ColourScheme.h"
+#include "settings/ColourScheme.h"
 #include "dialogs/FileSelector.h"
 #include "pictures/HotAreaBuilder.h"
 #include "pictures/PictureFixture.h"
-#include "platform/Cp437.h"
+#include "base/Cp437.h"
 #include "platform/TextScreen.h"
-#include "platform/FileService.h"
+#include "platform/machine/FileService.h"
 #include "screen/Input.h"
-#include "shell/Document.h"
-#include "shell/Loader.h"
+#include "document/Document.h"
+#include "document/Loader.h"
 #include "shell/Navigation.h"
 #include "support/IndexBuilder.h"
 #include "support/ProgramHarness.h"
+#include "support/MemoryFileSystem.h"
 
 namespace qor {
 namespace {

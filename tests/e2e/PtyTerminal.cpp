@@ -13,7 +13,7 @@
 
 #include <vterm.h>
 
-#include "platform/Cp437.h"
+#include "base/Cp437.h"
 
 namespace qor::e2e {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "PtyTerminal.h"
-#include "platform/Cp437.h"
+#include "base/Cp437.h"
 
 namespace qor::e2e {
 namespace {

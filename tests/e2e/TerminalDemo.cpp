@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/TerminalConsole.h"
+#include "platform/terminal/TerminalConsole.h"
 #include "platform/TextScreen.h"
 
 namespace {

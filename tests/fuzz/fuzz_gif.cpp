@@ -13,10 +13,11 @@
 #include "pictures/Lzw.h"
 #include "pictures/PictureHeader.h"
 #include "pictures/PictureViewer.h"
-#include "platform/FileService.h"
+#include "platform/machine/FileService.h"
 #include "platform/FileSystem.h"
-#include "platform/GraphicsLibrary.h"
+#include "platform/machine/GraphicsLibrary.h"
 #include "platform/Machine.h"
+#include "support/MemoryFileSystem.h"
 
 namespace {
 void CountRows(void* context, uint32_t, const uint8_t* pixels) {

@@ -7,8 +7,9 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Machine.h"
-#include "shell/Document.h"
-#include "shell/Loader.h"
+#include "document/Document.h"
+#include "document/Loader.h"
+#include "support/MemoryFileSystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string all(reinterpret_cast<const char*>(data), size);

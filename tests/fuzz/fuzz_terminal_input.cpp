@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/TerminalInputParser.h"
+#include "platform/terminal/TerminalInputParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qor::TerminalInputState state;

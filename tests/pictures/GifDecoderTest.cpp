@@ -10,8 +10,8 @@
 #include "pictures/GifDecoder.h"
 #include "pictures/GraphicsCursor.h"
 #include "pictures/PictureHeader.h"
-#include "platform/HeapBudget.h"
-#include "platform/VgaMemory.h"
+#include "platform/machine/HeapBudget.h"
+#include "platform/machine/VgaMemory.h"
 #include "PictureFixture.h"
 
 #ifdef QOR_HAVE_GIFLIB

@@ -7,7 +7,7 @@
 
 #include "pictures/GraphicsCursor.h"
 #include "pictures/GraphicsModes.h"
-#include "platform/VgaMemory.h"
+#include "platform/machine/VgaMemory.h"
 #include "PictureFixture.h"
 
 namespace qor::test {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "GifBuilder.h"
+#include "pictures/GifBuilder.h"
 
 namespace qor::test {
 

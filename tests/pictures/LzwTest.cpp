@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pictures/Lzw.h"
-#include "platform/FileService.h"
+#include "platform/machine/FileService.h"
 #include "PictureFixture.h"
 
 namespace qor::test {

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/Cp437.h"
+#include "base/Cp437.h"
 #include "platform/Printer.h"
 #include "screen/Input.h"
 #include "support/IndexBuilder.h"
 #include "support/ProgramHarness.h"
+#include "platform/Machine.h"
+#include "support/MemoryPrinter.h"
 
 namespace qor {
 namespace {
@@ -59,7 +61,7 @@ class PagePrintingTest : public ::testing::Test {
     InstallPrinter(&printer);
   }
   ~PagePrintingTest() override {
-    ResetPrinter();
+    InstallPrinter(nullptr);
     ResetPagePrinting();
   }
 

@@ -8,10 +8,10 @@
 #include "pictures/CoverWindow.h"
 #include "pictures/GraphicsModes.h"
 #include "pictures/PictureViewer.h"
-#include "platform/GraphicsLibrary.h"
+#include "platform/machine/GraphicsLibrary.h"
 #include "screen/Input.h"
 #include "support/ProgramHarness.h"
-#include "GifBuilder.h"
+#include "pictures/GifBuilder.h"
 
 namespace qor::test {
 

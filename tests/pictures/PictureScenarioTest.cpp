@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pictures/GraphicsCursor.h"
-#include "shell/Loader.h"
+#include "document/Loader.h"
 #include "HotAreaBuilder.h"
 #include "PictureFixture.h"
 #include "support/IndexBuilder.h"

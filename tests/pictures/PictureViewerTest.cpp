@@ -9,10 +9,10 @@
 #include "pictures/GifDecoder.h"
 #include "pictures/GraphicsCursor.h"
 #include "pictures/PictureHeader.h"
-#include "platform/HeapBudget.h"
+#include "platform/machine/HeapBudget.h"
 #include "platform/TextScreen.h"
-#include "platform/VgaMemory.h"
-#include "platform/WindowService.h"
+#include "platform/machine/VgaMemory.h"
+#include "platform/machine/WindowService.h"
 #include "HotAreaBuilder.h"
 #include "PictureFixture.h"
 

@@ -8,9 +8,10 @@
 #include "pictures/GraphicsCursor.h"
 #include "pictures/PictureHeader.h"
 #include "platform/GraphicsPresenter.h"
-#include "platform/VgaMemory.h"
+#include "platform/machine/VgaMemory.h"
 #include "HotAreaBuilder.h"
 #include "PictureFixture.h"
+#include "platform/machine/GraphicsPresentation.h"
 
 namespace qor::test {
 namespace {

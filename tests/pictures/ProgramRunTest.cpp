@@ -7,6 +7,8 @@
 #include "platform/Machine.h"
 #include "platform/Processes.h"
 #include "support/ProgramHarness.h"
+#include "platform/host/HostProcessRunner.h"
+#include "support/MemoryProcessRunner.h"
 
 namespace qor {
 namespace {

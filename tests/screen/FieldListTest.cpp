@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/WindowService.h"
+#include "platform/machine/WindowService.h"
 #include "screen/FieldList.h"
 #include "screen/MenuEngineFixture.h"
 

@@ -6,7 +6,7 @@
 
 #include "pictures/PictureFixture.h"
 #include "platform/TextScreen.h"
-#include "platform/VgaMemory.h"
+#include "platform/machine/VgaMemory.h"
 #include "screen/HelpScreens.h"
 
 namespace qor::test {

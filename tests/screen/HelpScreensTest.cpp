@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "dialogs/ColourScheme.h"
-#include "dialogs/Settings.h"
+#include "settings/ColourScheme.h"
+#include "settings/Settings.h"
 #include "platform/TextScreen.h"
 #include "screen/HelpScreens.h"
 #include "screen/Input.h"

@@ -2,7 +2,7 @@
 // buttons, the button roles.
 #include <gtest/gtest.h>
 
-#include "platform/DosInput.h"
+#include "platform/machine/DosInput.h"
 #include "screen/Input.h"
 #include "support/ProgramHarness.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "dialogs/ColourScheme.h"
-#include "platform/Cp437.h"
+#include "settings/ColourScheme.h"
+#include "base/Cp437.h"
 #include "platform/TextScreen.h"
 #include "screen/Input.h"
 #include "screen/MenuDefinitions.h"

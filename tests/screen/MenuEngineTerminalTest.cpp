@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/TerminalConsole.h"
-#include "platform/TerminalInputParser.h"
+#include "platform/terminal/TerminalConsole.h"
+#include "platform/terminal/TerminalInputParser.h"
 #include "screen/MenuEngineFixture.h"
 
 namespace qor {

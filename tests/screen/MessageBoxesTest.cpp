@@ -4,11 +4,11 @@
 #include <functional>
 #include <string>
 
-#include "dialogs/ColourScheme.h"
-#include "platform/Cp437.h"
+#include "settings/ColourScheme.h"
+#include "base/Cp437.h"
 #include "platform/Machine.h"
 #include "platform/TextScreen.h"
-#include "platform/WindowService.h"
+#include "platform/machine/WindowService.h"
 #include "screen/Input.h"
 #include "screen/MessageBoxes.h"
 #include "support/ProgramHarness.h"

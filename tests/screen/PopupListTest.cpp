@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/WindowService.h"
+#include "platform/machine/WindowService.h"
 #include "screen/MenuEngineFixture.h"
 #include "screen/PopupList.h"
 

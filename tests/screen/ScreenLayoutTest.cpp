@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "dialogs/ColourScheme.h"
-#include "dialogs/Settings.h"
-#include "platform/Cp437.h"
+#include "settings/ColourScheme.h"
+#include "settings/Settings.h"
+#include "base/Cp437.h"
 #include "platform/TextScreen.h"
-#include "platform/WindowService.h"
+#include "platform/machine/WindowService.h"
 #include "screen/MenuEngine.h"
 #include "screen/ScreenLayout.h"
 #include "shell/PageViewerFixture.h"

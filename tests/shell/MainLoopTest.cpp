@@ -2,10 +2,10 @@
 // document, the ways out, and what the screen shows meanwhile.
 #include <gtest/gtest.h>
 
-#include "platform/Cp437.h"
+#include "base/Cp437.h"
 #include "screen/Input.h"
-#include "shell/Document.h"
-#include "shell/Loader.h"
+#include "document/Document.h"
+#include "document/Loader.h"
 #include "support/ProgramHarness.h"
 
 namespace qor {

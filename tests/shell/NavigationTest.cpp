@@ -7,13 +7,15 @@
 #include "pictures/GifBuilder.h"
 #include "pictures/GraphicsModes.h"
 #include "pictures/PictureViewer.h"
-#include "platform/Cp437.h"
-#include "platform/GraphicsLibrary.h"
+#include "base/Cp437.h"
+#include "platform/machine/GraphicsLibrary.h"
 #include "platform/Processes.h"
-#include "shell/Loader.h"
+#include "document/Loader.h"
 #include "shell/MainLoop.h"
 #include "shell/PageViewerFixture.h"
 #include "support/IndexBuilder.h"
+#include "platform/Machine.h"
+#include "support/MemoryProcessRunner.h"
 
 namespace qor::test {
 namespace {

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "dialogs/ColourScheme.h"
+#include "settings/ColourScheme.h"
 #include "platform/TextScreen.h"
 #include "screen/ScreenLayout.h"
-#include "shell/Document.h"
+#include "document/Document.h"
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"
 #include "support/ProgramHarness.h"

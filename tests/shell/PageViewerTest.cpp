@@ -2,8 +2,8 @@
 // indicators on the info line and the six scroll commands.
 #include <gtest/gtest.h>
 
-#include "platform/Cp437.h"
-#include "platform/WindowService.h"
+#include "base/Cp437.h"
+#include "platform/machine/WindowService.h"
 #include "shell/PageViewerFixture.h"
 
 namespace qor::test {

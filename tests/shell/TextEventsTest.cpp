@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dialogs/Settings.h"
+#include "settings/Settings.h"
 #include "platform/Machine.h"
 #include "screen/Input.h"
 #include "shell/MainLoop.h"

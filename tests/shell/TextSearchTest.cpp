@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Cp437.h"
-#include "platform/TerminalConsole.h"
-#include "platform/TerminalInputParser.h"
+#include "base/Cp437.h"
+#include "platform/terminal/TerminalConsole.h"
+#include "platform/terminal/TerminalInputParser.h"
 #include "platform/TextScreen.h"
 #include "screen/HelpScreens.h"
 #include "screen/Input.h"

@@ -1,24 +1,24 @@
 #include "support/ProgramHarness.h"
 
-#include "dialogs/ColourScheme.h"
+#include "settings/ColourScheme.h"
 #include "dialogs/DriveTable.h"
 #include "dialogs/FileSelector.h"
-#include "dialogs/Settings.h"
+#include "settings/Settings.h"
 #include "pictures/CoverWindow.h"
 #include "pictures/PagePrinting.h"
 #include "pictures/PictureViewer.h"
-#include "platform/FileService.h"
-#include "platform/HeapBudget.h"
+#include "platform/machine/FileService.h"
+#include "platform/machine/HeapBudget.h"
 #include "platform/Machine.h"
 #include "platform/Printer.h"
 #include "platform/TextScreen.h"
-#include "platform/WindowService.h"
+#include "platform/machine/WindowService.h"
 #include "screen/Input.h"
 #include "screen/MenuEngine.h"
 #include "screen/MessageBoxes.h"
 #include "screen/ScreenLayout.h"
-#include "shell/Document.h"
-#include "shell/Loader.h"
+#include "document/Document.h"
+#include "document/Loader.h"
 #include "shell/MainLoop.h"
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"
@@ -52,7 +52,7 @@ void ResetProgramState() {
   ResetPagePrinting();
   ResetFileSelector();
   ResetDriveTable();
-  ResetPrinter();
+  InstallPrinter(nullptr);
 }
 
 ProgramHarness::ProgramHarness() {

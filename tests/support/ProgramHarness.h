@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
-#include "platform/MemoryConsole.h"
+#include "support/MemoryConsole.h"
 #include "platform/Printer.h"
+#include "support/MemoryPrinter.h"
+#include "support/MemoryFileSystem.h"
 
 namespace qor::test {
 

@@ -8,7 +8,7 @@
 #include "DemoSources.h"
 #include "HotAreaFiles.h"
 #include "pictures/PictureViewer.h"
-#include "shell/Document.h"
+#include "document/Document.h"
 #include "support/ProgramHarness.h"
 
 namespace {

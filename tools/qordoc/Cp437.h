@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Cp437.h"
-#include "shell/UpperCase.h"
+#include "base/Cp437.h"
+#include "base/UpperCase.h"
 
 namespace qordoc {
 

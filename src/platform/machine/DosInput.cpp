@@ -1,0 +1,115 @@
+#include "platform/machine/DosInput.h"
+
+#include <deque>
+
+#include "platform/Console.h"
+#include "platform/GraphicsPresenter.h"
+#include "platform/Machine.h"
+#include "platform/TextScreen.h"
+#include "platform/machine/GraphicsPresentation.h"
+
+namespace qor {
+
+namespace {
+
+struct DosInputState {
+  std::deque<uint8_t> keyBuffer;
+  std::deque<bool> keyFromWheel;  // one flag per key (first byte)
+  bool lastFromWheel = false;
+  uint8_t shiftState = 0;
+  uint8_t buttons = 0;
+  uint16_t cellX = 0, cellY = 0;
+  float fracX = 0.5f, fracY = 0.5f;
+  bool cursorVisible = false;
+  uint16_t width = 640, height = 200;
+  uint16_t xMin = 0, xMax = 639, yMin = 0, yMax = 199;
+};
+DosInputState input;
+
+void Apply(const PollFrame& f) {
+  input.shiftState = f.shiftState;
+  for (int i = 0; i < f.keyCount && i < 2; ++i) {
+    input.keyBuffer.push_back(f.keyBytes[i]);
+    input.keyFromWheel.push_back(f.fromWheel);
+  }
+  if (f.mouseValid) {
+    input.buttons = f.buttons;
+    input.cellX = f.cellX;
+    input.cellY = f.cellY;
+    input.fracX = f.fracX;
+    input.fracY = f.fracY;
+  }
+}
+
+}  // namespace
+
+namespace {
+// Shows the screen, then takes one frame; when there is none, a short pause
+// keeps an idle program off the CPU while a key still arrives at once.
+void PollOnce(int idleMs) {
+  Console& console = TheConsole();
+  if (!PresentGraphics(console)) console.PresentText(ActiveTextScreen());
+  PollFrame frame;
+  if (console.NextFrame(frame)) Apply(frame);
+  else console.WaitForInput(idleMs);
+}
+}  // namespace
+
+void PollInput() { PollOnce(10); }
+
+bool KeyWaiting() { return !input.keyBuffer.empty(); }
+
+uint8_t DosDirectInput() {
+  while (input.keyBuffer.empty()) PollOnce(50);
+  const uint8_t b = input.keyBuffer.front();
+  input.lastFromWheel = input.keyFromWheel.front();
+  input.keyBuffer.pop_front();
+  input.keyFromWheel.pop_front();
+  return b;
+}
+
+bool LastKeyFromWheel() { return input.lastFromWheel; }
+uint8_t BiosShiftState() { return input.shiftState; }
+
+bool MouseDriverInstalled() { return TheConsole().MousePresent(); }
+void MouseDriverSetCursor(bool visible) { input.cursorVisible = visible; }
+bool MouseDriverCursorVisible() { return input.cursorVisible; }
+
+void MouseDriverStatus(uint8_t& buttonMask, uint16_t& x, uint16_t& y) {
+  buttonMask = input.buttons;
+  const float fx = (static_cast<float>(input.cellX) + input.fracX) / kScreenColumns;
+  const float fy = (static_cast<float>(input.cellY) + input.fracY) / kScreenRows;
+  int px = static_cast<int>(fx * input.width);
+  int py = static_cast<int>(fy * input.height);
+  if (input.width == 640 && input.height == 200) {
+    // Text mode: exactly 8 units per cell, whatever the fraction.
+    px = input.cellX * 8;
+    py = input.cellY * 8;
+  }
+  if (px < input.xMin) px = input.xMin;
+  if (px > input.xMax) px = input.xMax;
+  if (py < input.yMin) py = input.yMin;
+  if (py > input.yMax) py = input.yMax;
+  x = static_cast<uint16_t>(px);
+  y = static_cast<uint16_t>(py);
+}
+
+void MouseDriverSetRange(uint16_t xMin, uint16_t xMax, uint16_t yMin, uint16_t yMax) {
+  input.xMin = xMin;
+  input.xMax = xMax;
+  input.yMin = yMin;
+  input.yMax = yMax;
+}
+
+void MouseDriverSetGeometry(uint16_t width, uint16_t height) {
+  input.width = width;
+  input.height = height;
+  input.xMin = 0;
+  input.yMin = 0;
+  input.xMax = width ? width - 1 : 0;
+  input.yMax = height ? height - 1 : 0;
+}
+
+void ResetDosInput() { input = DosInputState{}; }
+
+}  // namespace qor

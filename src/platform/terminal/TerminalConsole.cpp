@@ -1,0 +1,383 @@
+#include "platform/terminal/TerminalConsole.h"
+
+#include <time.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/terminal/TerminalGraphics.h"
+#include "platform/terminal/TerminalKeyMap.h"
+#include "platform/terminal/TerminalSession.h"
+#include "platform/machine/GraphicsPresentation.h"
+
+namespace qor {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+// Fewer than 8 colours: as terminfo says, or else as the name suggests.
+bool MonochromeTerminal(const TerminalEnvironment& env) {
+  if (env.colours >= 0) return env.colours < 8;
+  const std::string t = Lower(env.term);
+  return t == "dumb" || t == "vt52" || t == "vt100" || t == "vt102" || t == "vt220" || EndsWith(t, "-m") ||
+         EndsWith(t, "-mono");
+}
+
+std::string ReadSmallFile(const std::string& path) {
+  std::string bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() < 65536) bytes.append(buffer, n);
+  std::fclose(f);
+  return bytes;
+}
+
+// The compiled terminfo entry of a terminal type, searched where ncurses looks.
+std::string FindTerminfo(const std::string& term) {
+  if (term.empty() || term.find('/') != std::string::npos || term[0] == '.') return {};
+  std::vector<std::string> dirs;
+  if (!Env("TERMINFO").empty()) dirs.push_back(Env("TERMINFO"));
+  if (!Env("HOME").empty()) dirs.push_back(Env("HOME") + "/.terminfo");
+  const std::string list = Env("TERMINFO_DIRS");
+  for (size_t start = 0; start <= list.size() && !list.empty();) {
+    const size_t colon = list.find(':', start);
+    const std::string d = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    if (!d.empty()) dirs.push_back(d);
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  for (const char* d : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) dirs.emplace_back(d);
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
+  for (const auto& d : dirs)
+    for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
+      std::string bytes = ReadSmallFile(d + "/" + sub + "/" + term);
+      if (!bytes.empty()) return bytes;
+    }
+  return {};
+}
+
+constexpr uint8_t kScanF9 = 0x43;
+constexpr uint8_t kScanWheelUp = 0x48;
+constexpr uint8_t kScanWheelDown = 0x50;
+
+uint8_t ShiftBits(const FrameProducerState& s, uint8_t modifiers) {
+  uint8_t bits = s.altHeld ? kShiftStateAlt : 0;
+  if (modifiers & kModShift) bits |= kShiftStateLeftShift;
+  if (modifiers & kModCtrl) bits |= kShiftStateCtrl;
+  return bits;
+}
+
+PollFrame ShiftOnly(uint8_t shift) {
+  PollFrame f;
+  f.shiftState = shift;
+  return f;
+}
+
+void PlaceMouse(FrameProducerState& s, const TerminalEvent& e) {
+  if (e.pixels && s.cellWidth > 0 && s.cellHeight > 0) {
+    s.cellX = static_cast<uint16_t>(e.x / s.cellWidth);
+    s.cellY = static_cast<uint16_t>(e.y / s.cellHeight);
+    s.fracX = (static_cast<float>(e.x % s.cellWidth) + 0.5f) / static_cast<float>(s.cellWidth);
+    s.fracY = (static_cast<float>(e.y % s.cellHeight) + 0.5f) / static_cast<float>(s.cellHeight);
+  } else {
+    s.cellX = static_cast<uint16_t>(e.x > 0xFFFF ? 0xFFFF : e.x);
+    s.cellY = static_cast<uint16_t>(e.y > 0xFFFF ? 0xFFFF : e.y);
+    s.fracX = s.fracY = 0.5f;
+  }
+}
+
+PollFrame MouseFrame(const FrameProducerState& s) {
+  PollFrame f;
+  f.shiftState = s.altHeld ? kShiftStateAlt : 0;
+  f.mouseValid = true;
+  f.cellX = s.cellX;
+  f.cellY = s.cellY;
+  f.fracX = s.fracX;
+  f.fracY = s.fracY;
+  f.buttons = s.buttons;
+  return f;
+}
+
+void KeyFrames(FrameProducerState& s, const TerminalEvent& e, std::deque<PollFrame>& frames) {
+  if (e.character == 0 && e.scanCode == kScanF9 && e.modifiers == 0) {
+    // Most terminals never show a lone Alt press; F9 stands for it.
+    frames.push_back(ShiftOnly(kShiftStateAlt));
+    frames.push_back(ShiftOnly(s.altHeld ? kShiftStateAlt : 0));
+    return;
+  }
+  PollFrame key = ShiftOnly(ShiftBits(s, e.modifiers));
+  key.keyCount = e.character != 0 ? 1 : 2;
+  key.keyBytes[0] = e.character;
+  key.keyBytes[1] = e.character != 0 ? 0 : e.scanCode;
+  if (e.character == 0 && IsAltHotkeyScanCode(e.scanCode) && (e.modifiers & kModAlt) && !s.realAltKeys) {
+    // The terminal sent Alt+letter as one sequence; the menus expect Alt
+    // to go down first and up afterwards, each seen by a poll of its own.
+    key.shiftState |= kShiftStateAlt;
+    frames.push_back(ShiftOnly(kShiftStateAlt));
+    frames.push_back(key);
+    frames.push_back(ShiftOnly(0));
+    return;
+  }
+  frames.push_back(key);
+}
+
+}  // namespace
+
+TerminalEnvironment ReadTerminalEnvironment() {
+  TerminalEnvironment env;
+  env.term = Env("TERM");
+  env.colorTerm = Env("COLORTERM");
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    env.locale = Env(name);
+    if (!env.locale.empty()) break;
+  }
+  env.noColor = !Env("NO_COLOR").empty();
+  env.colours = TerminfoColours(FindTerminfo(env.term));
+  return env;
+}
+
+int TerminfoColours(const std::string& entry) {
+  // Header: magic, then the sizes of the names, booleans, numbers, strings
+  // and string table, each 16 bits little-endian. Numbers are 16 bits
+  // (magic 0432) or 32 bits (magic 01036); "colors" is number 13.
+  auto word = [&](size_t at) -> int {
+    return static_cast<unsigned char>(entry[at]) | static_cast<unsigned char>(entry[at + 1]) << 8;
+  };
+  if (entry.size() < 12) return -1;
+  const int magic = word(0);
+  if (magic != 0432 && magic != 01036) return -1;
+  const size_t width = magic == 01036 ? 4 : 2;
+  const size_t names = static_cast<size_t>(word(2)), booleans = static_cast<size_t>(word(4));
+  const size_t numbers = static_cast<size_t>(word(6));
+  constexpr size_t kColours = 13;
+  if (numbers <= kColours) return -1;
+  size_t at = 12 + names + booleans;
+  if (at % 2) ++at;  // numbers start on an even byte
+  at += kColours * width;
+  if (at + width > entry.size()) return -1;
+  long value = 0;
+  for (size_t i = 0; i < width; ++i) value |= static_cast<long>(static_cast<unsigned char>(entry[at + i])) << (8 * i);
+  if (width == 2 && value >= 0x8000) value -= 0x10000;
+  if (width == 4 && value >= 0x80000000L) value -= 0x100000000L;
+  return value < 0 ? -1 : static_cast<int>(value);
+}
+
+RendererOptions ChooseRendererOptions(const TerminalEnvironment& env, const TerminalOptions& options) {
+  RendererOptions r;
+  const std::string colorTerm = Lower(env.colorTerm);
+  if (options.forceMonochrome || env.noColor || MonochromeTerminal(env)) r.colours = ColourMode::kMonochrome;
+  else if (!options.ownPalette && (colorTerm == "truecolor" || colorTerm == "24bit")) r.colours = ColourMode::kTrueColour;
+  else r.colours = ColourMode::kAnsi16;
+  const std::string locale = Lower(env.locale);
+  if (locale.find("utf-8") != std::string::npos || locale.find("utf8") != std::string::npos)
+    r.glyphs = GlyphSet::kUtf8;
+  else if (locale.find("8859-1") != std::string::npos || locale.find("88591") != std::string::npos ||
+           locale.find("latin1") != std::string::npos)
+    r.glyphs = GlyphSet::kLatin1;  // also 8859-15: the letters the screen needs are the same
+  else
+    r.glyphs = GlyphSet::kAscii;
+  return r;
+}
+
+void FramesForEvent(FrameProducerState& s, const TerminalEvent& e, std::deque<PollFrame>& frames) {
+  switch (e.kind) {
+    case TerminalEventKind::kKey:
+      KeyFrames(s, e, frames);
+      return;
+    case TerminalEventKind::kAltPress:
+      s.altHeld = true;
+      s.realAltKeys = true;
+      frames.push_back(ShiftOnly(kShiftStateAlt));
+      return;
+    case TerminalEventKind::kAltRelease:
+      s.altHeld = false;
+      s.realAltKeys = true;
+      frames.push_back(ShiftOnly(0));
+      return;
+    case TerminalEventKind::kMouse: {
+      PlaceMouse(s, e);
+      const uint8_t bit = e.button < 3 ? static_cast<uint8_t>(1u << e.button) : 0;
+      switch (e.action) {
+        case MouseAction::kPress: s.buttons |= bit; break;
+        case MouseAction::kRelease: s.buttons = e.button < 3 ? static_cast<uint8_t>(s.buttons & ~bit) : 0; break;
+        case MouseAction::kMotion:
+          // Motion without a button: whatever release was missed, none is held.
+          if (e.button >= 3) s.buttons = 0;
+          break;
+        case MouseAction::kWheelUp:
+        case MouseAction::kWheelDown: {
+          PollFrame f = MouseFrame(s);
+          f.keyCount = 2;
+          f.keyBytes[1] = e.action == MouseAction::kWheelUp ? kScanWheelUp : kScanWheelDown;
+          f.fromWheel = true;
+          frames.push_back(f);
+          return;
+        }
+      }
+      frames.push_back(MouseFrame(s));
+      return;
+    }
+    case TerminalEventKind::kReply:
+    case TerminalEventKind::kFocus:
+      return;
+  }
+}
+
+TerminalConsole::TerminalConsole(const TerminalOptions& options) : options_(options) {
+  const RendererOptions r = ChooseRendererOptions(ReadTerminalEnvironment(), options);
+  monochrome_ = r.colours == ColourMode::kMonochrome;
+  ResetTerminalRenderer(renderer_, r);
+}
+
+TerminalConsole::~TerminalConsole() { Shutdown(); }
+
+bool TerminalConsole::Start() {
+  TerminalSessionOptions session;
+  session.mouse = !options_.noMouse;
+  session.latin1Input = renderer_.options.glyphs != GlyphSet::kUtf8;
+  std::vector<TerminalEvent> early;
+  if (!OpenControllingTerminal(session, early)) return false;
+  started_ = true;
+  const TerminalCapabilities& caps = TerminalCaps();
+  renderer_.options.synchronizedUpdate = caps.synchronizedOutput;
+  producer_.cellWidth = caps.cellWidth;
+  producer_.cellHeight = caps.cellHeight;
+  TakeTerminalSize();
+  for (auto& e : early) events_.push_back(std::move(e));
+  GraphicsCapabilities pictures;
+  pictures.kittyGraphics = caps.kittyGraphics;
+  pictures.sixel = caps.sixel;
+  pictures.version = caps.version;
+  pictures.insideTmux = !Env("TMUX").empty();
+  pictures.cellWidth = producer_.cellWidth;
+  pictures.cellHeight = producer_.cellHeight;
+  ownGraphics_ = std::make_unique<TerminalGraphics>(ChooseGraphicsMethod(pictures), pictures, WriteRaw);
+  // Pictures go to the terminal behind the renderer's back: once one covers
+  // the text, and again once it is gone, the renderer knows nothing of the
+  // cells, the cursor or the colours in effect.
+  ownGraphics_->SetTextPause([this](bool) { InvalidateTerminalScreen(renderer_); });
+  if (!graphics_) graphics_ = ownGraphics_.get();
+  return true;
+}
+
+void TerminalConsole::TakeTerminalSize() {
+  int columns = 0, rows = 0, pw = 0, ph = 0;
+  TerminalSize(columns, rows, pw, ph);
+  SetTerminalSize(renderer_, columns, rows);
+  if (TerminalCaps().cellWidth == 0 && pw > 0 && ph > 0) {
+    producer_.cellWidth = pw / columns;
+    producer_.cellHeight = ph / rows;
+  }
+}
+
+void TerminalConsole::CheckResize() {
+  if (!TakeTerminalResize()) return;
+  TakeTerminalSize();
+  if (ownGraphics_) ownGraphics_->Invalidate();
+  InvalidateGraphicsPresentation();
+}
+
+void TerminalConsole::PresentText(const TextScreen& screen) {
+  if (!started_) return;
+  CheckResize();
+  output_.clear();
+  RenderTextScreen(renderer_, screen, output_);
+  // The whole frame in one write.
+  if (!output_.empty()) WriteRaw(output_);
+}
+
+void TerminalConsole::TakeEvents() {
+  incoming_.clear();
+  ReadTerminalEvents(NowMs(), incoming_);
+  for (auto& e : incoming_) events_.push_back(std::move(e));
+}
+
+bool TerminalConsole::NextFrame(PollFrame& frame) {
+  if (!started_) return false;
+  CheckResize();
+  if (frames_.empty()) {
+    TakeEvents();
+    while (frames_.empty() && !events_.empty()) {
+      const TerminalEvent e = std::move(events_.front());
+      events_.pop_front();
+      // Only the last of a run of pointer movements matters.
+      const bool motion = e.kind == TerminalEventKind::kMouse && e.action == MouseAction::kMotion;
+      if (motion && !events_.empty() && events_.front().kind == TerminalEventKind::kMouse &&
+          events_.front().action == MouseAction::kMotion)
+        continue;
+      FramesForEvent(producer_, e, frames_);
+    }
+  }
+  if (frames_.empty()) return false;
+  frame = frames_.front();
+  frames_.pop_front();
+  if (options_.noMouse) frame.mouseValid = false;
+  return true;
+}
+
+void TerminalConsole::WaitForInput(int timeoutMs) {
+  if (!frames_.empty() || !events_.empty()) return;
+  WaitForTerminal(NowMs(), timeoutMs);
+}
+
+void TerminalConsole::Bell() {
+  if (!options_.noBell) WriteRaw("\a");
+}
+
+uint64_t TerminalConsole::NowMs() { return MonotonicMs(); }
+
+void TerminalConsole::Delay(int ms) {
+  if (ms <= 0) return;
+  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+void TerminalConsole::Suspend() {
+  if (!started_) return;
+  if (graphics_) graphics_->Remove();
+  SuspendTerminalSession();
+}
+
+void TerminalConsole::Resume() {
+  if (!started_) return;
+  ResumeTerminalSession();
+  TakeTerminalSize();
+  producer_.buttons = 0;
+  producer_.altHeld = false;
+  events_.clear();
+  frames_.clear();
+}
+
+void TerminalConsole::Shutdown() {
+  if (!started_) return;
+  if (graphics_) graphics_->Remove();
+  started_ = false;
+  CloseTerminalSession();
+}
+
+std::unique_ptr<Console> CreateTerminalConsole(const TerminalOptions& options) {
+  auto console = std::make_unique<TerminalConsole>(options);
+  if (!console->Start()) return nullptr;
+  return console;
+}
+
+}  // namespace qor

@@ -1,0 +1,77 @@
+#pragma once
+// The terminal as a device: raw mode, the alternate screen and the input
+// modes while the program runs, and the terminal given back exactly as it
+// was found on every way out (normal end, exit(), SIGTERM, SIGHUP, SIGINT,
+// SIGQUIT and fatal signals) and around child programs. Also asks the
+// terminal at start-up what it can do.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/terminal/TerminalInputParser.h"
+
+namespace qor {
+
+// What the terminal answered at start-up.
+struct TerminalCapabilities {
+  bool answered = false;            // DA1 came back before the timeout
+  bool sixel = false;               // DA1 lists sixel graphics (4)
+  bool kittyGraphics = false;       // the kitty graphics query was answered OK
+  bool kittyKeyboard = false;       // CSI ? u was answered
+  bool synchronizedOutput = false;  // DECRQM 2026 known to the terminal
+  bool pixelMouse = false;          // DECRQM 1016 known to the terminal
+  std::string version;              // XTVERSION text, empty if none
+  int cellWidth = 0;                // pixels of one cell, 0 when unknown
+  int cellHeight = 0;
+};
+
+struct TerminalSessionOptions {
+  bool mouse = true;          // switch on mouse reporting
+  bool kittyKeyboard = true;  // use the kitty keyboard protocol where offered
+  int queryTimeoutMs = 500;   // longest wait for the answers at start-up
+  bool latin1Input = false;   // the locale is not UTF-8: typed bytes are Latin-1
+};
+
+// Time after the last byte before a lone ESC is the ESC key, and before an
+// unfinished sequence is given up.
+inline constexpr int kEscapeTimeoutMs = 25;
+inline constexpr int kPartialSequenceTimeoutMs = 250;
+
+// Takes over the terminal on the given descriptors (for tests: a pty).
+// Events that arrived during the start-up queries (keys typed early) are
+// appended to early. False when inFd is no terminal.
+bool OpenTerminalSession(int inFd, int outFd, const TerminalSessionOptions& options,
+                         std::vector<TerminalEvent>& early);
+// The same on the controlling terminal (/dev/tty).
+bool OpenControllingTerminal(const TerminalSessionOptions& options, std::vector<TerminalEvent>& early);
+bool TerminalSessionOpen();
+// Milliseconds of the monotonic clock.
+uint64_t MonotonicMs();
+// Gives the terminal back as it was found; harmless when already done.
+void CloseTerminalSession();
+// Around a child program: the terminal in its normal state, then ours again.
+void SuspendTerminalSession();
+void ResumeTerminalSession();
+
+const TerminalCapabilities& TerminalCaps();
+// The terminal's size in cells and (0 when unknown) pixels.
+void TerminalSize(int& columns, int& rows, int& pixelWidth, int& pixelHeight);
+// A resize was signalled since the last call.
+bool TakeTerminalResize();
+
+// Sends bytes to the terminal: all of them, in one write where the kernel
+// takes them.
+void WriteRaw(std::string_view bytes);
+// Reads what the terminal sent, parses it and applies the escape timeouts
+// (nowMs from a monotonic clock); appends the events.
+void ReadTerminalEvents(uint64_t nowMs, std::vector<TerminalEvent>& out);
+// Sleeps until input arrives, a resize is signalled or timeoutMs passed,
+// but no longer than an unfinished escape sequence allows.
+void WaitForTerminal(uint64_t nowMs, int timeoutMs);
+// Mouse reports carry pixels (mode 1016 is on).
+bool TerminalPixelMouse();
+
+void ResetTerminalSession();
+
+}  // namespace qor

@@ -1,0 +1,17 @@
+#pragma once
+// The settings file QOR.SET: 'Q', version 2, four flags as 'T'/'F', the
+// 51 bytes of the title.
+#include <string>
+
+#include "settings/Settings.h"
+
+namespace qor {
+
+// Reads the file into the settings; false when it is absent or rejected
+// (then nothing changed).
+bool LoadSettingsFile(const std::string& name);
+// Writes the given values; false when the file could not be written.
+bool SaveSettingsFile(const std::string& name, bool leftHandedMouse, bool mouseBarUnlabelled,
+                      bool menuBarShown, bool cursorKeysSelectLinks, const char (&title)[kTitleSize]);
+
+}  // namespace qor

@@ -1,0 +1,294 @@
+// The loader on small byte fixtures: text file and link index built here,
+// field by field, then loaded through the real file service.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/machine/HeapBudget.h"
+#include "document/Document.h"
+#include "document/Loader.h"
+#include "support/IndexBuilder.h"
+#include "support/ProgramHarness.h"
+
+namespace qor {
+namespace {
+
+using test::IndexBuilder;
+
+class LoaderTest : public ::testing::Test {
+ protected:
+  test::ProgramHarness machine;
+
+  void Load(const std::string& text, const std::string* index, const std::string& name = "T.ZXT") {
+    machine.files.AddFile("/" + name, text);
+    if (index) machine.files.AddFile("/" + IndexFileNameFor(name), *index);
+    if (!TheDocument().firstLine) NewEmptyDocument();
+    Loader().textFileName = name;
+    Loader().indexFileName = IndexFileNameFor(name);
+    LoadDocument(false);
+  }
+  void Load(const std::string& text, const IndexBuilder& index) { Load(text, &index.bytes); }
+
+  static std::vector<std::string> Texts() {
+    std::vector<std::string> texts;
+    for (Line* l = TheDocument().firstLine; l; l = l->next)
+      texts.emplace_back(l->text, strnlen(l->text, kLineCells));
+    return texts;
+  }
+  static Line* LineAt(int n) {
+    Line* l = TheDocument().firstLine;
+    while (n-- > 0 && l) l = l->next;
+    return l;
+  }
+};
+
+TEST_F(LoaderTest, ReadsTheDocumentedExample) {
+  IndexBuilder index;
+  index.Group(0).Link(0x0003, "Anh1", "", 6, 7).End();
+  index.Group(0).Link(0x0000, "Anh1", "", 0, 7).End();
+  Load("Siehe Anhang_A.\r\nAnhang A\r\n", index);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"Siehe Anhang A.", "Anhang A"}));
+  Link* ref = LineAt(0)->links;
+  ASSERT_NE(ref, nullptr);
+  EXPECT_TRUE(ref->IsReference());
+  EXPECT_TRUE(ref->SameDocument());
+  EXPECT_STREQ(ref->labelName, "Anh1");
+  EXPECT_EQ(ref->column, 6);
+  EXPECT_EQ(ref->extent, 7);
+  Link* anchor = LineAt(1)->links;
+  ASSERT_NE(anchor, nullptr);
+  EXPECT_FALSE(anchor->IsReference());
+  EXPECT_EQ(TheDocument().topLine, TheDocument().firstLine);
+}
+
+TEST_F(LoaderTest, PlainFormLineRules) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const std::string a200(200, 'a');
+  const std::string lf80 = std::string(79, 'x') + "\n" + "y\nz";
+  const std::vector<Case> cases = {
+      {"200 characters wrap into 80, 80, 40", a200 + "\r\n",
+       {std::string(80, 'a'), std::string(80, 'a'), std::string(40, 'a')}},
+      {"CR LF at the end gives no empty last line", "eins\r\nzwei\r\n", {"eins", "zwei"}},
+      {"no CR LF at the end keeps the last line", "eins\r\nzwei", {"eins", "zwei"}},
+      {"a lone CR ends a line", "a\rb\r\n", {"a", "b"}},
+      {"LF-only ends are characters and wrap", lf80, {std::string(79, 'x') + "\n", "y\nz"}},
+      {"exactly 80 characters then CR LF", std::string(80, 'q') + "\r\nr\r\n",
+       {std::string(80, 'q'), "r"}},
+      {"0x1A ends the text", "oben\r\n\x1A" "danach\r\n", {"oben"}},
+      {"empty file is one empty line", "", {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load(c.text, nullptr);
+    EXPECT_EQ(Texts(), c.lines);
+  }
+}
+
+TEST_F(LoaderTest, HeaderVersions) {
+  struct Case {
+    std::string header;
+    bool accepted;
+  };
+  const std::string pad(19, '-');
+  const std::vector<Case> cases = {
+      {pad + "1.10", true},
+      {pad + "1.20", true},
+      {pad + "1.10 und mehr Text", true},
+      {pad + "1.1", true},           // exactly 22 characters
+      {pad + "1.1 ", false},         // a blank after the three characters
+      {pad + "1.30", false},
+      {pad + "1.2", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    IndexBuilder index(c.header);
+    index.Group(0).End().Group(0).End();
+    Load("eins\r\nzwei\r\n", index);
+    if (c.accepted)
+      EXPECT_EQ(Texts(), (std::vector<std::string>{"eins", "zwei"}));
+    else
+      EXPECT_EQ(Texts(), (std::vector<std::string>{""}));
+  }
+}
+
+TEST_F(LoaderTest, TheIndexSetsTheNumberOfLines) {
+  IndexBuilder three;
+  three.Group(0).End().Group(0x0002).End().Group(0x0004).End();
+  Load("1\r\n2\r\n3\r\n4\r\n5\r\n", three);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_FALSE(LineAt(0)->sectionBreak);
+  EXPECT_TRUE(LineAt(1)->sectionBreak);
+  EXPECT_TRUE(LineAt(2)->highlighted);
+  EXPECT_FALSE(LineAt(2)->sectionBreak);
+
+  Load("1\r\n2\r\n", three);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"1", "2", ""}));
+}
+
+TEST_F(LoaderTest, IndexedLineRules) {
+  IndexBuilder four;
+  four.Group(0).End().Group(0).End().Group(0).End().Group(0).End();
+  // A full 80-cell line drops its CR LF; a NUL ends a line and what follows
+  // begins the next; a lone LF is a character; 0x1A ends the text for good.
+  const std::string text = std::string(80, 'v') + "\r\nab" + std::string(1, '\0') + "cd\r\ne\nf\r\n\x1Aweg\r\n";
+  Load(text, four);
+  const std::vector<std::string> lines = Texts();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], std::string(80, 'v'));
+  EXPECT_EQ(lines[1], "ab");
+  EXPECT_EQ(lines[2], "cd");
+  EXPECT_EQ(lines[3], "e\nf");
+}
+
+TEST_F(LoaderTest, UnderscoresWithinALinkBecomeBlanks) {
+  struct Case {
+    uint8_t extent;
+    std::string shown;
+  };
+  for (const Case& c : {Case{3, "Siehe Neue_Datei_X"}, Case{4, "Siehe Neue Datei_X"},
+                        Case{11, "Siehe Neue Datei X"}}) {
+    SCOPED_TRACE(static_cast<int>(c.extent));
+    IndexBuilder index;
+    index.Group(0).Link(0x0001, "", "neue.zxt", 6, c.extent).End();
+    Load("Siehe Neue_Datei_X\r\n", index);
+    EXPECT_EQ(Texts()[0], c.shown);
+  }
+}
+
+TEST_F(LoaderTest, TargetsAreUpperCasedLabelsKeepTheirCase) {
+  IndexBuilder index;
+  index.Group(0).Link(0x0001, "Kapitel", "bild.gif", 0, 3).Link(0x0001, "x", "\x84\x94\x81\x82\x86\x87\x91\xA4z", 5, 1).End();
+  Load("abcdefg\r\n", index);
+  Link* first = LineAt(0)->links;
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->target, "BILD.GIF");
+  EXPECT_STREQ(first->labelName, "Kapitel");
+  ASSERT_NE(first->next, nullptr);
+  EXPECT_STREQ(first->next->target, "\x8E\x99\x9A\x90\x8F\x80\x92\xA5Z");
+}
+
+TEST_F(LoaderTest, LinksOfOneColumnKeepTheFileOrder) {
+  IndexBuilder index;
+  index.Group(0)
+      .Link(1, "a", "", 5, 0)
+      .Link(1, "b", "", 2, 0)
+      .Link(1, "c", "", 5, 0)
+      .Link(1, "d", "", 9, 0)
+      .Link(1, "e", "", 2, 0)
+      .End();
+  Load("0123456789\r\n", index);
+  std::string order;
+  for (Link* l = LineAt(0)->links; l; l = l->next) order += l->labelName;
+  EXPECT_EQ(order, "beacd");
+}
+
+TEST_F(LoaderTest, OverLongFieldsAreConsumedAndClipped) {
+  IndexBuilder index;
+  const std::string label(30, 'L');
+  const std::string target(60, 't');
+  index.Group(0).Link(1, label, target, 70, 200).End();  // column + extent wraps in 8 bits
+  index.Group(0).Link(1, "zwei", "z.zxt", 75, 40).End();  // past column 79
+  index.Group(0x0004).End();
+  const std::string line1 = std::string(79, '_') + "_";
+  Load(line1 + "\r\n" + std::string(80, '_') + "\r\ndrei\r\n", index);
+  const std::vector<std::string> lines = Texts();
+  ASSERT_EQ(lines.size(), 3u) << "the file must stay in step";
+  Link* first = LineAt(0)->links;
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(std::string(first->labelName, kLabelSize), std::string(kLabelSize, 'L'));
+  EXPECT_EQ(std::string(first->target, kTargetSize), std::string(kTargetSize, 'T'));
+  // 70 + 200 = 270, which is 14 in 8 bits: no cell from 70 to 14 exists.
+  EXPECT_EQ(lines[0], std::string(80, '_'));
+  EXPECT_EQ(lines[1], std::string(75, '_') + std::string(5, ' '));
+  EXPECT_STREQ(LineAt(1)->links->labelName, "zwei");
+  EXPECT_TRUE(LineAt(2)->highlighted);
+}
+
+TEST_F(LoaderTest, AnIndexEndingInsideAGroupDropsThatLine) {
+  IndexBuilder index;
+  index.Group(0).End().Group(0).End();
+  index.bytes += std::string("\x00\x00H\x01\x00\x03" "ab", 8);  // group 3 cut inside its label
+  Load("1\r\n2\r\n3\r\n", index);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"1", "2"}));
+
+  IndexBuilder ended;
+  // 0x1A as a group end ends the file before a spare line is appended, so
+  // the removal after the loop takes that group's own line.
+  ended.Group(0).End().Group(0).End('\x1A').Group(0).End();
+  Load("1\r\n2\r\n3\r\n", ended);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"1"}));
+
+  IndexBuilder otherEnds;
+  otherEnds.Group(0).End('\0').Group(0).End('Z').Group(0).End('\xFF');
+  Load("1\r\n2\r\n3\r\n", otherEnds);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST_F(LoaderTest, MissingFiles) {
+  IndexBuilder index;
+  index.Group(0).End();
+  Load("vorher\r\n", index);
+  Line* before = TheDocument().firstLine;
+
+  // A missing text leaves the document as it was.
+  Loader().textFileName = "FEHLT.ZXT";
+  Loader().indexFileName = IndexFileNameFor("FEHLT.ZXT");
+  LoadDocument(false);
+  EXPECT_EQ(TheDocument().firstLine, before);
+  Loader().textFileName.clear();
+  LoadDocument(false);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"vorher"}));
+
+  // A missing index loads the text plain.
+  Load("a_b\r\nc\r\n", nullptr, "OHNE.ZXT");
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"a_b", "c"}));
+  EXPECT_EQ(LineAt(0)->links, nullptr);
+}
+
+TEST_F(LoaderTest, NamesResolveWithoutRegardToCase) {
+  machine.files.AddDirectory("/texte");
+  machine.files.AddFile("/texte/kapitel2.zxt", "zwei\r\n");
+  Loader().textFileName = "TEXTE\\KAPITEL2.ZXT";
+  Loader().indexFileName = IndexFileNameFor(Loader().textFileName);
+  NewEmptyDocument();
+  LoadDocument(false);
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"zwei"}));
+}
+
+TEST_F(LoaderTest, LowMemoryStopsTheLoad) {
+  std::string text;
+  IndexBuilder index;
+  for (int i = 0; i < 500; ++i) {
+    text += "zeile\r\n";
+    index.Group(0).Link(1, "x", "", 0, 2).End();
+  }
+  NewEmptyDocument();
+  // Room for the empty page and a few records above the 13,312-byte guard.
+  SetHeapBudget(HeapInUse() + 13312 + 20 * sizeof(Line));
+  Load(text, index);
+  const size_t lines = Texts().size();
+  EXPECT_GT(lines, 1u);
+  EXPECT_LT(lines, 20u);
+}
+
+TEST(IndexFileNameFor, FirstDotEvenInADirectory) {
+  struct Case {
+    const char* name;
+    const char* index;
+  };
+  for (const Case& c : {Case{"C:\\A.B\\TEXT.ZXT", "C:\\A.QDA"}, Case{"TEXT.ZXT", "TEXT.QDA"},
+                        Case{"HILFE", "HILFE.QDA"}, Case{"", ".QDA"}, Case{"a.b.c", "a.QDA"}}) {
+    EXPECT_EQ(IndexFileNameFor(c.name), c.index) << c.name;
+  }
+  EXPECT_EQ(IndexFileNameFor(std::string(300, 'x')).size(), kFileNameSize - 1);
+}
+
+}  // namespace
+}  // namespace qor

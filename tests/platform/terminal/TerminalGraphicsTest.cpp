@@ -1,0 +1,265 @@
+// Pictures on a terminal: the method chosen from the terminal's answers,
+// each encoder's bytes read back, and the crosshair costing only the cells
+// it touches.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/TerminalGraphics.h"
+
+namespace qor {
+namespace {
+
+std::vector<uint8_t> Unbase64(const std::string& s) {
+  std::vector<uint8_t> out;
+  uint32_t v = 0;
+  int bits = 0;
+  for (char c : s) {
+    const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const char* p = c ? std::strchr(table, c) : nullptr;
+    if (!p) continue;
+    v = v << 6 | static_cast<uint32_t>(p - table);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<uint8_t>(v >> bits));
+    }
+  }
+  return out;
+}
+
+std::vector<uint8_t> Inflate(const std::vector<uint8_t>& z, size_t size) {
+  std::vector<uint8_t> out(size);
+  uLongf n = static_cast<uLongf>(size);
+  if (uncompress(out.data(), &n, z.data(), static_cast<uLong>(z.size())) != Z_OK) return {};
+  out.resize(n);
+  return out;
+}
+
+// The payloads of every kitty graphics command in a byte string, joined.
+std::string KittyPayload(const std::string& s, std::vector<std::string>* controls = nullptr) {
+  std::string payload;
+  for (size_t at = s.find("\x1b_G"); at != std::string::npos; at = s.find("\x1b_G", at + 1)) {
+    const size_t end = s.find("\x1b\\", at);
+    const size_t semi = s.find(';', at);
+    if (controls) controls->push_back(s.substr(at + 3, std::min(semi, end) - at - 3));
+    if (semi < end) payload += s.substr(semi + 1, end - semi - 1);
+  }
+  return payload;
+}
+
+std::vector<uint8_t> Picture(int w, int h) {
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+  // Sixteen colours in noise, as a picture that does not compress to nothing.
+  uint32_t r = 17;
+  for (size_t i = 0; i < rgb.size(); i += 3) {
+    r = r * 1664525u + 1013904223u;
+    for (int c = 0; c < 3; ++c) rgb[i + c] = static_cast<uint8_t>(((r >> 28) * 17 + c * 60) & 0xFF);
+  }
+  return rgb;
+}
+
+TEST(TerminalGraphicsTest, TheMethodFollowsTheTerminalsAnswers) {
+  const struct {
+    GraphicsCapabilities caps;
+    GraphicsMethod method;
+  } cases[] = {
+      {{true, true, "kitty(0.31)", false, 10, 20}, GraphicsMethod::kKitty},
+      {{true, false, "tmux 3.3a", false, 0, 0}, GraphicsMethod::kBlocks},
+      {{true, true, "", true, 8, 16}, GraphicsMethod::kBlocks},
+      {{false, true, "XTerm(388)", false, 8, 16}, GraphicsMethod::kSixel},
+      {{false, true, "XTerm(388)", false, 0, 0}, GraphicsMethod::kBlocks},  // sixel without cell pixels
+      {{false, false, "iTerm2 3.5.0", false, 0, 0}, GraphicsMethod::kIterm2},
+      {{false, false, "", false, 0, 0}, GraphicsMethod::kBlocks},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ChooseGraphicsMethod(c.caps), c.method) << c.caps.version;
+}
+
+TEST(TerminalGraphicsTest, Base64) {
+  const struct {
+    std::string in, out;
+  } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Base64(reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size()), c.out);
+}
+
+TEST(TerminalGraphicsTest, KittyImagesReadBack) {
+  const auto rgb = Picture(640, 480);
+  const std::string bytes = KittyImage(rgb.data(), 640, 480, 3, 1, 1, 1, 80, 25, 0);
+  std::vector<std::string> controls;
+  const std::string payload = KittyPayload(bytes, &controls);
+  ASSERT_GT(controls.size(), 1u);  // sent in chunks
+  EXPECT_NE(controls[0].find("f=24,s=640,v=480,i=1"), std::string::npos);
+  EXPECT_NE(controls[0].find("c=80,r=25"), std::string::npos);
+  EXPECT_EQ(controls.back(), "m=0");
+  EXPECT_EQ(Inflate(Unbase64(payload), rgb.size()), rgb);
+  for (size_t at = bytes.find("\x1b_G"); at != std::string::npos; at = bytes.find("\x1b_G", at + 1))
+    EXPECT_LE(bytes.find("\x1b\\", at) - at, 4096u + 200u);
+}
+
+TEST(TerminalGraphicsTest, PngReadsBack) {
+  const auto rgb = Picture(5, 3);
+  const auto png = PngImage(rgb.data(), 5, 3);
+  ASSERT_GT(png.size(), 8u + 25u);
+  EXPECT_EQ(png[1], 'P');
+  // IHDR: width 5, height 3, 8-bit RGB; its CRC matches.
+  EXPECT_EQ(png[19], 5);
+  EXPECT_EQ(png[23], 3);
+  EXPECT_EQ(png[24], 8);
+  EXPECT_EQ(png[25], 2);
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, png.data() + 12, 17));
+  EXPECT_EQ(png[29], static_cast<uint8_t>(crc >> 24));
+  // IDAT inflates to the rows, each after a filter byte 0.
+  const size_t idat = 33;
+  const uint32_t length = static_cast<uint32_t>(png[idat] << 24 | png[idat + 1] << 16 | png[idat + 2] << 8 | png[idat + 3]);
+  std::vector<uint8_t> z(png.begin() + idat + 8, png.begin() + idat + 8 + length);
+  const auto raw = Inflate(z, 3 * 16);
+  ASSERT_EQ(raw.size(), 48u);
+  EXPECT_EQ(raw[0], 0);
+  EXPECT_EQ(std::vector<uint8_t>(raw.begin() + 1, raw.begin() + 16), std::vector<uint8_t>(rgb.begin(), rgb.begin() + 15));
+}
+
+TEST(TerminalGraphicsTest, SixelRegistersAndRuns) {
+  // 10 x 6: left half black, right half white.
+  std::vector<uint8_t> rgb(10 * 6 * 3, 0);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 5; x < 10; ++x)
+      for (int c = 0; c < 3; ++c) rgb[(y * 10 + x) * 3 + c] = 255;
+  const std::string s = SixelImage(rgb.data(), 10, 6);
+  EXPECT_EQ(s.rfind("\x1bP0;1;0q\"1;1;10;6", 0), 0u);
+  EXPECT_NE(s.find("#0;2;0;0;0"), std::string::npos);
+  EXPECT_NE(s.find("#1;2;100;100;100"), std::string::npos);
+  EXPECT_NE(s.find("#0!5~!5?"), std::string::npos);
+  EXPECT_NE(s.find("$#1!5?!5~"), std::string::npos);
+  EXPECT_EQ(s.substr(s.size() - 3), "-\x1b\\");
+}
+
+TEST(TerminalGraphicsTest, BlockCellsKeepThinLinesInTheirQuarters) {
+  // 640 x 400: cells of 8 x 16 pixels, quarters of 4 x 8. Cell (0, 0) is
+  // blue with a one-pixel white line down its right half and a few red dots.
+  std::vector<uint8_t> rgb(640 * 400 * 3, 0);
+  auto set = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+    uint8_t* p = &rgb[(static_cast<size_t>(y) * 640 + x) * 3];
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
+  };
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 8; ++x) set(x, y, 0, 0, 170);
+  for (int y = 0; y < 16; ++y) set(6, y, 255, 255, 255);
+  set(1, 1, 170, 0, 0);
+  set(1, 9, 170, 0, 0);
+  const BlockCell cell = BlockCellOf(rgb.data(), 640, 400, 0, 0);
+  EXPECT_EQ(cell.background[2], 170);
+  EXPECT_EQ(cell.foreground[0], 255);  // white stands out more than the red dots
+  EXPECT_EQ(cell.quadrants, 0b1010);   // both right quarters
+  EXPECT_EQ(BlockCellBytes(cell), "\x1b[38;2;255;255;255;48;2;0;0;170m\xe2\x96\x90");  // U+2590
+  const BlockCell plain = BlockCellOf(rgb.data(), 640, 400, 5, 5);
+  EXPECT_EQ(plain.quadrants, 0);
+  EXPECT_EQ(BlockCellBytes(plain), "\x1b[38;2;0;0;0;48;2;0;0;0m ");
+}
+
+GraphicsFrame Frame(int w, int h, int crossX, int crossY) {
+  GraphicsFrame f;
+  f.width = w;
+  f.height = h;
+  f.picture = Picture(w, h);
+  f.shown = f.picture;
+  f.crosshairDrawn = true;
+  f.crosshairX = crossX;
+  f.crosshairY = crossY;
+  for (int dy = -8; dy <= 8; ++dy)
+    for (int dx = -8; dx <= 8; ++dx) {
+      const int x = crossX + dx, y = crossY + dy;
+      if (x < 0 || y < 0 || x >= w || y >= h || !InCrosshairFootprint(dx, dy)) continue;
+      for (int c = 0; c < 3; ++c) f.shown[(static_cast<size_t>(y) * w + x) * 3 + c] = dx == 0 || dy == 0 ? 255 : 0;
+    }
+  return f;
+}
+
+TEST(TerminalGraphicsTest, AMovingCrosshairCostsItsCellsNotThePicture) {
+  for (GraphicsMethod method : {GraphicsMethod::kKitty, GraphicsMethod::kSixel, GraphicsMethod::kIterm2, GraphicsMethod::kBlocks}) {
+    SCOPED_TRACE(static_cast<int>(method));
+    std::string out;
+    GraphicsCapabilities caps;
+    caps.cellWidth = 8;
+    caps.cellHeight = 16;
+    TerminalGraphics t(method, caps, [&](std::string_view s) { out += s; });
+    GraphicsFrame f = Frame(640, 480, 100, 100);
+    t.Present(f);
+    const size_t whole = out.size();
+    out.clear();
+    GraphicsFrame moved = Frame(640, 480, 300, 200);
+    moved.pictureChanged = false;
+    t.Present(moved);
+    EXPECT_GT(out.size(), 0u);
+    EXPECT_LT(out.size() * 20, whole);
+    out.clear();
+    t.Present(moved);  // nothing moved: nothing sent
+    EXPECT_EQ(out.size(), 0u);
+    t.Remove();
+    EXPECT_FALSE(out.empty());
+  }
+}
+
+TEST(TerminalGraphicsTest, TheKittyCrosshairIsItsOwnImage) {
+  std::string out;
+  TerminalGraphics t(GraphicsMethod::kKitty, {}, [&](std::string_view s) { out += s; });
+  t.Present(Frame(320, 200, 160, 100));
+  std::vector<std::string> controls;
+  KittyPayload(out, &controls);
+  bool picture = false, cross = false;
+  for (const auto& c : controls) {
+    picture = picture || c.find("i=1,") != std::string::npos;
+    cross = cross || (c.find("f=32") != std::string::npos && c.find("i=2,") != std::string::npos && c.find("z=1") != std::string::npos);
+  }
+  EXPECT_TRUE(picture);
+  EXPECT_TRUE(cross);
+  out.clear();
+  GraphicsFrame gone = Frame(320, 200, 160, 100);
+  gone.crosshairDrawn = false;
+  gone.pictureChanged = false;
+  t.Present(gone);
+  EXPECT_EQ(out, KittyDelete(2));
+}
+
+TEST(TerminalGraphicsTest, ScalingInventsNoColours) {
+  const std::vector<uint8_t> rgb = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};  // 2 x 2
+  const auto big = ScaleNearest(rgb.data(), 2, 2, 5, 3);
+  ASSERT_EQ(big.size(), 45u);
+  for (size_t i = 0; i < big.size(); i += 3) EXPECT_EQ((big[i] - 1) % 3, 0) << i;
+  EXPECT_EQ(big[0], 1);
+  EXPECT_EQ(big[42], 10);
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+TEST(TerminalGraphicsTest, TextPausesWhileAPictureIsShownAndResendsAfterInvalidate) {
+  std::string out;
+  std::vector<bool> pauses;
+  TerminalGraphics t(GraphicsMethod::kBlocks, {}, [&](std::string_view s) { out += s; });
+  t.SetTextPause([&](bool p) { pauses.push_back(p); });
+  GraphicsFrame f = Frame(320, 200, 10, 10);
+  t.Present(f);
+  f.pictureChanged = false;
+  t.Present(f);
+  EXPECT_EQ(pauses, (std::vector<bool>{true}));
+  const size_t whole = out.size();
+  out.clear();
+  t.Invalidate();
+  t.Present(f);  // nothing changed, but the terminal lost it: everything again
+  EXPECT_EQ(out.size(), whole);
+  t.Remove();
+  EXPECT_EQ(pauses, (std::vector<bool>{true, true, false}));
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,173 @@
+// The colour scheme: both default sets, the derived attribute bytes, and the
+// colour file with every rejection rule.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "settings/ColourScheme.h"
+#include "settings/Settings.h"
+#include "base/Cp437.h"
+#include "support/ProgramHarness.h"
+
+namespace qor::test {
+namespace {
+
+struct Pair {
+  int foreground, background;
+  bool operator==(const Pair&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Pair& p) { return out << p.foreground << " on " << p.background; }
+
+// The two default columns, entries 1..15 in table order.
+const Pair kMonochrome[15] = {{7, 0}, {15, 0}, {0, 7}, {0, 7}, {7, 0}, {0, 7}, {15, 0}, {0, 7},
+                              {15, 0}, {0, 7}, {0, 7}, {7, 0}, {15, 0}, {15, 0}, {9, 0}};
+const Pair kColour[15] = {{15, 0}, {10, 1}, {14, 4}, {14, 2}, {11, 4}, {0, 4}, {14, 1}, {14, 2},
+                          {11, 1}, {15, 4}, {15, 1}, {15, 0}, {14, 1}, {14, 0}, {0, 3}};
+
+Pair Entry(int e) { return {Colour(static_cast<ColourEntry>(e)).foreground, Colour(static_cast<ColourEntry>(e)).background}; }
+
+class ColourSchemeTest : public ::testing::Test {
+ protected:
+  ProgramHarness machine;
+
+  void StartOn(bool monochrome) {
+    machine.console.monochrome = monochrome;
+    ResetColourScheme();
+    ResetSettings();
+    SetDefaultColours();
+  }
+  void ExpectDefaults(const Pair (&set)[15], const std::string& why) {
+    for (int e = 1; e <= 15; ++e) EXPECT_EQ(Entry(e), set[e - 1]) << why << ", entry " << e;
+  }
+  std::string SavedFile() {
+    std::string bytes;
+    machine.files.Contents("/QOR.COL", bytes);
+    return bytes;
+  }
+  // A colour file: header bytes, then pairs fg = e, bg = e % 8 for the entries given.
+  static std::string ColourFile(char magic, char version, char kind, int entries) {
+    std::string bytes{magic, version, kind};
+    for (int e = 1; e <= entries; ++e) {
+      bytes += static_cast<char>(e);
+      bytes += static_cast<char>(e % 8);
+    }
+    return bytes;
+  }
+  // A settings file that turns the menu bar off.
+  void AddSettingsFile() { machine.files.AddFile("/QOR.SET", std::string("Q\x02" "FTFF") + std::string(51, '\0')); }
+};
+
+TEST_F(ColourSchemeTest, DefaultSetsFollowTheDisplay) {
+  StartOn(false);
+  ExpectDefaults(kColour, "colour display");
+  StartOn(true);
+  ExpectDefaults(kMonochrome, "monochrome display");
+  EXPECT_TRUE(MonochromeDisplay());
+}
+
+TEST_F(ColourSchemeTest, DerivedAttributes) {
+  StartOn(false);
+  EXPECT_EQ(Colours().linkAttribute, 1 * 16 + 10);
+  EXPECT_EQ(Colours().selectedLinkAttribute, 4 * 16 + 14);
+  EXPECT_EQ(Colours().highlightAttribute, 3 * 16 + 0);
+  EXPECT_EQ(Colours().loadWorkingColour.foreground, 11);
+  Colour(LinkColour) = ColourPair{12, 5};
+  Colour(LoadColour) = ColourPair{1, 2};
+  RecomputeDerivedColours();
+  EXPECT_EQ(Colours().linkAttribute, 5 * 16 + 12);
+  EXPECT_EQ(Colours().loadWorkingColour.background, 2);
+}
+
+TEST_F(ColourSchemeTest, LabelsInTableOrder) {
+  EXPECT_EQ(std::string(ColourLabel(TextColour)), Cp437("Textfarbe").view());
+  EXPECT_EQ(std::string(ColourLabel(SelectedLinkColour)), Cp437("Angewählter Verweis").view());
+  EXPECT_EQ(std::string(ColourLabel(BarColour)), std::string("Balkenfarbe \x18 \x19"));
+  EXPECT_EQ(std::string(ColourLabel(HighlightColour)), Cp437("Hervorgehobene Textstellen").view());
+}
+
+struct FileCase {
+  const char* name;
+  std::string bytes;
+  bool monochrome;
+  int entriesRead;  // -1: rejected
+};
+
+TEST_F(ColourSchemeTest, ReadingTheColourFile) {
+  const FileCase cases[] = {
+      {"complete, colour", ColourFile('Q', 2, 'C', 15), false, 15},
+      {"complete, monochrome", ColourFile('Q', 2, 'M', 15), true, 15},
+      {"other kind letter on colour", ColourFile('Q', 2, 'X', 15), false, 15},
+      {"other kind letter on monochrome", ColourFile('Q', 2, 'X', 15), true, 15},
+      {"written on monochrome, read on colour", ColourFile('Q', 2, 'M', 15), false, -1},
+      {"written on colour, read on monochrome", ColourFile('Q', 2, 'C', 15), true, -1},
+      {"wrong magic", ColourFile('q', 2, 'C', 15), false, -1},
+      {"wrong version", ColourFile('Q', 1, 'C', 15), false, -1},
+      {"short: 4 entries", ColourFile('Q', 2, 'C', 4), false, 4},
+      {"short: half a pair", ColourFile('Q', 2, 'C', 2) + "\x05", false, 2},
+      {"header only", ColourFile('Q', 2, 'C', 0), false, 0},
+      {"two bytes", "Q\x02", false, 0},
+      {"one byte", "Q", false, -1},
+      {"empty", "", false, -1},
+      {"long", ColourFile('Q', 2, 'C', 15) + std::string(500, '\x07'), false, 15},
+  };
+  for (const auto& c : cases) {
+    machine.files.Remove("/QOR.COL");
+    machine.files.Remove("/QOR.SET");
+    machine.files.AddFile("/QOR.COL", c.bytes);
+    AddSettingsFile();
+    StartOn(c.monochrome);
+    const Pair (&defaults)[15] = c.monochrome ? kMonochrome : kColour;
+    for (int e = 1; e <= 15; ++e) {
+      const Pair expected = e <= c.entriesRead ? Pair{e, e % 8} : defaults[e - 1];
+      EXPECT_EQ(Entry(e), expected) << c.name << ", entry " << e;
+    }
+    // A rejected colour file ends the loading before the settings file.
+    EXPECT_EQ(TheSettings().menuBarShown, c.entriesRead < 0) << c.name;
+  }
+}
+
+TEST_F(ColourSchemeTest, NoColourFileStillReadsTheSettings) {
+  AddSettingsFile();
+  StartOn(false);
+  ExpectDefaults(kColour, "no colour file");
+  EXPECT_FALSE(TheSettings().menuBarShown);
+}
+
+TEST_F(ColourSchemeTest, ColourNumbersBeyondFifteenAreKeptInRange) {
+  machine.files.AddFile("/QOR.COL", std::string("Q\x02" "C") + "\xFF\xF7" + "\x1A\x10");
+  StartOn(false);
+  EXPECT_EQ(Entry(1), (Pair{15, 7}));
+  EXPECT_EQ(Entry(2), (Pair{10, 0}));
+  EXPECT_LT(Colours().linkAttribute, 0x80);
+}
+
+TEST_F(ColourSchemeTest, SavingWritesThirtyThreeBytes) {
+  StartOn(false);
+  Colour(HighlightColour) = ColourPair{2, 6};
+  SaveColourFile();
+  const std::string first = SavedFile();
+  ASSERT_EQ(first.size(), 33u);
+  EXPECT_EQ(first.substr(0, 3), std::string("Q\x02" "C"));
+  EXPECT_EQ(first.substr(3, 4), std::string("\x0F\x00\x0A\x01", 4));
+  EXPECT_EQ(first.substr(31, 2), std::string("\x02\x06"));
+  SaveColourFile();
+  EXPECT_EQ(SavedFile(), first);
+
+  // Read back at the next start.
+  StartOn(false);
+  EXPECT_EQ(Entry(15), (Pair{2, 6}));
+}
+
+TEST_F(ColourSchemeTest, SavedOnColourIgnoredOnMonochrome) {
+  StartOn(false);
+  SaveColourFile();
+  StartOn(true);
+  ExpectDefaults(kMonochrome, "file of a colour display");
+  SaveColourFile();
+  EXPECT_EQ(SavedFile()[2], 'M');
+  EXPECT_EQ(SavedFile().size(), 33u);
+}
+
+}  // namespace
+}  // namespace qor::test

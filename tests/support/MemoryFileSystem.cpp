@@ -1,0 +1,148 @@
+#include "support/MemoryFileSystem.h"
+
+#include <cstring>
+
+namespace qor {
+
+namespace {
+
+class StringReader : public ByteReader {
+ public:
+  explicit StringReader(std::string bytes) : bytes_(std::move(bytes)) {}
+  size_t Read(uint8_t* buffer, size_t n) override {
+    const size_t left = bytes_.size() - pos_;
+    const size_t take = n < left ? n : left;
+    std::memcpy(buffer, bytes_.data() + pos_, take);
+    pos_ += take;
+    return take;
+  }
+
+ private:
+  std::string bytes_;
+  size_t pos_ = 0;
+};
+
+
+std::string Normalise(const std::string& absolute) {
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i < absolute.size()) {
+    size_t j = absolute.find('/', i);
+    if (j == std::string::npos) j = absolute.size();
+    const std::string part = absolute.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  std::string out;
+  for (const auto& p : parts) out += "/" + p;
+  return out.empty() ? "/" : out;
+}
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem() { nodes_.push_back({"/", true, {}}); }
+
+std::string MemoryFileSystem::Absolute(const std::string& path) const {
+  if (!path.empty() && path[0] == '/') return Normalise(path);
+  return Normalise(cwd_ + "/" + path);
+}
+
+MemoryFileSystem::Node* MemoryFileSystem::Find(const std::string& absolute) {
+  for (auto& n : nodes_)
+    if (n.path == absolute) return &n;
+  return nullptr;
+}
+
+const MemoryFileSystem::Node* MemoryFileSystem::Find(const std::string& absolute) const {
+  for (const auto& n : nodes_)
+    if (n.path == absolute) return &n;
+  return nullptr;
+}
+
+void MemoryFileSystem::AddDirectory(const std::string& path) {
+  const std::string abs = Absolute(path);
+  if (abs != "/") AddDirectory(ParentOf(abs));
+  if (!Find(abs)) nodes_.push_back({abs, true, {}});
+}
+
+void MemoryFileSystem::AddFile(const std::string& path, const std::string& bytes) {
+  const std::string abs = Absolute(path);
+  AddDirectory(ParentOf(abs));
+  if (Node* n = Find(abs)) {
+    n->bytes = bytes;
+    n->directory = false;
+  } else {
+    nodes_.push_back({abs, false, bytes});
+  }
+}
+
+void MemoryFileSystem::AddFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  AddFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+bool MemoryFileSystem::Remove(const std::string& path) {
+  const std::string abs = Absolute(path);
+  for (auto it = nodes_.begin(); it != nodes_.end(); ++it) {
+    if (it->path == abs) {
+      nodes_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool MemoryFileSystem::Contents(const std::string& path, std::string& bytes) const {
+  const Node* n = Find(Absolute(path));
+  if (!n || n->directory) return false;
+  bytes = n->bytes;
+  return true;
+}
+
+bool MemoryFileSystem::Stat(const std::string& path, bool& isDirectory) {
+  const Node* n = Find(Absolute(path));
+  if (!n) return false;
+  isDirectory = n->directory;
+  return true;
+}
+
+bool MemoryFileSystem::List(const std::string& directory, std::vector<DirEntry>& entries) {
+  entries.clear();
+  const std::string abs = Absolute(directory);
+  const Node* d = Find(abs);
+  if (!d || !d->directory) return false;
+  for (const auto& n : nodes_) {
+    if (n.path == "/" || ParentOf(n.path) != abs) continue;
+    entries.push_back({n.path.substr(n.path.rfind('/') + 1), n.directory});
+  }
+  return true;
+}
+
+std::unique_ptr<ByteReader> MemoryFileSystem::Open(const std::string& path) {
+  const Node* n = Find(Absolute(path));
+  if (!n || n->directory) return nullptr;
+  return std::make_unique<StringReader>(n->bytes);
+}
+
+bool MemoryFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const std::string abs = Absolute(path);
+  const Node* parent = Find(ParentOf(abs));
+  if (!parent || !parent->directory) return false;
+  AddFile(abs, bytes);
+  return true;
+}
+
+std::string MemoryFileSystem::CurrentDirectory() { return cwd_; }
+
+bool MemoryFileSystem::ChangeDirectory(const std::string& path) {
+  const std::string abs = Absolute(path);
+  const Node* n = Find(abs);
+  if (!n || !n->directory) return false;
+  cwd_ = abs;
+  return true;
+}
+
+}  // namespace qor

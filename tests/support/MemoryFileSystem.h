@@ -1,0 +1,42 @@
+#pragma once
+// A file tree held in memory behind the file adapter.
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace qor {
+
+// A file tree held in memory, for tests. Directories exist implicitly
+// above every file and explicitly through AddDirectory.
+class MemoryFileSystem : public FileSystem {
+ public:
+  MemoryFileSystem();
+  void AddFile(const std::string& path, const std::string& bytes);
+  void AddFile(const std::string& path, const std::vector<uint8_t>& bytes);
+  void AddDirectory(const std::string& path);
+  bool Remove(const std::string& path);
+  // The bytes of a file, if it exists.
+  bool Contents(const std::string& path, std::string& bytes) const;
+
+  bool Stat(const std::string& path, bool& isDirectory) override;
+  bool List(const std::string& directory, std::vector<DirEntry>& entries) override;
+  std::unique_ptr<ByteReader> Open(const std::string& path) override;
+  bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) override;
+  std::string CurrentDirectory() override;
+  bool ChangeDirectory(const std::string& path) override;
+
+ private:
+  std::string Absolute(const std::string& path) const;
+  struct Node {
+    std::string path;  // absolute
+    bool directory;
+    std::string bytes;
+  };
+  std::vector<Node> nodes_;  // creation order is the directory order
+  std::string cwd_ = "/";
+  Node* Find(const std::string& absolute);
+  const Node* Find(const std::string& absolute) const;
+};
+
+}  // namespace qor
