@@ -15,6 +15,7 @@
 #include "document/Document.h"
 #include "document/Loader.h"
 #include "platform/host/HostFileSystem.h"
+#include "shell/DocumentLoading.h"
 
 namespace {
 

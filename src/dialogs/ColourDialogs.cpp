@@ -8,9 +8,6 @@
 #include "screen/FieldList.h"
 #include "screen/Input.h"
 #include "screen/ScreenLayout.h"
-#include "document/Document.h"
-#include "shell/Navigation.h"
-#include "shell/PageViewer.h"
 
 namespace qor {
 
@@ -315,7 +312,7 @@ void ColourListDialog(ColourListEntry* entries, int count) {
   UseWindowIfOpen(previous);
 }
 
-void ChangeColoursCommand() {
+void EditColourScheme() {
   ColourListEntry table[kColourEntries];
   for (int e = TextColour; e <= HighlightColour; ++e) {
     const ColourEntry entry = static_cast<ColourEntry>(e);
@@ -325,10 +322,6 @@ void ChangeColoursCommand() {
   RecomputeDerivedColours();
   TearDownScreen();
   BuildScreen();
-  CheckMemory();
-  TheLinkCursor().paintAttribute = Colours().selectedLinkAttribute;
-  ShowLevelIndicator();
-  RedrawPage();
 }
 
 }  // namespace qor

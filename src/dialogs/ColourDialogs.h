@@ -14,9 +14,9 @@ struct ColourListEntry {
   ColourPair* pair = nullptr;
 };
 
-// The command behind "Farben ändern" and the key F: the list on the scheme,
-// then the screen rebuilt in the new colours.
-void ChangeColoursCommand();
+// The list on the whole scheme, then the screen rows rebuilt in the new
+// colours (the page is the caller's to redraw).
+void EditColourScheme();
 // Shows and edits entries[0 .. count - 1]; returns when closed with ESC or F10.
 void ColourListDialog(ColourListEntry* entries, int count);
 // Edits the pair in place; it changes only when the user confirms.

@@ -10,8 +10,6 @@
 #include "screen/FieldList.h"
 #include "screen/Input.h"
 #include "screen/ScreenLayout.h"
-#include "shell/MainLoop.h"
-#include "shell/PageViewer.h"
 
 namespace qor {
 
@@ -62,7 +60,7 @@ struct WorkingSettings {
 WorkingSettings CurrentSettings() {
   const Settings& s = TheSettings();
   WorkingSettings w;
-  w.flags[0] = Mouse().leftHandedMouse;
+  w.flags[0] = TheSettings().leftHandedMouse;
   w.flags[1] = s.mouseBarUnlabelled;
   w.flags[2] = s.menuBarShown;
   w.flags[3] = s.cursorKeysSelectLinks;
@@ -127,16 +125,16 @@ void CloseDialog(Window& window, FieldList& fields) {
   fields.Clear();
 }
 
-void Apply(const WorkingSettings& w) {
+ConfigurationOutcome Apply(const WorkingSettings& w) {
   Settings& s = TheSettings();
-  Mouse().leftHandedMouse = w.flags[0];
+  ConfigurationOutcome outcome = ConfigurationOutcome::kApplied;
+  s.leftHandedMouse = w.flags[0];
   if (s.mouseBarUnlabelled != w.flags[1] || s.menuBarShown != w.flags[2]) {
     TearDownScreen();
     s.mouseBarUnlabelled = w.flags[1];
     s.menuBarShown = w.flags[2];
     BuildScreen();
-    ShowLevelIndicator();
-    RedrawPage();
+    outcome = ConfigurationOutcome::kScreenRebuilt;
   }
   if (std::memcmp(w.title, s.title, kTitleSize) != 0) {
     std::memcpy(s.title, w.title, kTitleSize);
@@ -147,11 +145,12 @@ void Apply(const WorkingSettings& w) {
   }
   s.cursorKeysSelectLinks = w.flags[3];
   UseWindow(Layout().textWindow);
+  return outcome;
 }
 
 }  // namespace
 
-void ConfigurationDialog() {
+ConfigurationOutcome ConfigurationDialog() {
   WorkingSettings working = CurrentSettings();
   InputEvent event;
   uint16_t cursor = 0;
@@ -202,7 +201,7 @@ void ConfigurationDialog() {
     }
     if (event.character == kKeyEsc) {
       CloseDialog(window, fields);
-      return;
+      return ConfigurationOutcome::kDiscarded;
     }
     if (event.character == kKeyEnter) {
       if (item <= kCursorKeysItem) {
@@ -213,7 +212,7 @@ void ConfigurationDialog() {
       }
       event.character = 0;
       if (item == kSaveItem) {
-        SaveSettingsFile(Main().settingsFileName, working.flags[0], working.flags[1], working.flags[2],
+        SaveSettingsFile(kSettingsFileName, working.flags[0], working.flags[1], working.flags[2],
                          working.flags[3], working.title);
         event.scanCode = kScanF10;
       } else {
@@ -222,8 +221,7 @@ void ConfigurationDialog() {
     }
     if (event.character == 0 && event.scanCode == kScanF10) {
       CloseDialog(window, fields);
-      Apply(working);
-      return;
+      return Apply(working);
     }
     if (event.character == 0 && (event.scanCode == kScanDown || event.scanCode == kScanUp)) {
       if (event.scanCode == kScanDown) item = item == kTitleItem ? kLeftHandedItem : item + 1;

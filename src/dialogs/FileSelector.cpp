@@ -12,18 +12,11 @@
 #include "platform/machine/WindowService.h"
 #include "screen/DrawBox.h"
 #include "screen/Input.h"
-#include "document/Loader.h"
-#include "shell/MainLoop.h"
-#include "shell/Navigation.h"
-#include "shell/PageViewer.h"
 
 namespace qor {
 
 namespace {
 
-constexpr auto kLoadTitle = Cp437(" Laden ");
-constexpr auto kLoadMask = Cp437("*.?XT");
-constexpr size_t kLoadResultSize = 256;
 
 constexpr auto kDirectoriesHeading = Cp437(" Verzeichnisse ");
 constexpr auto kFilesHeading = Cp437(" Dateien ");
@@ -506,7 +499,7 @@ std::string DisplayForm(std::string_view name) {
   return Fitted(name.substr(0, dot), 8) + "." + Fitted(name.substr(dot + 1), 3);
 }
 
-bool FileSelector(const std::vector<std::string>& masks, std::string_view title, std::string& result,
+SelectorResult FileSelector(const std::vector<std::string>& masks, std::string_view title, std::string& result,
                   size_t resultSize) {
   if (!Drives().scanned) ScanDrives();
   selector = SelectorState{};
@@ -533,27 +526,10 @@ bool FileSelector(const std::vector<std::string>& masks, std::string_view title,
   HideMouse();
   CloseWindow(window);
   ShowMouse();
-  const bool cancelled = selector.outcome == Outcome::kCancelled;
+  const SelectorResult chosen =
+      selector.outcome == Outcome::kCancelled ? SelectorResult::kCancelled : SelectorResult::kChosen;
   selector = SelectorState{};
-  return cancelled;
-}
-
-void LoadTextCommand() {
-  LeaveGraphics();
-  std::string result;
-  if (FileSelector({std::string(kLoadMask.view())}, kLoadTitle.view(), result, kLoadResultSize)) {
-    if (Picture().pictureActive) ResumePicture();
-    return;
-  }
-  ClearLevels();
-  if (Picture().pictureActive) {
-    SavePictureHeader();
-    DiscardPicture();
-  }
-  ShowLevelIndicator();
-  SetTextFile(result);
-  LoadDocument(true);
-  Main().selectFirstLinkPending = true;
+  return chosen;
 }
 
 void ResetFileSelector() {

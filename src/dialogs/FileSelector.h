@@ -19,14 +19,13 @@ inline constexpr int kMaxFileEntries = 150;
 // without a dot padded to 12. A longer part ends in '~' where it is cut.
 std::string DisplayForm(std::string_view name);
 
-// Runs the selector over the files matching any of masks. True when the user
-// cancelled; otherwise result holds the chosen file's full name, drive and
-// directory included, shorter than resultSize.
-bool FileSelector(const std::vector<std::string>& masks, std::string_view title, std::string& result,
-                  size_t resultSize);
+enum class SelectorResult { kChosen, kCancelled };
 
-// The command behind "Laden" and the key L.
-void LoadTextCommand();
+// Runs the selector over the files matching any of masks. When a file was
+// chosen, result holds its full name, drive and directory included, shorter
+// than resultSize.
+SelectorResult FileSelector(const std::vector<std::string>& masks, std::string_view title, std::string& result,
+                  size_t resultSize);
 
 // The drive table as before the program's start.
 void ResetFileSelector();

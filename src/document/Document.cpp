@@ -5,8 +5,6 @@
 
 #include "platform/machine/HeapBudget.h"
 #include "platform/machine/RecordPool.h"
-#include "shell/Navigation.h"
-#include "shell/PageViewer.h"
 
 namespace qor {
 
@@ -117,8 +115,7 @@ void FreeLinkChain(Link* first) {
   }
 }
 
-namespace {
-void FreeAllLines() {
+void FreeDocumentLines() {
   Line* line = document.firstLine;
   while (line) {
     Line* next = line->next;
@@ -127,25 +124,16 @@ void FreeAllLines() {
   }
   document.firstLine = document.topLine = document.bottomLine = nullptr;
 }
-}  // namespace
 
-void FreeDocument() {
-  FreeAllLines();
-  CompactLevels();
-  NewEmptyDocument();
-}
-
-void NewEmptyDocument() {
+void StartEmptyDocument() {
   document.firstLine = NewLine();
   document.topLine = document.firstLine;
   document.bottomLine = nullptr;
   CheckMemory();
-  ResetLinkCursor();
-  RedrawPage();
 }
 
 void ResetDocument() {
-  FreeAllLines();
+  FreeDocumentLines();
   document.memoryOk = true;
 }
 

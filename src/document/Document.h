@@ -54,8 +54,10 @@ Line* DeleteLine(Line* line);
 Link* NewLink();
 void InsertLinkByColumn(Line* line, Link* link);
 void FreeLinkChain(Link* first);
-void FreeDocument();
-void NewEmptyDocument();
+// Frees every line and its links; the chain is empty afterwards.
+void FreeDocumentLines();
+// One empty line as the whole document (after FreeDocumentLines).
+void StartEmptyDocument();
 
 // Frees everything without touching the screen or the levels (tests, shutdown).
 void ResetDocument();

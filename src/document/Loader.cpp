@@ -5,7 +5,6 @@
 
 #include "platform/machine/FileService.h"
 #include "document/Document.h"
-#include "shell/PageViewer.h"
 #include "base/UpperCase.h"
 
 namespace qor {
@@ -222,17 +221,11 @@ void ReadPlainForm(TextSource& text) {
 
 }  // namespace
 
-void LoadDocument(bool redraw) {
-  if (loader.textFileName.empty() || !FileExists(loader.textFileName)) {
-    ShowLevelIndicator();
-    return;
-  }
-  FreeDocument();
+bool TextFileExists() { return !loader.textFileName.empty() && FileExists(loader.textFileName); }
+
+LoadOutcome ReadDocumentFiles() {
   TextSource text;
-  if (!text.file.Open(loader.textFileName, kReadBuffer)) {
-    ShowLevelIndicator();
-    return;
-  }
+  if (!text.file.Open(loader.textFileName, kReadBuffer)) return LoadOutcome::kCannotOpen;
   if (loader.indexFileName.empty() || !FileExists(loader.indexFileName)) {
     ReadPlainForm(text);
     text.file.Close();
@@ -242,10 +235,9 @@ void LoadDocument(bool redraw) {
     const bool accepted = opened && ReadIndexedForm(text, index);
     index.Close();
     text.file.Close();
-    if (!accepted) return;
+    if (!accepted) return LoadOutcome::kRejected;
   }
-  if (redraw) RedrawPage();
-  ShowLevelIndicator();
+  return LoadOutcome::kLoaded;
 }
 
 void SetTextFile(const std::string& name) {

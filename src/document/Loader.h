@@ -17,7 +17,12 @@ LoaderState& Loader();
 std::string IndexFileNameFor(const std::string& name);
 // Names the pair to load next: the text (cut to 255 characters) and its index.
 void SetTextFile(const std::string& name);
-void LoadDocument(bool redraw);
+// True when the text named by SetTextFile exists.
+bool TextFileExists();
+// Reads the named pair into the freed document. kCannotOpen: the text could
+// not be opened; kRejected: the index was refused part-way (what was read stays).
+enum class LoadOutcome { kLoaded, kCannotOpen, kRejected };
+LoadOutcome ReadDocumentFiles();
 void ResetLoader();
 
 }  // namespace qor

@@ -10,7 +10,7 @@
 #include "platform/machine/WindowService.h"
 #include "screen/Input.h"
 #include "document/Document.h"
-#include "shell/PageViewer.h"
+#include "screen/ScreenLayout.h"
 #include "platform/machine/PrinterService.h"
 
 namespace qor {

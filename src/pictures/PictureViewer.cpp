@@ -18,6 +18,7 @@
 #include "screen/MessageBoxes.h"
 #include "document/Loader.h"
 #include "platform/machine/GraphicsPresentation.h"
+#include "screen/PictureInterlude.h"
 
 namespace qor {
 
@@ -206,6 +207,24 @@ void DrawAllHotAreas() {
   } while (a != viewer.ring);
   if (picture.currentHotArea) DrawSelectedHotArea(*picture.currentHotArea, viewer.colours);
   ShowGraphicsCursor();
+}
+
+void InstallPictureInterlude() {
+  PictureInterlude hooks;
+  hooks.pictureActive = [] { return Picture().pictureActive; };
+  hooks.leaveGraphics = LeaveGraphics;
+  hooks.resumePicture = ResumePicture;
+  hooks.blankScreen = [] {
+    if (!WindowIsOpen(CoverWindow())) {
+      WindowDefinition d;
+      d.foreground = 7;
+      d.background = 0;
+      OpenWindow(d);
+      return;
+    }
+    PutOnTop(CoverWindow());
+  };
+  SetPictureInterlude(hooks);
 }
 
 void ResetPictureViewer() {

@@ -45,6 +45,9 @@ void DrawAllHotAreas();
 bool GraphicsOnScreen();
 // Puts the viewer and every picture module beneath it (decoder, header,
 // graphics modes, crosshair, graphics library) back into their start state.
+// Installs LeaveGraphics and ResumePicture as the text interludes' brackets.
+void InstallPictureInterlude();
+
 void ResetPictureViewer();
 
 }  // namespace qor

@@ -47,6 +47,9 @@ class Console {
   virtual void Shutdown() = 0;
   // Where pictures are shown; null when the back end cannot show graphics.
   virtual GraphicsPresenter* Graphics() { return nullptr; }
+  // True once after the back end lost what it showed (a resize, say): the
+  // next graphics frame must then be sent whole.
+  virtual bool TakeLostPicture() { return false; }
 };
 
 // A console that shows nothing and reads nothing: the program runs headless.

@@ -4,11 +4,11 @@
 
 #include "settings/ColourScheme.h"
 #include "settings/Settings.h"
-#include "pictures/PictureViewer.h"
 #include "platform/TextScreen.h"
 #include "platform/machine/WindowService.h"
 #include "screen/DrawBox.h"
 #include "screen/Input.h"
+#include "screen/PictureInterlude.h"
 
 namespace qor {
 
@@ -175,8 +175,8 @@ void ShowHelp() {
   // F1 inside the pages does nothing, also when they are opened other than by the key.
   const bool hookWasEnabled = HelpHookEnabled();
   SetHelpHookEnabled(false);
-  const bool inPicture = Picture().pictureActive;
-  if (inPicture) LeaveGraphics();
+  const bool inPicture = InterludePictureActive();
+  if (inPicture) InterludeLeave();
   const Interrupted interrupted = Interrupt();
   HideMouse();
   const bool mono = MonochromeDisplay();
@@ -204,7 +204,7 @@ void ShowHelp() {
   CloseWindow(window);
   Resume(interrupted);
   ShowMouse();
-  if (inPicture) ResumePicture();
+  if (inPicture) InterludeResume();
   SetHelpHookEnabled(hookWasEnabled);
 }
 

@@ -1,5 +1,7 @@
 #include "screen/Input.h"
 
+#include "settings/Settings.h"
+
 #include "platform/machine/DosInput.h"
 
 namespace qor {
@@ -19,8 +21,8 @@ MouseState mouse;
 }  // namespace
 
 MouseState& Mouse() { return mouse; }
-uint8_t ActionButton() { return buttonRoles[mouse.leftHandedMouse ? 1 : 0][0]; }
-uint8_t BackButton() { return buttonRoles[mouse.leftHandedMouse ? 1 : 0][1]; }
+uint8_t ActionButton() { return buttonRoles[TheSettings().leftHandedMouse ? 1 : 0][0]; }
+uint8_t BackButton() { return buttonRoles[TheSettings().leftHandedMouse ? 1 : 0][1]; }
 
 void SetHelpHook(HelpHook hook) { keys.helpHook = hook ? hook : DoNothing; }
 void SetHelpHookEnabled(bool enabled) { keys.helpHookEnabled = enabled; }

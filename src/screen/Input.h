@@ -45,7 +45,6 @@ enum MouseButton : uint8_t { kLeftButton = 0, kRightButton = 1, kMiddleButton = 
 
 struct MouseState {
   bool mousePresent = false;
-  bool leftHandedMouse = false;
   bool cursorShown = false;
   bool previousButtons[3] = {false, false, false};
   bool pixelCoordinates = false;

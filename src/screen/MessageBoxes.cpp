@@ -4,8 +4,7 @@
 #include <string>
 
 #include "settings/ColourScheme.h"
-#include "pictures/CoverWindow.h"
-#include "pictures/PictureViewer.h"
+#include "screen/PictureInterlude.h"
 #include "platform/Machine.h"
 #include "platform/machine/WindowService.h"
 #include "screen/DrawBox.h"
@@ -36,7 +35,6 @@ struct MessageBoxState {
   Button buttons[kButtons + 1];  // 1..3
   uint8_t boxForeground = 14, boxBackground = 4;
   uint8_t highlightForeground = 15, highlightBackground = 1;
-  PictureInterlude interlude;
   bool prepared = false;
 };
 MessageBoxState boxes;
@@ -74,31 +72,6 @@ void Prepare() {
   }
   boxes.prepared = true;
 }
-
-bool DefaultPictureActive() { return Picture().pictureActive; }
-void DefaultLeaveGraphics() { LeaveGraphics(); }
-void DefaultResumePicture() { ResumePicture(); }
-
-void DefaultBlankScreen() {
-  if (WindowIsOpen(CoverWindow())) {
-    PutOnTop(CoverWindow());
-    return;
-  }
-  WindowDefinition d;
-  d.foreground = 7;
-  d.background = 0;
-  OpenWindow(d);
-}
-
-bool InterludePictureActive() {
-  return boxes.interlude.pictureActive ? boxes.interlude.pictureActive() : DefaultPictureActive();
-}
-bool InterludeInGraphics() {
-  return boxes.interlude.inGraphicsMode ? boxes.interlude.inGraphicsMode() : DefaultPictureActive();
-}
-void InterludeLeave() { (boxes.interlude.leaveGraphics ? boxes.interlude.leaveGraphics : DefaultLeaveGraphics)(); }
-void InterludeResume() { (boxes.interlude.resumePicture ? boxes.interlude.resumePicture : DefaultResumePicture)(); }
-void InterludeBlank() { (boxes.interlude.blankScreen ? boxes.interlude.blankScreen : DefaultBlankScreen)(); }
 
 void DrawButton(int n, bool highlighted) {
   const Button& b = boxes.buttons[n];
@@ -250,8 +223,6 @@ void FatalMessage(std::string_view text1, std::string_view text2, std::string_vi
   MessageBox(text1, text2, text3);
   ExitProgram(1);
 }
-
-void SetPictureInterlude(const PictureInterlude& interlude) { boxes.interlude = interlude; }
 
 void ResetMessageBoxes() { boxes = MessageBoxState{}; }
 

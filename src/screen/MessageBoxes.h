@@ -11,17 +11,6 @@ int AskQuestion(int x, int y, std::string_view text);
 void ShowMessage(std::string_view text1, std::string_view text2 = {}, std::string_view text3 = {});
 [[noreturn]] void FatalMessage(std::string_view text1, std::string_view text2, std::string_view text3 = {});
 
-// Brackets for a text interlude while a picture is shown; installed by the
-// picture viewer so that this module needs nothing of it.
-struct PictureInterlude {
-  bool (*pictureActive)() = nullptr;
-  bool (*inGraphicsMode)() = nullptr;
-  void (*leaveGraphics)() = nullptr;
-  void (*resumePicture)() = nullptr;
-  void (*blankScreen)() = nullptr;  // puts the cover window on top
-};
-void SetPictureInterlude(const PictureInterlude& interlude);
-
 void ResetMessageBoxes();
 
 }  // namespace qor

@@ -9,7 +9,6 @@
 #include "screen/Input.h"
 #include "screen/MenuDefinitions.h"
 #include "screen/MenuEngine.h"
-#include "shell/PageViewer.h"
 
 namespace qor {
 
@@ -71,8 +70,6 @@ void CloseIfOpen(Window& window) {
 
 ScreenLayout& Layout() { return layout; }
 
-void DetectDisplay() { SetMonochromeDisplay(TheConsole().Monochrome()); }
-
 void BuildScreen() {
   // A second build without a tear-down would leave the first stack open beneath.
   if (layout.built) TearDownScreen();
@@ -104,7 +101,7 @@ void BuildScreen() {
   text.background = Colour(TextColour).background;
   layout.textWindow = OpenWindow(text);
   layout.built = true;
-  Page().scrollIndicatorShown = false;
+  layout.scrollIndicatorShown = false;
   ShowMouse();
 }
 
@@ -123,8 +120,10 @@ void TearDownScreen() {
   }
   layout.built = false;
   ShowMouse();
-  Page().scrollIndicatorShown = false;
+  layout.scrollIndicatorShown = false;
 }
+
+void SetScrollIndicatorShown(bool shown) { layout.scrollIndicatorShown = shown; }
 
 void DrawTitleLine() {
   if (!WindowIsOpen(layout.titleWindow)) return;

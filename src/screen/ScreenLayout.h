@@ -4,6 +4,9 @@
 
 namespace qor {
 
+// Rows of the text window: one page.
+inline constexpr int kPageRows = 20;
+
 struct ScreenLayout {
   Window titleWindow = kNoWindow;
   Window statusWindow = kNoWindow;
@@ -13,13 +16,15 @@ struct ScreenLayout {
   Window textWindow = kNoWindow;
   bool built = false;
   bool builtWithMenuBar = true;
+  bool scrollIndicatorShown = false;  // "Blättern" stands on the info line
 };
 ScreenLayout& Layout();
 
-void DetectDisplay();
 void BuildScreen();
 void TearDownScreen();
 void DrawTitleLine();
+// The page viewer tells whether it left the scroll indicator on the info line.
+void SetScrollIndicatorShown(bool shown);
 
 void ResetScreenLayout();
 

@@ -7,8 +7,7 @@
 #include "settings/SettingsFile.h"
 #include "base/Cp437.h"
 #include "platform/machine/FileService.h"
-#include "screen/ScreenLayout.h"
-#include "shell/MainLoop.h"
+#include "platform/Machine.h"
 
 namespace qor {
 
@@ -110,6 +109,8 @@ const char* ColourLabel(ColourEntry e) {
 bool MonochromeDisplay() { return colours.monochromeDisplay; }
 void SetMonochromeDisplay(bool monochrome) { colours.monochromeDisplay = monochrome; }
 
+void DetectDisplay() { SetMonochromeDisplay(TheConsole().Monochrome()); }
+
 void SetDefaultColours() {
   DetectDisplay();
   FillDefaults();
@@ -118,12 +119,12 @@ void SetDefaultColours() {
 }
 
 void LoadColourAndSettingsFiles() {
-  const std::string& colourFile = Main().colourFileName;
+  const std::string colourFile = kColourFileName;
   if (FileExists(colourFile) && !ReadColourFile(colourFile)) {
     // A rejected colour file ends the loading: the settings keep their defaults too.
     return;
   }
-  LoadSettingsFile(Main().settingsFileName);
+  LoadSettingsFile(kSettingsFileName);
 }
 
 void RecomputeDerivedColours() {
@@ -145,7 +146,7 @@ void SaveColourFile() {
     bytes.push_back(colours.scheme.entries[e].background);
   }
   // Written through a temporary file and a rename; a failure is not reported.
-  WriteWholeFile(Main().colourFileName, bytes);
+  WriteWholeFile(kColourFileName, bytes);
 }
 
 void ResetColourScheme() {

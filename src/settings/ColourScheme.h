@@ -51,6 +51,11 @@ const char* ColourLabel(ColourEntry e);
 bool MonochromeDisplay();
 void SetMonochromeDisplay(bool monochrome);
 
+// The colour file, opened by bare name in the current directory.
+inline constexpr char kColourFileName[] = "QOR.COL";
+
+// monochromeDisplay as the console reports it.
+void DetectDisplay();
 void SetDefaultColours();
 void LoadColourAndSettingsFiles();
 void RecomputeDerivedColours();

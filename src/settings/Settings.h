@@ -8,7 +8,7 @@ namespace qor {
 inline constexpr int kTitleSize = 51;
 
 struct Settings {
-  // leftHandedMouse lives with the mouse state (screen/Input.h).
+  bool leftHandedMouse = false;  // swaps the action and the back button
   bool mouseBarUnlabelled = true;
   bool menuBarShown = true;
   bool cursorKeysSelectLinks = false;

@@ -4,7 +4,6 @@
 
 #include "settings/Settings.h"
 #include "platform/machine/FileService.h"
-#include "screen/Input.h"
 
 namespace qor {
 
@@ -23,7 +22,7 @@ bool LoadSettingsFile(const std::string& name) {
     return false;
   }
   // A flag byte is true only as 'T'; a short file leaves the rest as read so far.
-  bool* flags[] = {&Mouse().leftHandedMouse, &TheSettings().mouseBarUnlabelled,
+  bool* flags[] = {&TheSettings().leftHandedMouse, &TheSettings().mouseBarUnlabelled,
                    &TheSettings().menuBarShown, &TheSettings().cursorKeysSelectLinks};
   for (bool* flag : flags) {
     uint8_t f = 0;

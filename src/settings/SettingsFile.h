@@ -7,6 +7,9 @@
 
 namespace qor {
 
+// Opened by bare name in the current directory.
+inline constexpr char kSettingsFileName[] = "QOR.SET";
+
 // Reads the file into the settings; false when it is absent or rejected
 // (then nothing changed).
 bool LoadSettingsFile(const std::string& name);

@@ -20,6 +20,7 @@
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"
 #include "shell/TextSearch.h"
+#include "shell/DocumentLoading.h"
 
 namespace qor {
 
@@ -83,6 +84,8 @@ void TextTurn() {
 
 MainState& Main() { return state; }
 
+void RequestFirstLinkSelection() { state.selectFirstLinkPending = true; }
+
 void InitMainState() {
   state.exitRequested = false;
   ResetSettings();
@@ -92,6 +95,7 @@ void InitMainState() {
   MenuEngine().hintLineEnabled = true;
   InitInput(nullptr);
   InstallHelpScreens();  // the help screens become the hook of the F1 key
+  InstallPictureInterlude();  // messages and help in front of a picture
   Loader().textFileName.clear();
   Loader().indexFileName.clear();
   ResetTextSearch();
@@ -159,8 +163,6 @@ void ShutDown() {
 
 int MainLoop(const std::vector<std::string>& arguments) {
   OpenCoverWindow();
-  state.colourFileName = "QOR.COL";
-  state.settingsFileName = "QOR.SET";
   InitMainState();
   ScanDrives();
   SetDefaultColours();

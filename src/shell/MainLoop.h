@@ -13,8 +13,6 @@ struct MainState {
   bool selectFirstLinkPending = false;
   // The key of this turn stands for a step on a mouse bar, not a cursor key.
   bool fromMouseBar = false;
-  std::string colourFileName = "QOR.COL";
-  std::string settingsFileName = "QOR.SET";
 };
 MainState& Main();
 
@@ -22,6 +20,8 @@ MainState& Main();
 // Returns the exit status when the program ends.
 int MainLoop(const std::vector<std::string>& arguments);
 void InitMainState();
+// The loop selects the page's first link at its next turn.
+void RequestFirstLinkSelection();
 void StartupLoad(const std::vector<std::string>& arguments);
 void LoadWithWaitBox();
 // Tears the screen down and ends the program.

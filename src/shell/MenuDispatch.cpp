@@ -1,12 +1,10 @@
 #include "shell/MenuDispatch.h"
 
-#include "dialogs/ColourDialogs.h"
 #include "settings/ColourScheme.h"
-#include "dialogs/ConfigurationDialog.h"
-#include "dialogs/FileSelector.h"
 #include "screen/HelpScreens.h"
 #include "screen/MenuDefinitions.h"
 #include "shell/MainLoop.h"
+#include "shell/DialogCommands.h"
 
 namespace qor {
 
@@ -23,7 +21,7 @@ void RunMenuChoice(MenuChoice choice) {
   } else if (choice == kChoiceSaveColours) {
     SaveColourFile();
   } else if (choice == kChoiceConfiguration) {
-    ConfigurationDialog();
+    ConfigurationCommand();
   }
   // Any other choice does nothing.
 }

@@ -18,6 +18,7 @@
 #include "document/Loader.h"
 #include "shell/MainLoop.h"
 #include "shell/PageViewer.h"
+#include "shell/DocumentLoading.h"
 
 namespace qor {
 
@@ -100,7 +101,7 @@ void FindAnchorAndShow() {
   doc.topLine = target ? target : doc.firstLine;
   RedrawPage();
   ShowLevelIndicator();
-  Main().selectFirstLinkPending = true;
+  RequestFirstLinkSelection();
 }
 
 void LoadText(const std::string& name) {
@@ -134,6 +135,8 @@ void RunProgramLevel(const std::string& path, const std::string& arguments) {
 }  // namespace
 
 LinkCursor& TheLinkCursor() { return cursor; }
+
+void SetSelectedLinkPaint(uint8_t attribute) { TheLinkCursor().paintAttribute = attribute; }
 NavigationState& Navigation() { return navigation; }
 
 void ResetLinkCursor() {
@@ -316,7 +319,7 @@ void ActivateLink() {
   }
   if (!active.SameDocument()) {
     LoadText(path);
-    Main().selectFirstLinkPending = true;
+    RequestFirstLinkSelection();
   }
   FindAnchorAndShow();
 }

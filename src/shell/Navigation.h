@@ -15,6 +15,8 @@ struct LinkCursor {
   uint8_t paintAttribute = 0;
 };
 LinkCursor& TheLinkCursor();
+// The attribute the selected link is painted with (after a colour change).
+void SetSelectedLinkPaint(uint8_t attribute);
 
 struct Level {
   // The whole text file name, so that a long path is reloaded as it was.

@@ -64,17 +64,17 @@ void UpdateScrollIndicator() {
   const Window info = Layout().infoLineWindow;
   if (!WindowIsOpen(info)) return;
   if (!page.moreAbove && !page.moreBelow) {
-    if (!page.scrollIndicatorShown) return;
+    if (!Layout().scrollIndicatorShown) return;
     UseWindow(info);
     GotoXY(kScrollColumn, 1);
     WriteRepeated(' ', kScrollBlankWidth);
-    page.scrollIndicatorShown = false;
+    SetScrollIndicatorShown(false);
     return;
   }
   UseWindow(info);
-  if (!page.scrollIndicatorShown) {
+  if (!Layout().scrollIndicatorShown) {
     WriteInfo(kScrollColumn, kScrollLabel);
-    page.scrollIndicatorShown = true;
+    SetScrollIndicatorShown(true);
   }
   const int length = static_cast<int>(kScrollLabel.size);
   const char up = page.moreAbove ? kArrowUp : ' ';

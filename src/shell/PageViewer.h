@@ -2,16 +2,14 @@
 // One page of the document: 20 rows of the text window, with the scroll and
 // level indicators on the info line.
 #include "document/Document.h"
+#include "screen/ScreenLayout.h"
 
 namespace qor {
-
-inline constexpr int kPageRows = 20;
 
 struct PageState {
   Line* pageLines[kPageRows + 1] = {};  // rows 1..20; null for an empty row
   bool moreAbove = false;
   bool moreBelow = false;
-  bool scrollIndicatorShown = false;
 };
 
 PageState& Page();

@@ -1,10 +1,10 @@
-#include "dialogs/FileSelector.h"
 #include "settings/Settings.h"
 #include "pictures/PictureViewer.h"
 #include "screen/HelpScreens.h"
 #include "screen/Input.h"
 #include "shell/MainLoop.h"
 #include "shell/Navigation.h"
+#include "shell/DialogCommands.h"
 
 namespace qor {
 

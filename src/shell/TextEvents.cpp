@@ -1,8 +1,5 @@
 // What a key or a click does while a text page is shown.
-#include "dialogs/ColourDialogs.h"
 #include "settings/ColourScheme.h"
-#include "dialogs/ConfigurationDialog.h"
-#include "dialogs/FileSelector.h"
 #include "settings/Settings.h"
 #include "pictures/PagePrinting.h"
 #include "platform/Machine.h"
@@ -12,6 +9,7 @@
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"
 #include "shell/TextSearch.h"
+#include "shell/DialogCommands.h"
 
 namespace qor {
 
@@ -80,7 +78,7 @@ void CharacterKey(uint8_t c) {
     case 'S': case 's': SearchCommand(); break;
     case 'F': case 'f': ChangeColoursCommand(); break;
     case 'P': case 'p': PrintCurrentPage(); break;
-    case 'A': case 'a': ConfigurationDialog(); break;
+    case 'A': case 'a': ConfigurationCommand(); break;
     case 'L': case 'l': LoadTextCommand(); break;
     case kKeyEsc:
       if (Navigation().levelList) GoBack();

@@ -93,7 +93,7 @@ TEST_F(ConfigurationDialogTest, EscapeChangesNothing) {
     run.console.Idle(2);
     run.console.Check([&] {
       EXPECT_EQ(run.ScreenDump(), before);
-      EXPECT_FALSE(Mouse().leftHandedMouse);
+      EXPECT_FALSE(TheSettings().leftHandedMouse);
       EXPECT_TRUE(TheSettings().menuBarShown);
       EXPECT_EQ(Title(), "");
       EXPECT_FALSE(run.console.Shown().cursorVisible);
@@ -115,13 +115,13 @@ TEST_F(ConfigurationDialogTest, TogglesByKeyAndClickAreAppliedByF10) {
   program.console.Key(' ');                            // Space does not toggle
   program.console.Check([&] {
     EXPECT_FALSE(Marked(2));
-    EXPECT_FALSE(Mouse().leftHandedMouse) << "nothing is applied before confirming";
+    EXPECT_FALSE(TheSettings().leftHandedMouse) << "nothing is applied before confirming";
   });
   program.console.Extended(kScanF10);
   program.console.Idle(2);
   program.console.Check([&] {
     EXPECT_FALSE(program.ScreenContains("Allgemeine Konfiguration"));
-    EXPECT_TRUE(Mouse().leftHandedMouse);
+    EXPECT_TRUE(TheSettings().leftHandedMouse);
     EXPECT_EQ(ActionButton(), kRightButton);
     EXPECT_TRUE(TheSettings().cursorKeysSelectLinks);
     EXPECT_FALSE(TheSettings().mouseBarUnlabelled);
@@ -244,7 +244,7 @@ TEST_F(ConfigurationDialogTest, EnterInTheTitleFieldGoesToTheFirstBox) {
   program.console.Extended(kScanF10);
   program.console.Idle();
   program.console.Check([&] {
-    EXPECT_TRUE(Mouse().leftHandedMouse);
+    EXPECT_TRUE(TheSettings().leftHandedMouse);
     EXPECT_EQ(Title(), "") << "Enter typed nothing into the field";
   });
   EXPECT_FALSE(program.Run());
@@ -275,7 +275,7 @@ TEST_F(ConfigurationDialogTest, SavingWritesTheFileAndApplies) {
       run.console.Idle(2);
       run.console.Check([&] {
         EXPECT_FALSE(run.ScreenContains("Allgemeine Konfiguration")) << run.ScreenDump();
-        EXPECT_TRUE(Mouse().leftHandedMouse);
+        EXPECT_TRUE(TheSettings().leftHandedMouse);
         EXPECT_EQ(Title(), "Hallo");
       });
       EXPECT_FALSE(run.Run());
@@ -290,7 +290,7 @@ TEST_F(ConfigurationDialogTest, SavingWritesTheFileAndApplies) {
     again.console.Idle(2);
     again.console.Key('a');
     again.console.Check([&] {
-      EXPECT_TRUE(Mouse().leftHandedMouse);
+      EXPECT_TRUE(TheSettings().leftHandedMouse);
       EXPECT_EQ(Title(), "Hallo");
       EXPECT_EQ(again.console.Cells(kBoxColumn, BoxRow(1), 1), "X");
       EXPECT_NE(again.console.RowText(kFieldRow).find("Hallo"), std::string::npos);

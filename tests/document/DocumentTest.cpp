@@ -4,6 +4,7 @@
 #include "platform/machine/HeapBudget.h"
 #include "document/Document.h"
 #include "support/ProgramHarness.h"
+#include "shell/DocumentLoading.h"
 
 namespace qor {
 namespace {

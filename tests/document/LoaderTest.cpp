@@ -11,6 +11,7 @@
 #include "document/Loader.h"
 #include "support/IndexBuilder.h"
 #include "support/ProgramHarness.h"
+#include "shell/DocumentLoading.h"
 
 namespace qor {
 namespace {

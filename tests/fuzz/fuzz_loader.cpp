@@ -10,6 +10,7 @@
 #include "document/Document.h"
 #include "document/Loader.h"
 #include "support/MemoryFileSystem.h"
+#include "shell/DocumentLoading.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string all(reinterpret_cast<const char*>(data), size);

@@ -28,6 +28,7 @@ TEST_F(HelpScreensPictureTest, ThePictureMakesWayForTheHelpAndComesBack) {
   const uint16_t pictureMode = Geometry().currentMode;
   ASSERT_NE(pictureMode, 3);
   InstallHelpScreens();
+  InstallPictureInterlude();  // as start-up does
 
   bool textModeHelp = false;
   machine.console.Extended(0x3B);

@@ -5,6 +5,7 @@
 #include "platform/machine/DosInput.h"
 #include "screen/Input.h"
 #include "support/ProgramHarness.h"
+#include "settings/Settings.h"
 
 namespace qor {
 namespace {
@@ -74,7 +75,7 @@ TEST_F(InputTest, HeldAndReleasedButtons) {
 TEST_F(InputTest, ButtonRolesFollowLeftHandedness) {
   EXPECT_EQ(ActionButton(), 0);
   EXPECT_EQ(BackButton(), 1);
-  Mouse().leftHandedMouse = true;
+  TheSettings().leftHandedMouse = true;
   EXPECT_EQ(ActionButton(), 1);
   EXPECT_EQ(BackButton(), 0);
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "screen/MenuEngineFixture.h"
+#include "settings/Settings.h"
 
 namespace qor {
 namespace {
@@ -283,7 +284,7 @@ TEST_F(MenuEngineTest, KeysAreIgnoredWhileTheButtonIsHeld) {
 }
 
 TEST_F(MenuEngineTest, LeftHandedTheRightButtonDrivesTheMenus) {
-  Mouse().leftHandedMouse = true;
+  TheSettings().leftHandedMouse = true;
   console.Click(3, 0, kRightButton);
   console.Click(5, 2, kLeftButton);  // the back button does nothing here
   console.Click(5, 6, kRightButton);

@@ -11,6 +11,7 @@
 #include "platform/machine/WindowService.h"
 #include "screen/Input.h"
 #include "screen/MessageBoxes.h"
+#include "screen/PictureInterlude.h"
 #include "support/ProgramHarness.h"
 
 namespace qor::test {
@@ -193,6 +194,7 @@ TEST_F(MessageBoxTest, MonochromeQuestionBoxColours) {
   EXPECT_EQ(AskQuestion(12, 8, "?"), 1);
   SetMonochromeDisplay(false);
   ResetMessageBoxes();
+  ResetPictureInterlude();
 }
 
 int leaves = 0, resumes = 0;

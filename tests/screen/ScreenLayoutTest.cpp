@@ -101,13 +101,13 @@ TEST_F(ScreenLayoutTest, TearDownClosesWhatTheBuildOpened) {
   TheSettings().menuBarShown = false;
   BuildScreen();
   const ScreenLayout built = Layout();
-  Page().scrollIndicatorShown = true;
+  SetScrollIndicatorShown(true);
   TheSettings().menuBarShown = true;
   TearDownScreen();
   for (Window w : {built.titleWindow, built.statusWindow, built.infoLineWindow, built.upperMouseBar,
                    built.lowerMouseBar, built.textWindow})
     EXPECT_FALSE(WindowIsOpen(w)) << w;
-  EXPECT_FALSE(Page().scrollIndicatorShown);
+  EXPECT_FALSE(Layout().scrollIndicatorShown);
   EXPECT_EQ(CurrentWindow(), kNoWindow);
   // And again with the menu bar: nothing is left over for a third build.
   BuildScreen();

@@ -16,6 +16,7 @@
 #include "support/IndexBuilder.h"
 #include "platform/Machine.h"
 #include "support/MemoryProcessRunner.h"
+#include "shell/DocumentLoading.h"
 
 namespace qor::test {
 namespace {

@@ -13,6 +13,7 @@
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"
 #include "support/ProgramHarness.h"
+#include "shell/DocumentLoading.h"
 
 namespace qor::test {
 

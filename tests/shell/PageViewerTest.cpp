@@ -191,7 +191,7 @@ TEST_F(PageViewerTest, ScrollIndicatorFollowsTheSection) {
   EXPECT_EQ(CharAt(15, 1), 0x19);
   NumberedLines(3);  // no more scrolling: the indicator is blanked
   for (int col = 2; col < 16; ++col) EXPECT_EQ(CharAt(col, 1), ' ') << col;
-  EXPECT_FALSE(Page().scrollIndicatorShown);
+  EXPECT_FALSE(Layout().scrollIndicatorShown);
   EXPECT_EQ(AttributeAt(2, 1), Colour(StatusColour).Attribute());
 }
 

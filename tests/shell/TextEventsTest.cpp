@@ -11,6 +11,7 @@
 #include "shell/PageViewerFixture.h"
 #include "shell/TextSearch.h"
 #include "support/IndexBuilder.h"
+#include "shell/DocumentLoading.h"
 
 namespace qor::test {
 namespace {
@@ -168,12 +169,12 @@ TEST_F(TextEventTest, BackButtonIsEscape) {
 }
 
 TEST_F(TextEventTest, LeftHandedMouseSwapsTheRoles) {
-  Mouse().leftHandedMouse = true;
+  TheSettings().leftHandedMouse = true;
   Handle(MouseEvent(0, 7, kRightButton, false));
   EXPECT_EQ(SelectedIndex(), 2);
   Handle(MouseEvent(40, 10, kLeftButton, false));
   EXPECT_TRUE(Main().exitRequested);
-  Mouse().leftHandedMouse = false;
+  TheSettings().leftHandedMouse = false;
 }
 
 struct BarCase {

@@ -53,6 +53,7 @@ void RemoveCrosshair(std::vector<uint8_t>& rgb, int width, int height) {
 void SetCrosshairOverlay(const CrosshairOverlay& overlay) { presentation.overlay = overlay; }
 
 bool PresentGraphics(Console& console) {
+  if (console.TakeLostPicture()) InvalidateGraphicsPresentation();
   GraphicsPresenter* presenter = console.Graphics();
   if (!GraphicsModeActive()) {
     if (presentation.presented && presenter) presenter->Remove();

@@ -10,7 +10,6 @@
 #include "platform/terminal/TerminalGraphics.h"
 #include "platform/terminal/TerminalKeyMap.h"
 #include "platform/terminal/TerminalSession.h"
-#include "platform/machine/GraphicsPresentation.h"
 
 namespace qor {
 
@@ -292,7 +291,7 @@ void TerminalConsole::CheckResize() {
   if (!TakeTerminalResize()) return;
   TakeTerminalSize();
   if (ownGraphics_) ownGraphics_->Invalidate();
-  InvalidateGraphicsPresentation();
+  lostPicture_ = true;
 }
 
 void TerminalConsole::PresentText(const TextScreen& screen) {

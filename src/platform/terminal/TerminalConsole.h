@@ -77,6 +77,11 @@ class TerminalConsole : public Console {
   void Resume() override;
   void Shutdown() override;
   GraphicsPresenter* Graphics() override { return graphics_; }
+  bool TakeLostPicture() override {
+    const bool lost = lostPicture_;
+    lostPicture_ = false;
+    return lost;
+  }
 
   // Pictures are shown by the method the terminal answered for; another
   // presenter can be put in its place.
@@ -90,6 +95,7 @@ class TerminalConsole : public Console {
   TerminalOptions options_;
   bool monochrome_ = false;
   bool started_ = false;
+  bool lostPicture_ = false;
   TerminalRendererState renderer_;
   FrameProducerState producer_;
   std::vector<TerminalEvent> incoming_;

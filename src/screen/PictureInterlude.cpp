@@ -1,0 +1,36 @@
+#include "screen/PictureInterlude.h"
+
+#include "platform/machine/WindowService.h"
+
+namespace qor {
+
+namespace {
+
+PictureInterlude interlude;
+
+void OpenBlackWindow() {
+  WindowDefinition d;
+  d.foreground = 7;
+  d.background = 0;
+  OpenWindow(d);
+}
+
+}  // namespace
+
+void SetPictureInterlude(const PictureInterlude& hooks) { interlude = hooks; }
+
+bool InterludePictureActive() { return interlude.pictureActive && interlude.pictureActive(); }
+bool InterludeInGraphics() {
+  return interlude.inGraphicsMode ? interlude.inGraphicsMode() : InterludePictureActive();
+}
+void InterludeLeave() {
+  if (interlude.leaveGraphics) interlude.leaveGraphics();
+}
+void InterludeResume() {
+  if (interlude.resumePicture) interlude.resumePicture();
+}
+void InterludeBlank() { (interlude.blankScreen ? interlude.blankScreen : OpenBlackWindow)(); }
+
+void ResetPictureInterlude() { interlude = PictureInterlude{}; }
+
+}  // namespace qor

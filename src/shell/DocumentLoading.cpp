@@ -1,0 +1,41 @@
+#include "shell/DocumentLoading.h"
+
+#include "document/Document.h"
+#include "document/Loader.h"
+#include "shell/Navigation.h"
+#include "shell/PageViewer.h"
+
+namespace qor {
+
+void FreeDocument() {
+  FreeDocumentLines();
+  CompactLevels();
+  NewEmptyDocument();
+}
+
+void NewEmptyDocument() {
+  StartEmptyDocument();
+  ResetLinkCursor();
+  RedrawPage();
+}
+
+void LoadDocument(bool redraw) {
+  if (!TextFileExists()) {
+    ShowLevelIndicator();
+    return;
+  }
+  FreeDocument();
+  switch (ReadDocumentFiles()) {
+    case LoadOutcome::kCannotOpen:
+      ShowLevelIndicator();
+      return;
+    case LoadOutcome::kRejected:
+      return;
+    case LoadOutcome::kLoaded:
+      break;
+  }
+  if (redraw) RedrawPage();
+  ShowLevelIndicator();
+}
+
+}  // namespace qor
