@@ -90,7 +90,7 @@ TEST_F(DocumentTest, AppendLineAfterInsertsBeforeTheSuccessor) {
 TEST_F(DocumentTest, InsertLinkByColumnKeepsEqualColumnsInOrder) {
   Make(1);
   int serial = 0;
-  for (uint8_t column : {5, 2, 5, 9, 2}) {
+  for (uint8_t column : std::initializer_list<uint8_t>{5, 2, 5, 9, 2}) {
     Link* link = NewLink();
     link->column = column;
     link->extent = static_cast<uint8_t>(serial++);

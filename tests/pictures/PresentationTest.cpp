@@ -35,7 +35,7 @@ class PresentationTest : public PictureTest {
 };
 
 TEST_F(PresentationTest, ThePictureGoesWithoutTheCrosshair) {
-  for (uint16_t mode : {18, 19}) {
+  for (uint16_t mode : std::initializer_list<uint16_t>{18, 19}) {
     SCOPED_TRACE(mode);
     if (mode == 19) ShowNoise(320, 200, 8);
     else ShowNoise(640, 480, 4);

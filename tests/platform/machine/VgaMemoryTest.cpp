@@ -21,7 +21,7 @@ class VgaMemoryTest : public ::testing::Test {
 
 TEST_F(VgaMemoryTest, TheMapMaskChoosesThePlanesWritten) {
   const uint8_t bytes[2] = {0xAA, 0x55};
-  for (uint8_t mask : {0x01, 0x06, 0x08, 0x0F, 0x00}) {
+  for (uint8_t mask : std::initializer_list<uint8_t>{0x01, 0x06, 0x08, 0x0F, 0x00}) {
     ResetVga();
     VgaSelectLayout(VgaLayout::kPlanar, 640, 480, 80);
     PortOut(0x3C4, 2);
