@@ -103,18 +103,6 @@ void WaitForKeyOrClick() {
   }
 }
 
-char AltKeyLetter(uint8_t scanCode) {
-  static constexpr char kTop[] = "QWERTYUIOP";
-  static constexpr char kMiddle[] = "ASDFGHJKL";
-  static constexpr char kBottom[] = "ZXCVBNM";
-  static constexpr char kDigits[] = "1234567890";
-  if (scanCode >= 0x10 && scanCode <= 0x19) return kTop[scanCode - 0x10];
-  if (scanCode >= 0x1E && scanCode <= 0x26) return kMiddle[scanCode - 0x1E];
-  if (scanCode >= 0x2C && scanCode <= 0x32) return kBottom[scanCode - 0x2C];
-  if (scanCode >= 0x78 && scanCode <= 0x81) return kDigits[scanCode - 0x78];
-  return 0;
-}
-
 void ShowMouse() {
   if (mouse.mousePresent && !mouse.cursorShown) {
     MouseSetCursor(true);

@@ -3,6 +3,8 @@
 // an InputEvent; F1 opens the help screens from wherever a key is read.
 #include <cstdint>
 
+#include "base/PcKeyboard.h"
+
 namespace qor {
 
 struct InputEvent {
@@ -17,24 +19,6 @@ struct InputEvent {
   bool fromWheel = false;  // the key is a wheel notch
 };
 
-// Extended key scan codes the program uses.
-enum ScanCode : uint8_t {
-  kScanShiftTab = 0x0F,
-  kScanF1 = 0x3B,
-  kScanF9 = 0x43,
-  kScanF10 = 0x44,
-  kScanHome = 0x47,
-  kScanUp = 0x48,
-  kScanPgUp = 0x49,
-  kScanLeft = 0x4B,
-  kScanRight = 0x4D,
-  kScanEnd = 0x4F,
-  kScanDown = 0x50,
-  kScanPgDn = 0x51,
-  kScanDel = 0x53,
-  kScanCtrlPgDn = 0x76,
-  kScanCtrlPgUp = 0x84,
-};
 
 inline constexpr uint8_t kKeyBackspace = 8;
 inline constexpr uint8_t kKeyTab = 9;
@@ -67,7 +51,6 @@ void ReadEvent(InputEvent& event);
 // The event holds the extended key with this scan code.
 inline bool IsExtendedKey(const InputEvent& e, uint8_t scanCode) { return e.character == 0 && e.scanCode == scanCode; }
 void WaitForKeyOrClick();
-char AltKeyLetter(uint8_t scanCode);
 
 void ShowMouse();
 void HideMouse();
