@@ -1,5 +1,7 @@
 #include "pictures/GraphicsModes.h"
 
+#include "base/VideoModes.h"
+
 #include "pictures/GraphicsCursor.h"
 #include "platform/machine/DosInput.h"
 #include "platform/machine/GraphicsLibrary.h"
@@ -28,21 +30,22 @@ void DetectAdapter() {
 
 void SetModeGeometry(uint16_t mode) {
   ModeGeometry& g = geometry;
-  g.planarMode = mode == 14 || mode == 16 || mode == 18;
-  g.linearMode = mode == 19;
-  switch (mode) {
-    case 14: g.screenWidth = 640; g.screenHeight = 200; g.bytesPerLine = 80; g.textRows = 25; g.textColumns = 80; break;
-    case 16: g.screenWidth = 640; g.screenHeight = 350; g.bytesPerLine = 80; g.textRows = 25; g.textColumns = 80; break;
-    case 18: g.screenWidth = 640; g.screenHeight = 480; g.bytesPerLine = 80; g.textRows = 30; g.textColumns = 80; break;
-    case 19: g.screenWidth = 320; g.screenHeight = 200; g.bytesPerLine = 320; g.textRows = 25; g.textColumns = 40; break;
-    default:
-      // Text mode: the mouse driver's 640 x 200 units; the rest stays.
-      g.screenWidth = 640;
-      g.screenHeight = 200;
-      return;
+  const VideoMode* m = FindVideoMode(mode);
+  g.planarMode = m && !m->linear;
+  g.linearMode = m && m->linear;
+  if (!m) {
+    // Text mode: the mouse driver's 640 x 200 units; the rest stays.
+    g.screenWidth = 640;
+    g.screenHeight = 200;
+    return;
   }
-  g.cellWidth = static_cast<uint16_t>(g.screenWidth / g.textColumns);
-  g.cellHeight = static_cast<uint16_t>(g.screenHeight / g.textRows);
+  g.screenWidth = m->width;
+  g.screenHeight = m->height;
+  g.bytesPerLine = m->bytesPerLine;
+  g.textRows = m->textRows;
+  g.textColumns = m->textColumns;
+  g.cellWidth = m->CellWidth();
+  g.cellHeight = m->CellHeight();
 }
 
 void SetVideoMode(uint16_t mode) {

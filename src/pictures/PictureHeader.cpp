@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/VideoModes.h"
 #include "pictures/GraphicsModes.h"
 
 namespace qor {
@@ -118,18 +119,9 @@ void SetStandardColours() {
 void ChoosePictureMode() {
   const ModeGeometry& g = Geometry();
   const uint16_t w = header.width, h = header.height;
-  int mode = 0;
-  if (flags.linear256) {
-    if (g.vgaPresent && w == 320 && h == 200) mode = 19;
-  } else if (w == 640 && h == 200) {
-    mode = 14;
-  } else if (w == 640 && h == 350) {
-    mode = 16;
-  } else if (g.vgaPresent && w == 640 && h == 480) {
-    mode = 18;
-  }
+  const uint16_t mode = ModeForPicture(w, h, flags.linear256, g.vgaPresent);
   flags.unsupportedPicture = mode == 0;
-  if (mode) flags.pictureMode = static_cast<uint16_t>(mode);
+  if (mode) flags.pictureMode = mode;
 }
 
 void ReadPictureHeader(const char* name) {

@@ -1,5 +1,7 @@
 #include "platform/machine/GraphicsLibrary.h"
 
+#include "base/VideoModes.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -69,26 +71,14 @@ void SetGraphicsAdapter(AdapterType type) {
 
 bool GraphicsSetMode(int mode) {
   const AdapterType adapter = GraphicsAdapter();
-  switch (mode) {
-    case 3:
-      VgaSelectLayout(VgaLayout::kText, 0, 0, 0);
-      break;
-    case 14:
-    case 16:
-    case 18:
-      if (adapter == AdapterType::kNone || (mode == 18 && adapter != AdapterType::kVga)) return false;
-      VgaSelectLayout(VgaLayout::kPlanar, 640, mode == 14 ? 200 : mode == 16 ? 350 : 480, 80);
-      VgaLoadStandardPalette(false);
-      library.cellHeight = mode == 14 ? 8 : mode == 16 ? 14 : 16;
-      break;
-    case 19:
-      if (adapter != AdapterType::kVga) return false;
-      VgaSelectLayout(VgaLayout::kLinear, 320, 200, 320);
-      VgaLoadStandardPalette(true);
-      library.cellHeight = 8;
-      break;
-    default:
-      return false;
+  if (mode == 3) {
+    VgaSelectLayout(VgaLayout::kText, 0, 0, 0);
+  } else {
+    const VideoMode* m = FindVideoMode(mode);
+    if (!m || adapter == AdapterType::kNone || (m->vgaOnly && adapter != AdapterType::kVga)) return false;
+    VgaSelectLayout(m->linear ? VgaLayout::kLinear : VgaLayout::kPlanar, m->width, m->height, m->bytesPerLine);
+    VgaLoadStandardPalette(m->linear);
+    library.cellHeight = m->CellHeight();
   }
   library.mode = mode;
   library.position = TextPosition{};
