@@ -1,4 +1,5 @@
 #include "dialogs/DriveTable.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -21,5 +22,8 @@ bool DriveIsReady(int drive) {
 }
 
 void ResetDriveTable() { table = DriveTable{}; }
+namespace {
+const StateReset driveTableReset(StateFloor::kDialogs, ResetDriveTable);
+}  // namespace
 
 }  // namespace qor

@@ -12,6 +12,7 @@
 #include "platform/machine/WindowService.h"
 #include "screen/DrawBox.h"
 #include "screen/Input.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -536,5 +537,8 @@ void ResetFileSelector() {
   selector = SelectorState{};
   ResetDriveTable();
 }
+namespace {
+const StateReset fileSelectorReset(StateFloor::kDialogs, ResetFileSelector);
+}  // namespace
 
 }  // namespace qor

@@ -5,6 +5,7 @@
 
 #include "platform/machine/HeapBudget.h"
 #include "platform/machine/RecordPool.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -136,5 +137,8 @@ void ResetDocument() {
   FreeDocumentLines();
   document.memoryOk = true;
 }
+namespace {
+const StateReset documentReset(StateFloor::kDocument, ResetDocument);
+}  // namespace
 
 }  // namespace qor

@@ -6,6 +6,7 @@
 #include "platform/machine/FileService.h"
 #include "document/Document.h"
 #include "base/UpperCase.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -246,5 +247,8 @@ void SetTextFile(const std::string& name) {
 }
 
 void ResetLoader() { loader = LoaderState{}; }
+namespace {
+const StateReset loaderReset(StateFloor::kDocument, ResetLoader);
+}  // namespace
 
 }  // namespace qor

@@ -2,6 +2,7 @@
 
 #include "pictures/GraphicsModes.h"
 #include "screen/Input.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -42,5 +43,8 @@ void LowerCoverWindow() {
 }
 
 void ResetCoverWindow() { cover = kNoWindow; }
+namespace {
+const StateReset coverWindowReset(StateFloor::kPictures, ResetCoverWindow);
+}  // namespace
 
 }  // namespace qor

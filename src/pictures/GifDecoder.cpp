@@ -15,6 +15,7 @@
 #include "platform/machine/VgaMemory.h"
 #include "screen/Input.h"
 #include "screen/MessageBoxes.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -250,5 +251,8 @@ void ResetGifDecoder() {
   FreeRowStore();
   store = RowStore{};
 }
+namespace {
+const StateReset gifDecoderReset(StateFloor::kPictures, ResetGifDecoder);
+}  // namespace
 
 }  // namespace qor

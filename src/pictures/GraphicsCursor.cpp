@@ -5,6 +5,7 @@
 #include "platform/GraphicsPresenter.h"
 #include "platform/machine/VgaMemory.h"
 #include "platform/machine/GraphicsPresentation.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -132,5 +133,8 @@ void ResetGraphicsCursor() {
   cursor = CrosshairState{};
   SetCrosshairOverlay(CrosshairOverlay{});
 }
+namespace {
+const StateReset graphicsCursorReset(StateFloor::kPictures, ResetGraphicsCursor);
+}  // namespace
 
 }  // namespace qor

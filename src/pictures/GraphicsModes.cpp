@@ -7,6 +7,7 @@
 #include "platform/machine/GraphicsLibrary.h"
 #include "platform/Machine.h"
 #include "screen/Input.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -66,5 +67,8 @@ void ResetGraphicsModes() {
   geometry = ModeGeometry{};
   DetectAdapter();
 }
+namespace {
+const StateReset graphicsModesReset(StateFloor::kPictures, ResetGraphicsModes);
+}  // namespace
 
 }  // namespace qor

@@ -12,6 +12,7 @@
 #include "document/Document.h"
 #include "screen/ScreenLayout.h"
 #include "platform/machine/PrinterService.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -174,5 +175,8 @@ void PrintCurrentPage() {
 }
 
 void ResetPagePrinting() { printer = PrinterState{}; }
+namespace {
+const StateReset pagePrintingReset(StateFloor::kPictures, ResetPagePrinting);
+}  // namespace
 
 }  // namespace qor

@@ -5,6 +5,7 @@
 
 #include "base/VideoModes.h"
 #include "pictures/GraphicsModes.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -143,5 +144,8 @@ void ResetPictureHeader() {
   header = PictureHeader{};
   flags = PictureFlags{};
 }
+namespace {
+const StateReset pictureHeaderReset(StateFloor::kPictures, ResetPictureHeader);
+}  // namespace
 
 }  // namespace qor

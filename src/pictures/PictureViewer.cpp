@@ -19,6 +19,7 @@
 #include "document/Loader.h"
 #include "platform/machine/GraphicsPresentation.h"
 #include "screen/PictureInterlude.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -238,5 +239,8 @@ void ResetPictureViewer() {
   viewer = ViewerState{};
   picture = PictureState{};
 }
+namespace {
+const StateReset pictureViewerReset(StateFloor::kPictures, ResetPictureViewer);
+}  // namespace
 
 }  // namespace qor

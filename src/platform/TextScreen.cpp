@@ -1,4 +1,5 @@
 #include "platform/TextScreen.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 namespace {
@@ -14,5 +15,8 @@ void ResetTextScreen() {
     screen.cells[i + 1] = 0x07;
   }
 }
+namespace {
+const StateReset textScreenReset(StateFloor::kPorts, ResetTextScreen);
+}  // namespace
 
 }  // namespace qor

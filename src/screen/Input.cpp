@@ -3,6 +3,7 @@
 #include "settings/Settings.h"
 
 #include "platform/machine/DosInput.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -146,5 +147,8 @@ void ResetInput() {
   mouse = MouseState{};
   ResetDosInput();
 }
+namespace {
+const StateReset inputReset(StateFloor::kScreen, ResetInput);
+}  // namespace
 
 }  // namespace qor

@@ -1,4 +1,5 @@
 #include "screen/MenuDefinitions.h"
+#include "base/ProgramState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -73,5 +74,8 @@ MenuTable& MainMenus() {
 }
 
 void ResetMenuDefinitions() { definitions = MenuDefinitionsState{}; }
+namespace {
+const StateReset menuDefinitionsReset(StateFloor::kScreen, ResetMenuDefinitions);
+}  // namespace
 
 }  // namespace qor

@@ -4,6 +4,7 @@
 
 #include "settings/ColourScheme.h"
 #include "platform/Machine.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -444,5 +445,8 @@ MenuChoice MenuSelect(InputEvent& event) {
 }
 
 void ResetMenuEngine() { engine = MenuEngineState{}; }
+namespace {
+const StateReset menuEngineReset(StateFloor::kScreen, ResetMenuEngine);
+}  // namespace
 
 }  // namespace qor

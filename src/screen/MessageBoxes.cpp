@@ -9,6 +9,7 @@
 #include "platform/machine/WindowService.h"
 #include "screen/DrawBox.h"
 #include "screen/Input.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -225,5 +226,8 @@ void FatalMessage(std::string_view text1, std::string_view text2, std::string_vi
 }
 
 void ResetMessageBoxes() { boxes = MessageBoxState{}; }
+namespace {
+const StateReset messageBoxesReset(StateFloor::kScreen, ResetMessageBoxes);
+}  // namespace
 
 }  // namespace qor

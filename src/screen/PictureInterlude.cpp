@@ -1,6 +1,7 @@
 #include "screen/PictureInterlude.h"
 
 #include "platform/machine/WindowService.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -32,5 +33,8 @@ void InterludeResume() {
 void InterludeBlank() { (interlude.blankScreen ? interlude.blankScreen : OpenBlackWindow)(); }
 
 void ResetPictureInterlude() { interlude = PictureInterlude{}; }
+namespace {
+const StateReset pictureInterludeReset(StateFloor::kScreen, ResetPictureInterlude);
+}  // namespace
 
 }  // namespace qor

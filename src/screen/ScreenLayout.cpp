@@ -9,6 +9,7 @@
 #include "screen/Input.h"
 #include "screen/MenuDefinitions.h"
 #include "screen/MenuEngine.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -139,5 +140,8 @@ void DrawTitleLine() {
 }
 
 void ResetScreenLayout() { layout = ScreenLayout{}; }
+namespace {
+const StateReset screenLayoutReset(StateFloor::kScreen, ResetScreenLayout);
+}  // namespace
 
 }  // namespace qor

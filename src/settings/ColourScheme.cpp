@@ -8,6 +8,7 @@
 #include "base/Cp437.h"
 #include "platform/machine/FileService.h"
 #include "platform/Machine.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -154,6 +155,9 @@ void ResetColourScheme() {
   FillDefaults();
   RecomputeDerivedColours();
 }
+namespace {
+const StateReset colourSchemeReset(StateFloor::kSettings, ResetColourScheme);
+}  // namespace
 
 void UseColour(const ColourPair& pair) {
   SetForeground(pair.foreground);

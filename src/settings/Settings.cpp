@@ -1,4 +1,5 @@
 #include "settings/Settings.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 namespace {
@@ -6,4 +7,7 @@ Settings settings;
 }
 Settings& TheSettings() { return settings; }
 void ResetSettings() { settings = Settings{}; }
+namespace {
+const StateReset settingsReset(StateFloor::kSettings, ResetSettings);
+}  // namespace
 }  // namespace qor

@@ -21,6 +21,7 @@
 #include "shell/PageViewer.h"
 #include "shell/TextSearch.h"
 #include "shell/DocumentLoading.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -178,5 +179,8 @@ int MainLoop(const std::vector<std::string>& arguments) {
 }
 
 void ResetMainState() { state = MainState{}; }
+namespace {
+const StateReset mainStateReset(StateFloor::kShell, ResetMainState);
+}  // namespace
 
 }  // namespace qor

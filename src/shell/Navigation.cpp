@@ -19,6 +19,7 @@
 #include "shell/MainLoop.h"
 #include "shell/PageViewer.h"
 #include "shell/DocumentLoading.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -452,5 +453,8 @@ void ResetNavigation() {
   ResetLinkCursor();
   std::memset(notedPictureFile, 0, sizeof notedPictureFile);
 }
+namespace {
+const StateReset navigationReset(StateFloor::kShell, ResetNavigation);
+}  // namespace
 
 }  // namespace qor

@@ -7,6 +7,7 @@
 #include "screen/Input.h"
 #include "screen/ScreenLayout.h"
 #include "shell/Navigation.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -233,5 +234,8 @@ void ScrollEnd() {
 }
 
 void ResetPageViewer() { page = PageState{}; }
+namespace {
+const StateReset pageViewerReset(StateFloor::kShell, ResetPageViewer);
+}  // namespace
 
 }  // namespace qor

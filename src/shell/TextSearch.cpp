@@ -14,6 +14,7 @@
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"
 #include "base/UpperCase.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -205,5 +206,8 @@ void SearchCommand() {
 }
 
 void ResetTextSearch() { request = SearchRequest{}; }
+namespace {
+const StateReset textSearchReset(StateFloor::kShell, ResetTextSearch);
+}  // namespace
 
 }  // namespace qor

@@ -1,5 +1,7 @@
 #include "support/ProgramHarness.h"
 
+#include "base/ProgramState.h"
+
 #include "settings/ColourScheme.h"
 #include "dialogs/DriveTable.h"
 #include "dialogs/FileSelector.h"
@@ -30,33 +32,9 @@ namespace {
 [[noreturn]] void ThrowProgramEnded(int status) { throw ProgramEnded{status}; }
 }  // namespace
 
-void ResetProgramState() {
-  ResetDocument();
-  ResetNavigation();
-  ResetPictureViewer();
-  ResetCoverWindow();
-  ResetLoader();
-  ResetMainState();
-  ResetPageViewer();
-  ResetScreenLayout();
-  ResetMenuEngine();
-  ResetMessageBoxes();
-  ResetColourScheme();
-  ResetSettings();
-  ResetTextSearch();
-  ResetInput();
-  ResetWindowService();
-  ResetTextScreen();
-  ResetDriveRoots();
-  ResetHeapBudget();
-  ResetPagePrinting();
-  ResetFileSelector();
-  ResetDriveTable();
-  InstallPrinter(nullptr);
-}
-
 ProgramHarness::ProgramHarness() {
   ResetProgramState();
+  InstallPrinter(nullptr);
   InstallMachine(&console, &files);
   InstallPrinter(&printer);
   SetProgramEndHandler(ThrowProgramEnded);
@@ -64,6 +42,7 @@ ProgramHarness::ProgramHarness() {
 
 ProgramHarness::~ProgramHarness() {
   ResetProgramState();
+  InstallPrinter(nullptr);
   SetProgramEndHandler(nullptr);
   InstallMachine(nullptr, nullptr);
 }

@@ -13,8 +13,6 @@
 
 namespace qor::test {
 
-// Puts every module back into its state before start-up.
-void ResetProgramState();
 
 struct ProgramEnded {
   int status;

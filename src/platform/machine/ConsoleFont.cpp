@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Cp437.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -136,5 +137,8 @@ const Cp437Font* FontForHeight(int height) {
 }
 
 void ResetConsoleFont() { cache = FontCache{}; }
+namespace {
+const StateReset consoleFontReset(StateFloor::kMachine, ResetConsoleFont);
+}  // namespace
 
 }  // namespace qor

@@ -7,6 +7,7 @@
 #include "platform/Machine.h"
 #include "platform/TextScreen.h"
 #include "platform/machine/GraphicsPresentation.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -111,5 +112,8 @@ void MouseDriverSetGeometry(uint16_t width, uint16_t height) {
 }
 
 void ResetDosInput() { input = DosInputState{}; }
+namespace {
+const StateReset dosInputReset(StateFloor::kMachine, ResetDosInput);
+}  // namespace
 
 }  // namespace qor

@@ -4,6 +4,7 @@
 
 #include "base/Cp437.h"
 #include "platform/Machine.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -63,6 +64,9 @@ void ResetDriveRoots() {
   for (auto& r : files.driveRoots) r.clear();
   files.driveRoots['C' - 'A'] = "/";
 }
+namespace {
+const StateReset driveRootsReset(StateFloor::kMachine, ResetDriveRoots);
+}  // namespace
 
 const std::string& DriveRoot(char letter) {
   static const std::string none;

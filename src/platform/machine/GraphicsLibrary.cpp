@@ -8,6 +8,7 @@
 
 #include "platform/machine/ConsoleFont.h"
 #include "platform/machine/VgaMemory.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -158,5 +159,8 @@ void ResetGraphicsLibrary() {
   library = LibraryState{};
   ResetVga();
 }
+namespace {
+const StateReset graphicsLibraryReset(StateFloor::kMachine, ResetGraphicsLibrary);
+}  // namespace
 
 }  // namespace qor

@@ -4,6 +4,7 @@
 
 #include "platform/machine/GraphicsLibrary.h"
 #include "platform/machine/VgaMemory.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -96,5 +97,8 @@ void InvalidateGraphicsPresentation() {
 }
 
 void ResetGraphicsPresentation() { presentation = PresentationState{}; }
+namespace {
+const StateReset graphicsPresentationReset(StateFloor::kMachine, ResetGraphicsPresentation);
+}  // namespace
 
 }  // namespace qor

@@ -1,4 +1,5 @@
 #include "platform/machine/HeapBudget.h"
+#include "base/ProgramState.h"
 
 #include <cstdlib>
 
@@ -40,5 +41,8 @@ void ResetHeapBudget() {
   heap.budget = 0;
   heap.inUse = 0;
 }
+namespace {
+const StateReset heapBudgetReset(StateFloor::kMachine, ResetHeapBudget);
+}  // namespace
 
 }  // namespace qor

@@ -1,4 +1,5 @@
 #include "platform/machine/VgaMemory.h"
+#include "base/ProgramState.h"
 
 #include <cstring>
 
@@ -191,5 +192,8 @@ void ResetVga() {
   vga = VgaState{};
   vga.generation = generation + 1;
 }
+namespace {
+const StateReset vgaReset(StateFloor::kMachine, ResetVga);
+}  // namespace
 
 }  // namespace qor

@@ -7,6 +7,7 @@
 
 #include "platform/Machine.h"
 #include "platform/TextScreen.h"
+#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -351,5 +352,8 @@ void ResetWindowService() {
   for (auto& c : ws.base) c = Cell{};
   ResetTextScreen();
 }
+namespace {
+const StateReset windowServiceReset(StateFloor::kMachine, ResetWindowService);
+}  // namespace
 
 }  // namespace qor
