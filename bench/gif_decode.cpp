@@ -45,8 +45,8 @@ int main(int argc, char** argv) {
     const Bytes file = MakeGif(shape, Pattern(s.width, s.height, 1 << s.bits, 42));
     files.AddFile("/B.GIF", file);
     ReadPictureHeader("B.GIF");
-    std::strcpy(Picture().pictureFileName, "B.GIF");
-    SetPictureMode(PictureInfo().pictureMode);
+    std::strcpy(ThePictureState().pictureFileName, "B.GIF");
+    SetPictureMode(ThePictureFlags().pictureMode);
 
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < repetitions; ++i) {

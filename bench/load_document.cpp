@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
   qor::HostFileSystem files;
   qor::InstallMachine(nullptr, &files);
   qor::NewEmptyDocument();
-  qor::Loader().textFileName = argv[1];
-  qor::Loader().indexFileName = qor::IndexFileNameFor(argv[1]);
+  qor::TheLoaderState().textFileName = argv[1];
+  qor::TheLoaderState().indexFileName = qor::IndexFileNameFor(argv[1]);
   const auto start = std::chrono::steady_clock::now();
   qor::LoadDocument(false);
   const auto end = std::chrono::steady_clock::now();

@@ -139,12 +139,12 @@ ConfigurationOutcome Apply(const WorkingSettings& w) {
   if (std::memcmp(w.title, s.title, kTitleSize) != 0) {
     std::memcpy(s.title, w.title, kTitleSize);
     if (!s.menuBarShown) {
-      UseWindow(Layout().titleWindow);
+      UseWindow(TheScreenLayout().titleWindow);
       DrawTitleLine();
     }
   }
   s.cursorKeysSelectLinks = w.flags[3];
-  UseWindow(Layout().textWindow);
+  UseWindow(TheScreenLayout().textWindow);
   return outcome;
 }
 

@@ -7,7 +7,7 @@ namespace {
 DriveTable table;
 }  // namespace
 
-DriveTable& Drives() { return table; }
+DriveTable& TheDriveTable() { return table; }
 
 void ScanDrives() {
   // DOS asks the BIOS for A and B and the free-space query for the rest;

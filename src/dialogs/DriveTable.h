@@ -9,7 +9,7 @@ struct DriveTable {
   bool driveAvailable[kDriveCount] = {};  // index 0 is drive A
   bool scanned = false;
 };
-DriveTable& Drives();
+DriveTable& TheDriveTable();
 
 // Fills driveAvailable; called once at program start.
 void ScanDrives();

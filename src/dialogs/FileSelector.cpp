@@ -171,7 +171,7 @@ void DrawDriveCell(int drive, bool current) {
 void DrawDriveCells() {
   HideMouse();
   for (int d = 1; d <= kDriveCellsShown; ++d)
-    if (Drives().driveAvailable[d - 1]) DrawDriveCell(d, false);
+    if (TheDriveTable().driveAvailable[d - 1]) DrawDriveCell(d, false);
   if (selector.currentDrive >= 1 && selector.currentDrive <= kDriveCellsShown)
     DrawDriveCell(selector.currentDrive, true);
   ShowMouse();
@@ -209,7 +209,7 @@ void DrawLayout(std::string_view title) {
   Put(kFilesHeadingColumn, kHeadingRow, kFilesHeading);
   Put(kDriveHeadingColumn, kHeadingRow, kDriveHeading);
 
-  UseColour(Colours().loadWorkingColour);
+  UseColour(TheColourScheme().loadWorkingColour);
   Box(kDirectoryBoxLeft, kBoxTop, kDirectoryBoxRight, kListBoxBottom, kMenuFrame.view());
   Box(kFileBoxLeft, kBoxTop, kFileBoxRight, kListBoxBottom, kMenuFrame.view());
   Box(kDriveBoxLeft, kBoxTop, kDriveBoxRight, kDriveBoxBottom, kSingleFrame.view());
@@ -275,7 +275,7 @@ void ChangeDrive(int drive) {
     MarkSelected(selector.directories, false);
     MarkSelected(selector.files, false);
   }
-  if (drive < 1 || drive > kDriveCount || !Drives().driveAvailable[drive - 1]) return;
+  if (drive < 1 || drive > kDriveCount || !TheDriveTable().driveAvailable[drive - 1]) return;
   if (drive == selector.currentDrive || !DriveIsReady(drive)) return;
   selector.currentDrive = drive;
   DrawDriveCells();
@@ -502,7 +502,7 @@ std::string DisplayForm(std::string_view name) {
 
 SelectorResult FileSelector(const std::vector<std::string>& masks, std::string_view title, std::string& result,
                   size_t resultSize) {
-  if (!Drives().scanned) ScanDrives();
+  if (!TheDriveTable().scanned) ScanDrives();
   selector = SelectorState{};
   selector.masks = masks;
   selector.result = &result;
@@ -519,7 +519,7 @@ SelectorResult FileSelector(const std::vector<std::string>& masks, std::string_v
   DrawLayout(title);
 
   if (const int start = CurrentDrive()) {
-    Drives().driveAvailable[start - 1] = true;
+    TheDriveTable().driveAvailable[start - 1] = true;
     ChangeDrive(start);
   }
   RunListModes();

@@ -83,7 +83,7 @@ void ReadField(InputFile& file, char* field, size_t size) {
 
 }  // namespace
 
-LoaderState& Loader() { return loader; }
+LoaderState& TheLoaderState() { return loader; }
 
 std::string IndexFileNameFor(const std::string& name) {
   const size_t dot = name.find('.');

@@ -11,7 +11,7 @@ struct LoaderState {
   std::string textFileName;   // at most 255 characters
   std::string indexFileName;
 };
-LoaderState& Loader();
+LoaderState& TheLoaderState();
 
 // The name up to its first '.', even inside a directory part, plus ".QDA".
 std::string IndexFileNameFor(const std::string& name);

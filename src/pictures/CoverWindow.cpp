@@ -30,7 +30,7 @@ void CloseCoverWindow() {
 }
 
 void RaiseCoverWindow() {
-  if (Geometry().currentMode != 3) return;
+  if (TheModeGeometry().currentMode != 3) return;
   HideMouse();
   PutOnTop(cover);
   ShowMouse();

@@ -86,12 +86,12 @@ struct EmitContext {
   std::unique_ptr<uint8_t[]> scratch;  // three more planes when rows are not kept
 };
 
-size_t RowOffset(uint32_t row) { return static_cast<size_t>(row) * Geometry().bytesPerLine; }
+size_t RowOffset(uint32_t row) { return static_cast<size_t>(row) * TheModeGeometry().bytesPerLine; }
 
 void EmitRow(void* opaque, uint32_t row, const uint8_t* pixels) {
   EmitContext& e = *static_cast<EmitContext*>(opaque);
   const PictureHeader& h = ThePictureHeader();
-  const PictureFlags& f = PictureInfo();
+  const PictureFlags& f = ThePictureFlags();
   if (row >= h.height) return;  // surplus pixel data
   const size_t bytes = h.bytesPerRow;
   if (f.linear256) {
@@ -133,9 +133,9 @@ void EmitRow(void* opaque, uint32_t row, const uint8_t* pixels) {
 RowStore& TheRowStore() { return store; }
 
 void SetPicturePalette() {
-  if (!Geometry().vgaPresent) return;
+  if (!TheModeGeometry().vgaPresent) return;
   const PictureHeader& h = ThePictureHeader();
-  if (PictureInfo().linear256) {
+  if (ThePictureFlags().linear256) {
     PortOut(0x3C6, 0xFF);
     for (int i = 0; i < 256; ++i) {
       PortOut(0x3C8, static_cast<uint8_t>(i));
@@ -156,7 +156,7 @@ void SetPicturePalette() {
 
 void SetPictureMode(uint16_t mode) {
   SetVideoMode(mode);
-  if (PictureInfo().hasColourTable && mode != 3) SetPicturePalette();
+  if (ThePictureFlags().hasColourTable && mode != 3) SetPicturePalette();
 }
 
 const char* DecodePictureData(bool keepRows) {
@@ -169,7 +169,7 @@ const char* DecodePictureData(bool keepRows) {
   auto tables = std::make_unique<LzwTables>();
   InputFile file;
   const char* fault = nullptr;
-  const std::string name(Picture().pictureFileName, strnlen(Picture().pictureFileName, 51));
+  const std::string name(ThePictureState().pictureFileName, strnlen(ThePictureState().pictureFileName, 51));
   if (file.Open(name, 4097)) {
     // The file service reads forward only: the bytes before the data are passed over.
     uint8_t skip[512];
@@ -187,13 +187,13 @@ const char* DecodePictureData(bool keepRows) {
   // An unopened file reads as empty, which gives the first fault of the stream.
   fault = DecodeLzwStream(file, h.width, *tables, EmitRow, &context);
   file.Close();
-  if (!PictureInfo().linear256) SelectPlanes(0xFF);
+  if (!ThePictureFlags().linear256) SelectPlanes(0xFF);
   return fault;
 }
 
 void DecodePicture(bool keepRows) {
   RaiseCoverWindow();
-  SetPictureMode(PictureInfo().pictureMode);
+  SetPictureMode(ThePictureFlags().pictureMode);
   HideGraphicsCursor();
   const char* fault = DecodePictureData(keepRows);
   if (fault) {
@@ -202,13 +202,13 @@ void DecodePicture(bool keepRows) {
     FatalMessage(fault, "GIF File is corrupt", "");
   }
   ShowGraphicsCursor();
-  PictureInfo().keptInMemory = keepRows;
+  ThePictureFlags().keptInMemory = keepRows;
 }
 
 void RedrawFromRowStore() {
   HideGraphicsCursor();
   const PictureHeader& h = ThePictureHeader();
-  const bool linear = PictureInfo().linear256;
+  const bool linear = ThePictureFlags().linear256;
   const size_t bytes = h.bytesPerRow < store.rowSize ? h.bytesPerRow : store.rowSize;
   RowNode* node = store.head;
   for (uint32_t r = 0; r < h.height && node; ++r, node = node->nextRow) {

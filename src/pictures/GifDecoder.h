@@ -22,7 +22,7 @@ RowStore& TheRowStore();
 // SetVideoMode, then the picture's palette in a graphics mode (mode 3 leaves graphics).
 void SetPictureMode(uint16_t mode);
 void SetPicturePalette();
-// Decodes Picture().pictureFileName per the current header; a corrupt stream is fatal.
+// Decodes ThePictureState().pictureFileName per the current header; a corrupt stream is fatal.
 void DecodePicture(bool keepRows);
 void RedrawFromRowStore();
 void FreeRowStore();

@@ -17,7 +17,7 @@ size_t SaveOffset(int line) {
 }
 
 void SaveArea() {
-  const ModeGeometry& g = Geometry();
+  const ModeGeometry& g = TheModeGeometry();
   cursor.savedLinear = g.linearMode;
   cursor.savedBytesPerLine = g.bytesPerLine;
   if (cursor.savedLinear) {
@@ -45,7 +45,7 @@ void RestoreArea() {
   PortOut(0x3C5, 0xFF);
 }
 
-bool CursorUsable() { return Mouse().mousePresent; }
+bool CursorUsable() { return TheMouseState().mousePresent; }
 
 // The presentation learns where the cross is and what it covers.
 void Announce() {
@@ -63,10 +63,10 @@ void Announce() {
 }
 }  // namespace
 
-CrosshairState& Crosshair() { return cursor; }
+CrosshairState& TheCrosshairState() { return cursor; }
 
 void ShowGraphicsCursor() {
-  if (!CursorUsable() || !Mouse().pixelCoordinates) return;
+  if (!CursorUsable() || !TheMouseState().pixelCoordinates) return;
   if (cursor.crosshairShown && cursor.crosshairSaved) return;
   MouseStatus status;
   MouseGetStatus(status);
@@ -84,7 +84,7 @@ void HideGraphicsCursor() {
 }
 
 void MoveGraphicsCursor() {
-  if (!cursor.crosshairShown || !Mouse().pixelCoordinates) return;
+  if (!cursor.crosshairShown || !TheMouseState().pixelCoordinates) return;
   if (cursor.crosshairEvent.x == cursor.lastCrosshairX && cursor.crosshairEvent.y == cursor.lastCrosshairY) return;
   // Only a saved area is put back: restoring a stale one would paint old
   // pixels into the picture.
@@ -93,7 +93,7 @@ void MoveGraphicsCursor() {
 }
 
 void DrawGraphicsCursor() {
-  const ModeGeometry& g = Geometry();
+  const ModeGeometry& g = TheModeGeometry();
   const int x = cursor.crosshairEvent.x;
   const int y = cursor.crosshairEvent.y;
   cursor.lastCrosshairX = static_cast<uint16_t>(x);

@@ -20,7 +20,7 @@ struct CrosshairState {
   uint8_t planarSave[4][17][3] = {};
   uint8_t linearSave[17][17] = {};
 };
-CrosshairState& Crosshair();
+CrosshairState& TheCrosshairState();
 
 void ShowGraphicsCursor();
 void HideGraphicsCursor();

@@ -19,7 +19,7 @@ struct ModeGeometry {
   bool egaPresent = false;
   bool vgaPresent = false;
 };
-ModeGeometry& Geometry();
+ModeGeometry& TheModeGeometry();
 
 // Once at start: the adapter type sets vgaPresent or egaPresent.
 void DetectAdapter();

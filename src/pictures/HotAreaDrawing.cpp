@@ -54,7 +54,7 @@ void Draw(const HotArea& a, bool selected, const HotAreaColours& colours) {
     SetTextPosition(a.row, a.column);
     SetTextColour(static_cast<uint8_t>(colours.captionColour));
     WriteText(a.caption, static_cast<int>(sizeof a.caption));
-    const ModeGeometry& g = Geometry();
+    const ModeGeometry& g = TheModeGeometry();
     const int len = static_cast<int>(strnlen(a.caption, sizeof a.caption));
     const bool atLeft = a.column == 1;
     const bool atRight = a.column - 1 + len == g.textColumns;

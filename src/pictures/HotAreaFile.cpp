@@ -61,7 +61,7 @@ bool HotAreaFileRejected(std::string_view name) {
 }
 
 void ComputeCellRectangle(HotArea& a) {
-  const ModeGeometry& g = Geometry();
+  const ModeGeometry& g = TheModeGeometry();
   if (a.caption[0] == 0) {
     std::memcpy(a.caption, "unbekannt", 10);
     a.column = 1;

@@ -84,7 +84,7 @@ void ChooseRowLayout() {
 }  // namespace
 
 PictureHeader& ThePictureHeader() { return header; }
-PictureFlags& PictureInfo() { return flags; }
+PictureFlags& ThePictureFlags() { return flags; }
 
 bool GifReader::Byte(uint8_t& byte) {
   if (!file.ReadByte(byte)) return false;
@@ -118,7 +118,7 @@ void SetStandardColours() {
 }
 
 void ChoosePictureMode() {
-  const ModeGeometry& g = Geometry();
+  const ModeGeometry& g = TheModeGeometry();
   const uint16_t w = header.width, h = header.height;
   const uint16_t mode = ModeForPicture(w, h, flags.linear256, g.vgaPresent);
   flags.unsupportedPicture = mode == 0;

@@ -30,7 +30,7 @@ struct PictureFlags {
 };
 
 PictureHeader& ThePictureHeader();
-PictureFlags& PictureInfo();
+PictureFlags& ThePictureFlags();
 
 // Reads the header of the file name (up to 51 characters); the verdict is
 // left in headerFault, unsupportedPicture and pictureMode. The screen is untouched.

@@ -41,12 +41,12 @@ void CopyName(char (&field)[52], std::string_view name) {
 
 }  // namespace
 
-PictureState& Picture() { return picture; }
+PictureState& ThePictureState() { return picture; }
 
 bool GraphicsOnScreen() { return viewer.graphicsOnScreen; }
 
 bool PreparePicture(const char* name) {
-  const ModeGeometry& g = Geometry();
+  const ModeGeometry& g = TheModeGeometry();
   if (!g.egaPresent && !g.vgaPresent) {
     ShowMessage(Cp437("Keine EGA/VGA Karte installiert.").view(), "", "");
     return false;
@@ -54,24 +54,24 @@ bool PreparePicture(const char* name) {
   const std::string pictureName(name, strnlen(name, 51));
   // The shown picture's mode and flags are kept as well: a refused picture
   // must leave the one on the screen able to come back.
-  const PictureFlags shownFlags = PictureInfo();
+  const PictureFlags shownFlags = ThePictureFlags();
   SavePictureHeader();
   ReadPictureHeader(pictureName.c_str());
   auto refuse = [&shownFlags] {
     ThePictureHeader() = viewer.savedPictureHeader;
-    PictureFlags& f = PictureInfo();
+    PictureFlags& f = ThePictureFlags();
     f.linear256 = shownFlags.linear256;
     f.hasColourTable = shownFlags.hasColourTable;
     f.pictureMode = shownFlags.pictureMode;
     return false;
   };
-  if (PictureInfo().headerFault || PictureInfo().unsupportedPicture) return refuse();
+  if (ThePictureFlags().headerFault || ThePictureFlags().unsupportedPicture) return refuse();
   std::string hotName = IndexFileNameFor(pictureName);
   if (hotName.size() > 51) hotName.resize(51);
   if (HotAreaFileRejected(hotName)) return refuse();
   CopyName(picture.pictureFileName, pictureName);
   CopyName(picture.hotAreaFileName, hotName);
-  SetModeGeometry(PictureInfo().pictureMode);
+  SetModeGeometry(ThePictureFlags().pictureMode);
   return true;
 }
 
@@ -102,13 +102,13 @@ void DiscardPicture() {
   picture.currentHotArea = nullptr;
   picture.pictureActive = false;
   picture.hotAreasLoaded = false;
-  PictureInfo().keptInMemory = false;
+  ThePictureFlags().keptInMemory = false;
 }
 
 void SavePictureHeader() { viewer.savedPictureHeader = ThePictureHeader(); }
 
 void LeaveGraphics() {
-  if (Geometry().currentMode == 3) return;
+  if (TheModeGeometry().currentMode == 3) return;
   SetPictureMode(3);
   LowerCoverWindow();
   viewer.graphicsOnScreen = false;
@@ -121,8 +121,8 @@ void ResumePicture() {
 
 void RedisplayPicture() {
   RaiseCoverWindow();
-  SetPictureMode(PictureInfo().pictureMode);
-  if (PictureInfo().keptInMemory) {
+  SetPictureMode(ThePictureFlags().pictureMode);
+  if (ThePictureFlags().keptInMemory) {
     RedrawFromRowStore();
   } else {
     if (TheRowStore().head) {
@@ -212,7 +212,7 @@ void DrawAllHotAreas() {
 
 void InstallPictureInterlude() {
   PictureInterlude hooks;
-  hooks.pictureActive = [] { return Picture().pictureActive; };
+  hooks.pictureActive = [] { return ThePictureState().pictureActive; };
   hooks.leaveGraphics = LeaveGraphics;
   hooks.resumePicture = ResumePicture;
   hooks.blankScreen = [] {

@@ -25,7 +25,7 @@ struct PictureState {
   HotArea* currentHotArea = nullptr;
 };
 
-PictureState& Picture();
+PictureState& ThePictureState();
 
 bool PreparePicture(const char* name);  // name: up to 51 characters
 void LoadHotAreas();

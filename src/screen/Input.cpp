@@ -21,7 +21,7 @@ MouseState mouse;
 
 }  // namespace
 
-MouseState& Mouse() { return mouse; }
+MouseState& TheMouseState() { return mouse; }
 uint8_t ActionButton() { return buttonRoles[TheSettings().leftHandedMouse ? 1 : 0][0]; }
 uint8_t BackButton() { return buttonRoles[TheSettings().leftHandedMouse ? 1 : 0][1]; }
 

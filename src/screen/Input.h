@@ -33,7 +33,7 @@ struct MouseState {
   bool previousButtons[3] = {false, false, false};
   bool pixelCoordinates = false;
 };
-MouseState& Mouse();
+MouseState& TheMouseState();
 
 // Button roles, rows indexed by leftHandedMouse: actionButton then backButton.
 inline constexpr uint8_t buttonRoles[2][2] = {{kLeftButton, kRightButton}, {kRightButton, kLeftButton}};

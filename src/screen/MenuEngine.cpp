@@ -110,7 +110,7 @@ void ClearPerCallState() {
 
 }  // namespace
 
-MenuEngineState& MenuEngine() { return engine; }
+MenuEngineState& TheMenuEngineState() { return engine; }
 
 int MenuTextLength(const char* text, int size) {
   int n = 0;

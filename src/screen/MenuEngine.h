@@ -71,7 +71,7 @@ struct MenuEngineState {
   bool hotkeyFound = false;
   bool keyDuringAlt = false;
 };
-MenuEngineState& MenuEngine();
+MenuEngineState& TheMenuEngineState();
 
 // Length of a text field that is 0-terminated when shorter than its size.
 int MenuTextLength(const char* text, int size = kMenuTextSize);

@@ -90,7 +90,7 @@ int ItemAt(const PopupList& list, int x, int y) {
 
 int PopupSelect(PopupList& list) {
   // A button already down before the list opened gives no release in it.
-  for (bool& b : Mouse().previousButtons) b = false;
+  for (bool& b : TheMouseState().previousButtons) b = false;
   HideMouse();
   PopupRun run{list};
   if (list.ownHintLine) run.hintWindow = OpenWindow(MenuColoured(0, 24, 79, 24));

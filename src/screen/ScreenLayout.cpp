@@ -69,7 +69,7 @@ void CloseIfOpen(Window& window) {
 
 }  // namespace
 
-ScreenLayout& Layout() { return layout; }
+ScreenLayout& TheScreenLayout() { return layout; }
 
 void BuildScreen() {
   // A second build without a tear-down would leave the first stack open beneath.
@@ -80,13 +80,13 @@ void BuildScreen() {
   if (layout.builtWithMenuBar) {
     OpenMenuBar();
   } else {
-    MenuEngine().menuBarActive = false;
+    TheMenuEngineState().menuBarActive = false;
     layout.titleWindow = OpenRow(0, MenuColour);
     DrawTitleLine();
     layout.statusWindow = OpenRow(24, MenuColour);
     GotoXY(1, 1);
     WriteString(" ");
-    WriteString(MenuEngine().statusText);
+    WriteString(TheMenuEngineState().statusText);
   }
   layout.infoLineWindow = OpenRow(1, StatusColour);
   layout.upperMouseBar = OpenRow(2, BarColour);

@@ -100,7 +100,7 @@ bool ReadColourFile(const std::string& name) {
 
 }  // namespace
 
-ColourScheme& Colours() { return colours.scheme; }
+ColourScheme& TheColourScheme() { return colours.scheme; }
 
 const char* ColourLabel(ColourEntry e) {
   if (e < 1 || e > kColourEntries) return "";

@@ -39,8 +39,8 @@ struct ColourScheme {
   ColourPair loadWorkingColour;
 };
 
-ColourScheme& Colours();
-inline ColourPair& Colour(ColourEntry e) { return Colours().entries[e]; }
+ColourScheme& TheColourScheme();
+inline ColourPair& Colour(ColourEntry e) { return TheColourScheme().entries[e]; }
 // Makes the pair the current window's text colours.
 void UseColour(const ColourPair& pair);
 inline void UseColour(ColourEntry e) { UseColour(Colour(e)); }

@@ -26,7 +26,7 @@ constexpr size_t kLoadResultSize = 256;
 void ChangeColoursCommand() {
   EditColourScheme();
   CheckMemory();
-  SetSelectedLinkPaint(Colours().selectedLinkAttribute);
+  SetSelectedLinkPaint(TheColourScheme().selectedLinkAttribute);
   ShowLevelIndicator();
   RedrawPage();
 }
@@ -42,11 +42,11 @@ void LoadTextCommand() {
   std::string result;
   if (FileSelector({std::string(kLoadMask.view())}, kLoadTitle.view(), result, kLoadResultSize) ==
       SelectorResult::kCancelled) {
-    if (Picture().pictureActive) ResumePicture();
+    if (ThePictureState().pictureActive) ResumePicture();
     return;
   }
   ClearLevels();
-  if (Picture().pictureActive) {
+  if (ThePictureState().pictureActive) {
     SavePictureHeader();
     DiscardPicture();
   }

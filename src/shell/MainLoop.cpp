@@ -44,7 +44,7 @@ bool LeavesPlainPicture(const InputEvent& e) {
 }
 
 void PictureTurn() {
-  if (!Picture().hotAreasLoaded) {
+  if (!ThePictureState().hotAreasLoaded) {
     do {
       ReadEventWithCursor(state.mainEvent);
     } while (!(state.mainEvent.happened && LeavesPlainPicture(state.mainEvent)));
@@ -55,7 +55,7 @@ void PictureTurn() {
     HandlePictureEvent();
   }
   if (state.exitRequested) {
-    const bool inPicture = Picture().pictureActive;
+    const bool inPicture = ThePictureState().pictureActive;
     if (inPicture) LeaveGraphics();
     if (AskExitQuestion()) ShutDown();
     state.exitRequested = false;
@@ -69,7 +69,7 @@ void TextTurn() {
     SelectNextLink();
   }
   const MenuChoice choice = MenuSelect(state.mainEvent);
-  UseWindow(Layout().textWindow);
+  UseWindow(TheScreenLayout().textWindow);
   if (IsExtendedKey(state.mainEvent, kScanF10)) state.exitRequested = true;
   if (state.exitRequested) {
     if (AskExitQuestion()) ShutDown();
@@ -83,7 +83,7 @@ void TextTurn() {
 
 }  // namespace
 
-MainState& Main() { return state; }
+MainState& TheMainState() { return state; }
 
 void RequestFirstLinkSelection() { state.selectFirstLinkPending = true; }
 
@@ -92,13 +92,13 @@ void InitMainState() {
   ResetSettings();
   state.selectFirstLinkPending = false;
   state.fromMouseBar = false;
-  MenuEngine().statusText.assign(kStatusText.view());
-  MenuEngine().hintLineEnabled = true;
+  TheMenuEngineState().statusText.assign(kStatusText.view());
+  TheMenuEngineState().hintLineEnabled = true;
   InitInput(nullptr);
   InstallHelpScreens();  // the help screens become the hook of the F1 key
   InstallPictureInterlude();  // messages and help in front of a picture
-  Loader().textFileName.clear();
-  Loader().indexFileName.clear();
+  TheLoaderState().textFileName.clear();
+  TheLoaderState().indexFileName.clear();
   ResetTextSearch();
   InitNavigation();
 }
@@ -122,7 +122,7 @@ void LoadWithWaitBox() {
   GotoXY(18 - static_cast<int>(kWait.size) / 2, 4);
   WriteString(kWait.view());
   ShowMouse();
-  Loader().indexFileName = IndexFileNameFor(Loader().textFileName);
+  TheLoaderState().indexFileName = IndexFileNameFor(TheLoaderState().textFileName);
   LoadDocument(false);
   state.selectFirstLinkPending = true;
   HideMouse();
@@ -136,7 +136,7 @@ void StartupLoad(const std::vector<std::string>& arguments) {
     std::string name = arguments[0];
     if (name.find('.') == std::string::npos) name += ".TXT";
     if (name.size() >= kFileNameSize) name.resize(kFileNameSize - 1);
-    Loader().textFileName = name;
+    TheLoaderState().textFileName = name;
     if (!name.empty() && FileExists(name)) {
       LoadWithWaitBox();
       return;
@@ -145,7 +145,7 @@ void StartupLoad(const std::vector<std::string>& arguments) {
   }
   std::string found;
   if (FindFirstFile("*.ZXT", found)) {
-    Loader().textFileName = found;
+    TheLoaderState().textFileName = found;
     LoadWithWaitBox();
   } else {
     NewEmptyDocument();
@@ -171,7 +171,7 @@ int MainLoop(const std::vector<std::string>& arguments) {
   CheckMemory();
   StartupLoad(arguments);
   for (;;) {
-    if (Picture().pictureActive)
+    if (ThePictureState().pictureActive)
       PictureTurn();
     else
       TextTurn();

@@ -14,7 +14,7 @@ struct MainState {
   // The key of this turn stands for a step on a mouse bar, not a cursor key.
   bool fromMouseBar = false;
 };
-MainState& Main();
+MainState& TheMainState();
 
 // The whole program; arguments are the command line without the program name.
 // Returns the exit status when the program ends.

@@ -62,13 +62,13 @@ void CopyName(char (&field)[N], std::string_view name) {
 
 std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
-Line* PageLine(int row) { return row >= 1 && row <= kPageRows ? Page().pageLines[row] : nullptr; }
+Line* PageLine(int row) { return row >= 1 && row <= kPageRows ? ThePageState().pageLines[row] : nullptr; }
 
 void UnpaintSelected() {
   if (!cursor.selected) return;
-  cursor.paintAttribute = Colours().linkAttribute;
+  cursor.paintAttribute = TheColourScheme().linkAttribute;
   PaintSelectedLink();
-  cursor.paintAttribute = Colours().selectedLinkAttribute;
+  cursor.paintAttribute = TheColourScheme().selectedLinkAttribute;
 }
 
 void Select(Link* link, int row) {
@@ -76,7 +76,7 @@ void Select(Link* link, int row) {
   cursor.row = row;
   cursor.link = link;
   cursor.selected = true;
-  cursor.paintAttribute = Colours().selectedLinkAttribute;
+  cursor.paintAttribute = TheColourScheme().selectedLinkAttribute;
   PaintSelectedLink();
 }
 
@@ -115,7 +115,7 @@ void RunProgramLevel(const std::string& path, const std::string& arguments) {
   Level* pushed = navigation.levelList;
   while (pushed && pushed->next) pushed = pushed->next;
   if (pushed) pushed->keepDocument = false;
-  if (Picture().pictureActive) {
+  if (ThePictureState().pictureActive) {
     LeaveGraphics();
     DiscardPicture();
   } else {
@@ -138,18 +138,18 @@ void RunProgramLevel(const std::string& path, const std::string& arguments) {
 LinkCursor& TheLinkCursor() { return cursor; }
 
 void SetSelectedLinkPaint(uint8_t attribute) { TheLinkCursor().paintAttribute = attribute; }
-NavigationState& Navigation() { return navigation; }
+NavigationState& TheNavigationState() { return navigation; }
 
 void ResetLinkCursor() {
   cursor.selected = false;
-  cursor.paintAttribute = Colours().selectedLinkAttribute;
+  cursor.paintAttribute = TheColourScheme().selectedLinkAttribute;
 }
 
 void PaintSelectedLink() {
   if (!cursor.selected || !cursor.link) return;
   HideMouse();
   PaintLinkCells(*cursor.link, cursor.row, cursor.paintAttribute);
-  const Window text = Layout().textWindow;
+  const Window text = TheScreenLayout().textWindow;
   if (WindowIsOpen(text)) {
     const Window previous = CurrentWindow();
     UseWindow(text);
@@ -263,7 +263,7 @@ void SplitTarget(const char* target, std::string& path, std::string& arguments) 
 void ActivateLink() {
   EnsureWorkingCopies();
   Link& active = *navigation.activeLink;
-  PictureState& picture = Picture();
+  PictureState& picture = ThePictureState();
   if (picture.pictureActive) {
     const HotArea* area = picture.currentHotArea;
     if (!area) return;
@@ -281,7 +281,7 @@ void ActivateLink() {
   }
 
   if (active.IsReference() && active.labelName[0] == '&' && SameLabel(active.labelName, kExitLabel)) {
-    Main().exitRequested = true;
+    TheMainState().exitRequested = true;
     return;
   }
   std::string path, arguments;
@@ -327,7 +327,7 @@ void ActivateLink() {
 
 void PushLevel() {
   EnsureWorkingCopies();
-  const bool inPicture = Picture().pictureActive;
+  const bool inPicture = ThePictureState().pictureActive;
   if (!inPicture) ResetLinkCursor();
   Level* level = NewLevel();
   if (!navigation.levelList) {
@@ -346,7 +346,7 @@ void PushLevel() {
     level->position = static_cast<uint16_t>(number > 0xFFFF ? 0xFFFF : number);
     level->linkColumn = navigation.activeLink->column;
     level->cursorRow = static_cast<int16_t>(cursor.row);
-    CopyName(level->fileName, Loader().textFileName);
+    CopyName(level->fileName, TheLoaderState().textFileName);
   }
   level->keepDocument = navigation.activeLink->SameDocument();
   level->wasPicture = inPicture;
@@ -366,7 +366,7 @@ Level* PopLevel() {
 
 void GoBack() {
   EnsureWorkingCopies();
-  PictureState& picture = Picture();
+  PictureState& picture = ThePictureState();
   if (picture.pictureActive) SavePictureHeader();
   Level* popped = PopLevel();
   if (!popped) return;

@@ -36,7 +36,7 @@ struct NavigationState {
   Link* activeLink = nullptr;     // working copy, allocated at start-up
   Level* poppedLevel = nullptr;   // working copy, allocated at start-up
 };
-NavigationState& Navigation();
+NavigationState& TheNavigationState();
 
 void ResetLinkCursor();
 void PaintSelectedLink();

@@ -52,7 +52,7 @@ void PaintHighlight(const Line& line, int row) {
     }
   }
   if (first < 0 || last < 0) return;
-  const uint8_t a = Colours().highlightAttribute;
+  const uint8_t a = TheColourScheme().highlightAttribute;
   for (int c = first; c <= last; ++c) AttributeCell(row, c) = a;
 }
 
@@ -62,10 +62,10 @@ void WriteInfo(int column, std::string_view text) {
 }
 
 void UpdateScrollIndicator() {
-  const Window info = Layout().infoLineWindow;
+  const Window info = TheScreenLayout().infoLineWindow;
   if (!WindowIsOpen(info)) return;
   if (!page.moreAbove && !page.moreBelow) {
-    if (!Layout().scrollIndicatorShown) return;
+    if (!TheScreenLayout().scrollIndicatorShown) return;
     UseWindow(info);
     GotoXY(kScrollColumn, 1);
     WriteRepeated(' ', kScrollBlankWidth);
@@ -73,7 +73,7 @@ void UpdateScrollIndicator() {
     return;
   }
   UseWindow(info);
-  if (!Layout().scrollIndicatorShown) {
+  if (!TheScreenLayout().scrollIndicatorShown) {
     WriteInfo(kScrollColumn, kScrollLabel);
     SetScrollIndicatorShown(true);
   }
@@ -86,11 +86,11 @@ void UpdateScrollIndicator() {
 
 }  // namespace
 
-PageState& Page() { return page; }
+PageState& ThePageState() { return page; }
 
 void PaintRowLinks(Link* first, int row) {
   if (row < 1 || row > kPageRows) return;
-  const uint8_t a = Colours().linkAttribute;
+  const uint8_t a = TheColourScheme().linkAttribute;
   for (Link* link = first; link; link = link->next)
     if (link->IsReference()) PaintLinkCells(*link, row, a);
 }
@@ -113,7 +113,7 @@ void RedrawPage() {
   doc.bottomLine = page.pageLines[kPageRows];
   page.moreAbove = PreviousInSection(doc.topLine) != nullptr;
   page.moreBelow = NextInSection(doc.bottomLine) != nullptr;
-  const Window text = Layout().textWindow;
+  const Window text = TheScreenLayout().textWindow;
   if (!WindowIsOpen(text)) return;
   UseWindow(text);
   HideMouse();
@@ -139,7 +139,7 @@ void RedrawPage() {
   if (cursor.selected) {
     changed = true;
     // The colours may have changed since the link was selected.
-    cursor.paintAttribute = Colours().selectedLinkAttribute;
+    cursor.paintAttribute = TheColourScheme().selectedLinkAttribute;
     if (cursor.link) PaintLinkCells(*cursor.link, cursor.row, cursor.paintAttribute);
   }
   if (changed) SnapshotWindow();
@@ -149,13 +149,13 @@ void RedrawPage() {
 }
 
 void ShowLevelIndicator() {
-  const Window info = Layout().infoLineWindow;
+  const Window info = TheScreenLayout().infoLineWindow;
   if (!WindowIsOpen(info)) return;
   UseWindow(info);
   HideMouse();
   GotoXY(30, 1);
   ClrEol();
-  const uint16_t depth = Navigation().levelDepth;
+  const uint16_t depth = TheNavigationState().levelDepth;
   if (depth == 0) {
     WriteInfo(41 - static_cast<int>(kMainText.size) / 2, kMainText);
   } else {
@@ -164,7 +164,7 @@ void ShowLevelIndicator() {
     WriteString(kLevelSuffix);
   }
   ShowMouse();
-  if (WindowIsOpen(Layout().textWindow)) UseWindow(Layout().textWindow);
+  if (WindowIsOpen(TheScreenLayout().textWindow)) UseWindow(TheScreenLayout().textWindow);
 }
 
 void LineUp() {

@@ -12,7 +12,7 @@ struct PageState {
   bool moreBelow = false;
 };
 
-PageState& Page();
+PageState& ThePageState();
 
 void RedrawPage();
 void PaintRowLinks(Link* first, int row);

@@ -9,7 +9,7 @@
 namespace qor {
 
 void HandlePictureEvent() {
-  InputEvent& e = Main().mainEvent;
+  InputEvent& e = TheMainState().mainEvent;
   if (e.buttonReleased[ActionButton()]) {
     e.character = 0;
     e.scanCode = 0;
@@ -22,7 +22,7 @@ void HandlePictureEvent() {
   if (e.character != 0) {
     switch (e.character) {
       case 'E': case 'e':
-        Main().exitRequested = true;
+        TheMainState().exitRequested = true;
         break;
       case 'L': case 'l':
         // The command leaves the picture for the selector and comes back to it on a cancel.
@@ -34,11 +34,11 @@ void HandlePictureEvent() {
         ResumePicture();
         break;
       case kKeyEsc:
-        if (Navigation().levelList) GoBack();
-        else Main().exitRequested = true;
+        if (TheNavigationState().levelList) GoBack();
+        else TheMainState().exitRequested = true;
         break;
       case kKeyEnter:
-        if (Picture().hotAreasLoaded) ActivateLink();
+        if (ThePictureState().hotAreasLoaded) ActivateLink();
         break;
       case kKeyTab:
         SelectNextHotArea();
@@ -50,7 +50,7 @@ void HandlePictureEvent() {
   }
   const bool cursorKeys = TheSettings().cursorKeysSelectLinks;
   switch (e.scanCode) {
-    case kScanF10: Main().exitRequested = true; break;
+    case kScanF10: TheMainState().exitRequested = true; break;
     case kScanRight: SelectNextHotArea(); break;
     case kScanShiftTab:
     case kScanLeft: SelectPreviousHotArea(); break;

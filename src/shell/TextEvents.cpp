@@ -66,7 +66,7 @@ bool CursorKeysSelect(const InputEvent& e, const MainState& main) {
 }
 
 void CharacterKey(uint8_t c) {
-  MainState& main = Main();
+  MainState& main = TheMainState();
   switch (c) {
     case 'E': case 'e': main.exitRequested = true; break;
     case 'G': case 'g': SaveColourFile(); break;
@@ -81,7 +81,7 @@ void CharacterKey(uint8_t c) {
     case 'A': case 'a': ConfigurationCommand(); break;
     case 'L': case 'l': LoadTextCommand(); break;
     case kKeyEsc:
-      if (Navigation().levelList) GoBack();
+      if (TheNavigationState().levelList) GoBack();
       else main.exitRequested = true;
       break;
     case kKeyEnter:
@@ -115,7 +115,7 @@ void ExtendedKey(const InputEvent& e, const MainState& main) {
 }  // namespace
 
 void HandleTextEvent() {
-  MainState& main = Main();
+  MainState& main = TheMainState();
   InputEvent& e = main.mainEvent;
   main.fromMouseBar = false;
   TranslateMouse(e, main);

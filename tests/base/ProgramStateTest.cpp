@@ -31,7 +31,7 @@ TEST(ProgramStateTest, TheModulesRegisterTheirOwnResets) {
   RequestFirstLinkSelection();
   ResetProgramState();
   EXPECT_TRUE(TheSettings().menuBarShown);
-  EXPECT_FALSE(Main().selectFirstLinkPending);
+  EXPECT_FALSE(TheMainState().selectFirstLinkPending);
 }
 
 }  // namespace

@@ -164,8 +164,8 @@ TEST_F(FileSelectorTest, ChoosingAFileLoadsIt) {
   console().Check([&] {
     EXPECT_FALSE(SelectorShown());
     EXPECT_EQ(FirstLine(), "Lies mich");
-    EXPECT_EQ(Loader().textFileName, "C:\\DOCS\\readme.zxt");
-    EXPECT_EQ(Loader().indexFileName, "C:\\DOCS\\readme.QDA");
+    EXPECT_EQ(TheLoaderState().textFileName, "C:\\DOCS\\readme.zxt");
+    EXPECT_EQ(TheLoaderState().indexFileName, "C:\\DOCS\\readme.QDA");
     EXPECT_TRUE(program.ScreenContains("Lies mich")) << program.ScreenDump();
   });
   EXPECT_FALSE(program.Run());
@@ -180,9 +180,9 @@ TEST_F(FileSelectorTest, TheIndexNameFollowsTheLoaderRule) {
   console().Key(kKeyEnter);
   console().Idle();
   console().Check([&] {
-    EXPECT_EQ(Loader().textFileName, "C:\\v1.2\\buch.zxt");
+    EXPECT_EQ(TheLoaderState().textFileName, "C:\\v1.2\\buch.zxt");
     // As everywhere, the first '.' counts, also in a directory's name.
-    EXPECT_EQ(Loader().indexFileName, "C:\\v1.QDA");
+    EXPECT_EQ(TheLoaderState().indexFileName, "C:\\v1.QDA");
     EXPECT_EQ(FirstLine(), "Buch");
   });
   EXPECT_FALSE(program.Run());
@@ -217,7 +217,7 @@ TEST_F(FileSelectorTest, CancellingKeepsTheDocument) {
     run.console.Check([&] {
       EXPECT_EQ(run.ScreenDump(), before);
       EXPECT_EQ(FirstLine(), "Haupttext");
-      EXPECT_EQ(Loader().textFileName, "haupt.zxt");
+      EXPECT_EQ(TheLoaderState().textFileName, "haupt.zxt");
       EXPECT_EQ(run.files.CurrentDirectory(), "/") << "the selector keeps its path to itself";
     });
     EXPECT_FALSE(run.Run());
@@ -257,7 +257,7 @@ TEST_F(FileSelectorTest, DirectoryChangesUpAndDown) {
   console().Key(kKeyEnter);                // Beta.TXT
   console().Idle();
   console().Check([&] {
-    EXPECT_EQ(Loader().textFileName, "C:\\DOCS\\Beta.TXT");
+    EXPECT_EQ(TheLoaderState().textFileName, "C:\\DOCS\\Beta.TXT");
     EXPECT_EQ(FirstLine(), "Beta");
   });
   EXPECT_FALSE(program.Run());
@@ -299,7 +299,7 @@ TEST_F(FileSelectorTest, DrivesThatAreMissingOrNotReady) {
   console().Key(kKeyEnter);
   console().Idle();
   console().Check([&] {
-    EXPECT_EQ(Loader().textFileName, "D:\\d.txt");
+    EXPECT_EQ(TheLoaderState().textFileName, "D:\\d.txt");
     EXPECT_EQ(FirstLine(), "Auf D");
   });
   EXPECT_FALSE(program.Run());
@@ -347,7 +347,7 @@ TEST_F(FileSelectorTest, StartingOffEveryDriveListsNothingUntilADriveIsChosen) {
   });
   console().Key(kKeyEnter);
   console().Idle();
-  console().Check([&] { EXPECT_EQ(Loader().textFileName, "C:\\Beta.TXT"); });
+  console().Check([&] { EXPECT_EQ(TheLoaderState().textFileName, "C:\\Beta.TXT"); });
   EXPECT_FALSE(program.Run());
 }
 
@@ -447,7 +447,7 @@ TEST_F(FileListMovesTest, DraggingBelowTheListScrollsToTheEnd) {
   console().MouseRelease(70, 22);                        // released elsewhere: nothing chosen
   console().Check([&] {
     EXPECT_TRUE(SelectorShown());
-    EXPECT_EQ(Loader().textFileName, "") << "nothing was loaded";
+    EXPECT_EQ(TheLoaderState().textFileName, "") << "nothing was loaded";
   });
   console().MousePress(kFileColumn, kFirstRow);          // entry 26
   console().MouseMove(kFileColumn, kFirstRow - 4);       // above the box
@@ -460,7 +460,7 @@ TEST_F(FileListMovesTest, DraggingBelowTheListScrollsToTheEnd) {
   console().Click(kFileColumn, kFirstRow + 6);           // entry 29, chosen on release
   console().Idle();
   console().Check([&] {
-    EXPECT_EQ(Loader().textFileName, "C:\\VIELE\\f29.txt");
+    EXPECT_EQ(TheLoaderState().textFileName, "C:\\VIELE\\f29.txt");
     EXPECT_EQ(FirstLine(), "Datei f29.txt");
   });
   EXPECT_FALSE(program.Run());
@@ -531,7 +531,7 @@ TEST_F(FileSelectorTest, TheMenuEntryLoads) {
   console().Check([&] { EXPECT_TRUE(SelectorShown()) << program.ScreenDump(); });
   console().Key(kKeyEnter);
   console().Idle();
-  console().Check([&] { EXPECT_EQ(Loader().textFileName, "C:\\haupt.zxt"); });
+  console().Check([&] { EXPECT_EQ(TheLoaderState().textFileName, "C:\\haupt.zxt"); });
   EXPECT_FALSE(program.Run());
 }
 
@@ -559,7 +559,7 @@ TEST_F(LoadFromPictureTest, CancelReturnsToThePictureAndAChoiceLeavesIt) {
   c.Idle(2);
   c.Key(kKeyEnter);
   c.Idle(2);
-  c.Check([] { ASSERT_TRUE(Picture().pictureActive && Picture().hotAreasLoaded); });
+  c.Check([] { ASSERT_TRUE(ThePictureState().pictureActive && ThePictureState().hotAreasLoaded); });
   c.Key('l');
   c.Check([&] {
     EXPECT_TRUE(machine.ScreenContains(" Laden ")) << machine.ScreenDump();
@@ -568,7 +568,7 @@ TEST_F(LoadFromPictureTest, CancelReturnsToThePictureAndAChoiceLeavesIt) {
   c.Key(kKeyEsc);
   c.Idle();
   c.Check([] {
-    EXPECT_TRUE(Picture().pictureActive);
+    EXPECT_TRUE(ThePictureState().pictureActive);
     EXPECT_TRUE(GraphicsOnScreen());
   });
   c.Key('L');
@@ -576,10 +576,10 @@ TEST_F(LoadFromPictureTest, CancelReturnsToThePictureAndAChoiceLeavesIt) {
   c.Key(kKeyEnter);
   c.Idle(2);
   c.Check([&] {
-    EXPECT_FALSE(Picture().pictureActive);
+    EXPECT_FALSE(ThePictureState().pictureActive);
     EXPECT_FALSE(GraphicsOnScreen());
-    EXPECT_EQ(Navigation().levelList, nullptr);
-    EXPECT_EQ(Loader().textFileName, "C:\\ANDERS.TXT");
+    EXPECT_EQ(TheNavigationState().levelList, nullptr);
+    EXPECT_EQ(TheLoaderState().textFileName, "C:\\ANDERS.TXT");
     EXPECT_TRUE(machine.ScreenContains("Ein anderer Text")) << machine.ScreenDump();
   });
   EXPECT_FALSE(machine.Run());

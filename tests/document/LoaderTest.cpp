@@ -26,8 +26,8 @@ class LoaderTest : public ::testing::Test {
     machine.files.AddFile("/" + name, text);
     if (index) machine.files.AddFile("/" + IndexFileNameFor(name), *index);
     if (!TheDocument().firstLine) NewEmptyDocument();
-    Loader().textFileName = name;
-    Loader().indexFileName = IndexFileNameFor(name);
+    TheLoaderState().textFileName = name;
+    TheLoaderState().indexFileName = IndexFileNameFor(name);
     LoadDocument(false);
   }
   void Load(const std::string& text, const IndexBuilder& index) { Load(text, &index.bytes); }
@@ -239,11 +239,11 @@ TEST_F(LoaderTest, MissingFiles) {
   Line* before = TheDocument().firstLine;
 
   // A missing text leaves the document as it was.
-  Loader().textFileName = "FEHLT.ZXT";
-  Loader().indexFileName = IndexFileNameFor("FEHLT.ZXT");
+  TheLoaderState().textFileName = "FEHLT.ZXT";
+  TheLoaderState().indexFileName = IndexFileNameFor("FEHLT.ZXT");
   LoadDocument(false);
   EXPECT_EQ(TheDocument().firstLine, before);
-  Loader().textFileName.clear();
+  TheLoaderState().textFileName.clear();
   LoadDocument(false);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"vorher"}));
 
@@ -256,8 +256,8 @@ TEST_F(LoaderTest, MissingFiles) {
 TEST_F(LoaderTest, NamesResolveWithoutRegardToCase) {
   machine.files.AddDirectory("/texte");
   machine.files.AddFile("/texte/kapitel2.zxt", "zwei\r\n");
-  Loader().textFileName = "TEXTE\\KAPITEL2.ZXT";
-  Loader().indexFileName = IndexFileNameFor(Loader().textFileName);
+  TheLoaderState().textFileName = "TEXTE\\KAPITEL2.ZXT";
+  TheLoaderState().indexFileName = IndexFileNameFor(TheLoaderState().textFileName);
   NewEmptyDocument();
   LoadDocument(false);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"zwei"}));

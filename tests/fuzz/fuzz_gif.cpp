@@ -37,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qor::ResetPictureViewer();
 
   qor::ReadPictureHeader("F.GIF");
-  if (!qor::PictureInfo().headerFault && !qor::PictureInfo().unsupportedPicture) {
-    std::strcpy(qor::Picture().pictureFileName, "F.GIF");
-    qor::SetPictureMode(qor::PictureInfo().pictureMode);
+  if (!qor::ThePictureFlags().headerFault && !qor::ThePictureFlags().unsupportedPicture) {
+    std::strcpy(qor::ThePictureState().pictureFileName, "F.GIF");
+    qor::SetPictureMode(qor::ThePictureFlags().pictureMode);
     qor::DecodePictureData(control & 1);
     if (control & 1) qor::RedrawFromRowStore();
     qor::FreeRowStore();

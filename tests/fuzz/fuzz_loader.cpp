@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qor::InstallMachine(nullptr, &files);
   qor::ResetDocument();
   qor::NewEmptyDocument();
-  qor::Loader().textFileName = "F.ZXT";
-  qor::Loader().indexFileName = qor::IndexFileNameFor("F.ZXT");
+  qor::TheLoaderState().textFileName = "F.ZXT";
+  qor::TheLoaderState().indexFileName = qor::IndexFileNameFor("F.ZXT");
   qor::LoadDocument(false);
   // Walk every record so that a broken chain shows up under the sanitizers.
   size_t cells = 0;

@@ -26,13 +26,13 @@ class GifDecoderTest : public PictureTest {
   // Reads the header and decodes without the fatal message; "header" when refused.
   std::string Show(const Bytes& file, bool keepRows) {
     AddFile("BILD.GIF", file);
-    std::strcpy(Picture().pictureFileName, "BILD.GIF");
+    std::strcpy(ThePictureState().pictureFileName, "BILD.GIF");
     ReadPictureHeader("BILD.GIF");
-    if (PictureInfo().headerFault || PictureInfo().unsupportedPicture) return "header";
+    if (ThePictureFlags().headerFault || ThePictureFlags().unsupportedPicture) return "header";
     FreeRowStore();
-    SetPictureMode(PictureInfo().pictureMode);
+    SetPictureMode(ThePictureFlags().pictureMode);
     const char* fault = DecodePictureData(keepRows);
-    PictureInfo().keptInMemory = keepRows;
+    ThePictureFlags().keptInMemory = keepRows;
     return fault ? fault : "ok";
   }
   // The pixel value a picture index must give in the layout of the picture.
@@ -74,13 +74,13 @@ TEST_F(GifDecoderTest, EveryLayoutShowsEveryPixelAndKeepsItsRows) {
       s.minCodeSize = l.bits < 2 ? 2 : l.bits;
       const auto pixels = Pattern(l.width, l.height, 1 << l.bits, l.mode);
       ASSERT_EQ(Show(MakeGif(s, pixels), keep), "ok");
-      EXPECT_EQ(Geometry().currentMode, l.mode);
+      EXPECT_EQ(TheModeGeometry().currentMode, l.mode);
       int wrong = 0;
       for (int y = 0; y < l.height; ++y)
         for (int x = 0; x < l.width; ++x)
           if (PixelValue(x, y) != Expected(pixels[static_cast<size_t>(y) * l.width + x], 1 << l.bits)) ++wrong;
       EXPECT_EQ(wrong, 0);
-      EXPECT_EQ(Vga().mapMask, l.mode == 19 ? Vga().mapMask : 0x0F);
+      EXPECT_EQ(TheVgaState().mapMask, l.mode == 19 ? TheVgaState().mapMask : 0x0F);
       // Kept: one node per row and one more; the planes of a row in a chain.
       EXPECT_EQ(RowsInStore(), keep ? l.height + 1 : 1);
       EXPECT_EQ(PlanesOfFirstRow(), keep ? l.planes : 1);
@@ -137,10 +137,10 @@ TEST_F(GifDecoderTest, ThePaletteGoesToTheDacInSixBits) {
   s.background = 9;
   ASSERT_EQ(Show(MakeGif(s, {}), false), "ok");
   for (int i = 0; i < 16; ++i) {
-    EXPECT_EQ(Vga().paletteRegisters[i], i);
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(Vga().dac[i][c], ColourComponent(i, c) / 4);
+    EXPECT_EQ(TheVgaState().paletteRegisters[i], i);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(TheVgaState().dac[i][c], ColourComponent(i, c) / 4);
   }
-  EXPECT_EQ(Vga().border, 9);
+  EXPECT_EQ(TheVgaState().border, 9);
 
   GifShape v;
   v.width = 320;
@@ -150,9 +150,9 @@ TEST_F(GifDecoderTest, ThePaletteGoesToTheDacInSixBits) {
   v.background = 250;  // beyond any 16-colour palette: just a border value
   ASSERT_EQ(Show(MakeGif(v, {}), false), "ok");
   for (int i = 0; i < 256; i += 17)
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(Vga().dac[i][c], ColourComponent(i, c) / 4);
-  EXPECT_EQ(Vga().pelMask, 0xFF);
-  EXPECT_EQ(Vga().border, 250);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(TheVgaState().dac[i][c], ColourComponent(i, c) / 4);
+  EXPECT_EQ(TheVgaState().pelMask, 0xFF);
+  EXPECT_EQ(TheVgaState().border, 250);
 }
 
 TEST_F(GifDecoderTest, TwoColourPicturesShowColourOneThroughEntryFifteen) {
@@ -165,7 +165,7 @@ TEST_F(GifDecoderTest, TwoColourPicturesShowColourOneThroughEntryFifteen) {
   uint8_t rgb[3];
   PixelRgb(5, 0, rgb);
   EXPECT_EQ(rgb[0], (ColourComponent(1, 0) / 4) << 2 | (ColourComponent(1, 0) / 4) >> 4);
-  EXPECT_EQ(Vga().dac[1][2], 0xA8 / 4);  // standard blue in entry 1
+  EXPECT_EQ(TheVgaState().dac[1][2], 0xA8 / 4);  // standard blue in entry 1
 }
 
 TEST_F(GifDecoderTest, AStreamEndingMidRowLeavesTheRestBlack) {
@@ -194,8 +194,8 @@ TEST_F(GifDecoderTest, SurplusPixelsStayOutsideThePicture) {
     const size_t used = static_cast<size_t>(c.height) * (c.bits == 8 ? 320 : 80);
     size_t outside = 0;
     for (size_t at = used; at < kPlaneBytes; ++at) {
-      outside += Vga().linear[at];
-      for (int p = 0; p < 4; ++p) outside += Vga().planes[p][at];
+      outside += TheVgaState().linear[at];
+      for (int p = 0; p < 4; ++p) outside += TheVgaState().planes[p][at];
     }
     EXPECT_EQ(outside, 0u);
     EXPECT_EQ(RowsInStore(), c.height + 1);

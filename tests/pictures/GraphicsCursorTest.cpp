@@ -20,19 +20,19 @@ class GraphicsCursorTest : public PictureTest {
     // A busy picture under the cursor.
     uint32_t r = 5;
     for (size_t i = 0; i < kPlaneBytes; ++i) {
-      for (auto& plane : Vga().planes) plane[i] = static_cast<uint8_t>((r = r * 1664525u + 1013904223u) >> 24);
-      Vga().linear[i] = static_cast<uint8_t>(r >> 16);
+      for (auto& plane : TheVgaState().planes) plane[i] = static_cast<uint8_t>((r = r * 1664525u + 1013904223u) >> 24);
+      TheVgaState().linear[i] = static_cast<uint8_t>(r >> 16);
     }
-    std::memcpy(original, Vga().planes, sizeof original);
-    std::memcpy(originalLinear, Vga().linear, sizeof originalLinear);
+    std::memcpy(original, TheVgaState().planes, sizeof original);
+    std::memcpy(originalLinear, TheVgaState().linear, sizeof originalLinear);
   }
   bool Untouched() const {
-    return std::memcmp(original, Vga().planes, sizeof original) == 0 &&
-           std::memcmp(originalLinear, Vga().linear, sizeof originalLinear) == 0;
+    return std::memcmp(original, TheVgaState().planes, sizeof original) == 0 &&
+           std::memcmp(originalLinear, TheVgaState().linear, sizeof originalLinear) == 0;
   }
   void DrawAt(int x, int y) {
-    Crosshair().crosshairEvent.x = static_cast<uint16_t>(x);
-    Crosshair().crosshairEvent.y = static_cast<uint16_t>(y);
+    TheCrosshairState().crosshairEvent.x = static_cast<uint16_t>(x);
+    TheCrosshairState().crosshairEvent.y = static_cast<uint16_t>(y);
     DrawGraphicsCursor();
   }
   uint8_t original[4][kPlaneBytes];
@@ -54,18 +54,18 @@ TEST_F(GraphicsCursorTest, SaveAreasAtTheEdges) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " at " << c.x << "," << c.y);
     EnterMode(c.mode);
     DrawAt(c.x, c.y);
-    EXPECT_EQ(Crosshair().crosshairLeft, c.left);
-    EXPECT_EQ(Crosshair().crosshairTop, c.top);
-    EXPECT_TRUE(Crosshair().crosshairSaved);
+    EXPECT_EQ(TheCrosshairState().crosshairLeft, c.left);
+    EXPECT_EQ(TheCrosshairState().crosshairTop, c.top);
+    EXPECT_TRUE(TheCrosshairState().crosshairSaved);
     // The cross: a white centre in a black ring, white arms, black tips.
     EXPECT_EQ(PixelValue(c.x, c.y), 15);
-    if (c.x + 1 < Geometry().screenWidth) {
+    if (c.x + 1 < TheModeGeometry().screenWidth) {
       EXPECT_EQ(PixelValue(c.x + 1, c.y), 0);
     }
-    if (c.x + 2 < Geometry().screenWidth) {
+    if (c.x + 2 < TheModeGeometry().screenWidth) {
       EXPECT_EQ(PixelValue(c.x + 2, c.y), 15);
     }
-    if (c.x + 8 < Geometry().screenWidth) {
+    if (c.x + 8 < TheModeGeometry().screenWidth) {
       EXPECT_EQ(PixelValue(c.x + 8, c.y), 0);
     }
     if (c.y >= 2) {
@@ -76,21 +76,21 @@ TEST_F(GraphicsCursorTest, SaveAreasAtTheEdges) {
     }
     HideGraphicsCursor();
     EXPECT_TRUE(Untouched());
-    EXPECT_FALSE(Crosshair().crosshairSaved);
+    EXPECT_FALSE(TheCrosshairState().crosshairSaved);
   }
 }
 
 TEST_F(GraphicsCursorTest, MovingLeavesNoTrace) {
   EnterMode(18);
-  Mouse().pixelCoordinates = true;
-  Crosshair().crosshairShown = true;
+  TheMouseState().pixelCoordinates = true;
+  TheCrosshairState().crosshairShown = true;
   DrawAt(300, 200);
   for (int step = 0; step < 40; ++step) {
-    Crosshair().crosshairEvent.x = static_cast<uint16_t>(300 + step * 7);
-    Crosshair().crosshairEvent.y = static_cast<uint16_t>(200 + step * 5);
+    TheCrosshairState().crosshairEvent.x = static_cast<uint16_t>(300 + step * 7);
+    TheCrosshairState().crosshairEvent.y = static_cast<uint16_t>(200 + step * 5);
     MoveGraphicsCursor();
   }
-  EXPECT_EQ(Crosshair().lastCrosshairX, 300 + 39 * 7);
+  EXPECT_EQ(TheCrosshairState().lastCrosshairX, 300 + 39 * 7);
   EXPECT_EQ(PixelValue(300 + 39 * 7, 200 + 39 * 5), 15);
   HideGraphicsCursor();
   EXPECT_TRUE(Untouched());
@@ -98,31 +98,31 @@ TEST_F(GraphicsCursorTest, MovingLeavesNoTrace) {
 
 TEST_F(GraphicsCursorTest, NoMouseDrawsNothing) {
   EnterMode(18);
-  Mouse().mousePresent = false;
+  TheMouseState().mousePresent = false;
   ShowGraphicsCursor();
-  EXPECT_FALSE(Crosshair().crosshairSaved);
+  EXPECT_FALSE(TheCrosshairState().crosshairSaved);
   EXPECT_TRUE(Untouched());
 }
 
 TEST_F(GraphicsCursorTest, ModeSwitchesTakeTheCursorAlong) {
   SetVideoMode(18);
-  EXPECT_TRUE(Mouse().pixelCoordinates);
-  EXPECT_FALSE(Crosshair().crosshairShown);  // not drawn at the switch itself
+  EXPECT_TRUE(TheMouseState().pixelCoordinates);
+  EXPECT_FALSE(TheCrosshairState().crosshairShown);  // not drawn at the switch itself
   ShowGraphicsCursor();
-  EXPECT_TRUE(Crosshair().crosshairShown);
-  EXPECT_TRUE(Crosshair().crosshairSaved);
+  EXPECT_TRUE(TheCrosshairState().crosshairShown);
+  EXPECT_TRUE(TheCrosshairState().crosshairSaved);
   SetVideoMode(3);
-  EXPECT_FALSE(Mouse().pixelCoordinates);
-  EXPECT_FALSE(Crosshair().crosshairSaved);
-  EXPECT_TRUE(Crosshair().crosshairShown);
-  EXPECT_EQ(Geometry().screenWidth, 640);
-  EXPECT_EQ(Geometry().screenHeight, 200);
+  EXPECT_FALSE(TheMouseState().pixelCoordinates);
+  EXPECT_FALSE(TheCrosshairState().crosshairSaved);
+  EXPECT_TRUE(TheCrosshairState().crosshairShown);
+  EXPECT_EQ(TheModeGeometry().screenWidth, 640);
+  EXPECT_EQ(TheModeGeometry().screenHeight, 200);
   // Back into graphics from graphics: drawn at once.
   SetVideoMode(16);
   SetVideoMode(19);
-  EXPECT_TRUE(Crosshair().crosshairSaved);
-  EXPECT_EQ(Geometry().cellWidth, 8);
-  EXPECT_EQ(Geometry().textColumns, 40);
+  EXPECT_TRUE(TheCrosshairState().crosshairSaved);
+  EXPECT_EQ(TheModeGeometry().cellWidth, 8);
+  EXPECT_EQ(TheModeGeometry().textColumns, 40);
 }
 
 TEST_F(GraphicsCursorTest, GeometryOfEveryMode) {
@@ -136,7 +136,7 @@ TEST_F(GraphicsCursorTest, GeometryOfEveryMode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     SetModeGeometry(c.mode);
-    const ModeGeometry& g = Geometry();
+    const ModeGeometry& g = TheModeGeometry();
     EXPECT_EQ(g.screenWidth, c.width);
     EXPECT_EQ(g.screenHeight, c.height);
     EXPECT_EQ(g.bytesPerLine, c.bytesPerLine);
@@ -148,8 +148,8 @@ TEST_F(GraphicsCursorTest, GeometryOfEveryMode) {
     EXPECT_EQ(g.linearMode, !c.planar);
   }
   SetModeGeometry(3);
-  EXPECT_FALSE(Geometry().planarMode || Geometry().linearMode);
-  EXPECT_EQ(Geometry().bytesPerLine, 320);  // unchanged by text mode
+  EXPECT_FALSE(TheModeGeometry().planarMode || TheModeGeometry().linearMode);
+  EXPECT_EQ(TheModeGeometry().bytesPerLine, 320);  // unchanged by text mode
 }
 
 TEST_F(GraphicsCursorTest, AdapterDetection) {
@@ -159,8 +159,8 @@ TEST_F(GraphicsCursorTest, AdapterDetection) {
   } cases[] = {{AdapterType::kVga, false, true}, {AdapterType::kEga, true, false}, {AdapterType::kNone, false, false}};
   for (const auto& c : cases) {
     UseAdapter(c.type);
-    EXPECT_EQ(Geometry().egaPresent, c.ega);
-    EXPECT_EQ(Geometry().vgaPresent, c.vga);
+    EXPECT_EQ(TheModeGeometry().egaPresent, c.ega);
+    EXPECT_EQ(TheModeGeometry().vgaPresent, c.vga);
   }
 }
 

@@ -54,16 +54,16 @@ TEST_F(PictureHeaderTest, SizesAndColourCountsChooseTheMode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " bits " << c.globalBits << "/" << c.localBits);
     UseAdapter(c.adapter);
-    PictureInfo().pictureMode = 0;
+    ThePictureFlags().pictureMode = 0;
     GifShape s;
     s.width = c.width;
     s.height = c.height;
     s.globalBits = c.globalBits;
     s.localBits = c.localBits;
     Read(MakeGif(s, {}));
-    EXPECT_FALSE(PictureInfo().headerFault);
-    EXPECT_EQ(PictureInfo().unsupportedPicture, c.unsupported);
-    EXPECT_EQ(PictureInfo().pictureMode, c.mode);  // unchanged (0) when unsupported
+    EXPECT_FALSE(ThePictureFlags().headerFault);
+    EXPECT_EQ(ThePictureFlags().unsupportedPicture, c.unsupported);
+    EXPECT_EQ(ThePictureFlags().pictureMode, c.mode);  // unchanged (0) when unsupported
     EXPECT_EQ(ThePictureHeader().bytesPerRow, c.bytesPerRow);
     EXPECT_EQ(ThePictureHeader().planeCount, c.planeCount);
   }
@@ -98,10 +98,10 @@ TEST_F(PictureHeaderTest, FaultsOfTheHeader) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Read(c.file);
-    EXPECT_TRUE(PictureInfo().headerFault);
+    EXPECT_TRUE(ThePictureFlags().headerFault);
   }
   ReadPictureHeader("FEHLT.GIF");
-  EXPECT_TRUE(PictureInfo().headerFault);
+  EXPECT_TRUE(ThePictureFlags().headerFault);
 }
 
 TEST_F(PictureHeaderTest, ExtensionsZerosAndAnyVersionAreAccepted) {
@@ -113,8 +113,8 @@ TEST_F(PictureHeaderTest, ExtensionsZerosAndAnyVersionAreAccepted) {
   s.beforeImage = Append(s.beforeImage, Extension(0x01, {}));
   const Bytes file = MakeGif(s, {});
   Read(file);
-  ASSERT_FALSE(PictureInfo().headerFault);
-  EXPECT_EQ(PictureInfo().pictureMode, 16);
+  ASSERT_FALSE(ThePictureFlags().headerFault);
+  EXPECT_EQ(ThePictureFlags().pictureMode, 16);
   // The data position is the minimum-code-size byte.
   const Bytes head = GifHead(s);
   EXPECT_EQ(ThePictureHeader().dataPosition, head.size() - 1);
@@ -150,7 +150,7 @@ TEST_F(PictureHeaderTest, EntriesBeyondTheCountAreZero) {
   EXPECT_EQ(ThePictureHeader().colourCount, 4);
   EXPECT_EQ(ThePictureHeader().colourTable[3][0], ColourComponent(252, 0));
   EXPECT_EQ(ThePictureHeader().colourTable[4][0], 0);
-  EXPECT_TRUE(PictureInfo().hasColourTable);
+  EXPECT_TRUE(ThePictureFlags().hasColourTable);
 }
 
 }  // namespace

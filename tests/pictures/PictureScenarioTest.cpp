@@ -36,31 +36,31 @@ TEST_F(PictureScenarioTest, IntoAPictureWithoutHotAreasAndOutByAnyKey) {
   c.Key(kKeyEnter);
   c.Idle(2);
   c.Check([] {
-    EXPECT_TRUE(Picture().pictureActive);
-    EXPECT_EQ(Geometry().currentMode, 18);
+    EXPECT_TRUE(ThePictureState().pictureActive);
+    EXPECT_EQ(TheModeGeometry().currentMode, 18);
   });
   c.MouseMove(40, 12);
   c.Idle(1);
   c.Check([] {
     // The middle of cell (40, 12) in 640 x 480 pixels.
-    EXPECT_EQ(Crosshair().lastCrosshairX, 324);
-    EXPECT_EQ(Crosshair().lastCrosshairY, 240);
-    EXPECT_TRUE(Crosshair().crosshairSaved);
+    EXPECT_EQ(TheCrosshairState().lastCrosshairX, 324);
+    EXPECT_EQ(TheCrosshairState().lastCrosshairY, 240);
+    EXPECT_TRUE(TheCrosshairState().crosshairSaved);
   });
   c.Extended(kScanF1);  // the help screens come and go in text mode, the picture stays
-  c.Check([] { EXPECT_EQ(Geometry().currentMode, 3); });
+  c.Check([] { EXPECT_EQ(TheModeGeometry().currentMode, 3); });
   c.Key(kKeyEsc);
   c.Key(kKeyEsc);
   c.Idle(2);
   c.Check([] {
-    EXPECT_TRUE(Picture().pictureActive);
-    EXPECT_EQ(Geometry().currentMode, 18);
+    EXPECT_TRUE(ThePictureState().pictureActive);
+    EXPECT_EQ(TheModeGeometry().currentMode, 18);
   });
   c.Key('x');
   c.Idle(2);
   c.Check([&] {
-    EXPECT_FALSE(Picture().pictureActive);
-    EXPECT_EQ(Geometry().currentMode, 3);
+    EXPECT_FALSE(ThePictureState().pictureActive);
+    EXPECT_EQ(TheModeGeometry().currentMode, 3);
     EXPECT_TRUE(machine.ScreenContains("Bild")) << machine.ScreenDump();
   });
   EXPECT_FALSE(machine.Run({"A.ZXT"}));
@@ -77,14 +77,14 @@ TEST_F(PictureScenarioTest, ClicksOnHotAreasSelectThenFollow) {
   c.Click(60, 20);  // pixels from 480 up: the second area
   c.Idle(1);
   c.Check([] {
-    EXPECT_TRUE(Picture().pictureActive);
+    EXPECT_TRUE(ThePictureState().pictureActive);
     EXPECT_EQ(CurrentHotAreaIndex(), 2);
   });
   c.Click(60, 20);  // again: followed to the text
   c.Idle(2);
   c.Check([] {
-    EXPECT_FALSE(Picture().pictureActive);
-    EXPECT_EQ(Geometry().currentMode, 3);
+    EXPECT_FALSE(ThePictureState().pictureActive);
+    EXPECT_EQ(TheModeGeometry().currentMode, 3);
   });
   EXPECT_FALSE(machine.Run({"A.ZXT"}));
   EXPECT_TRUE(c.ScriptDone());

@@ -37,9 +37,9 @@ class PictureViewerTest : public PictureTest {
   }
   static std::vector<const HotArea*> Ring() {
     std::vector<const HotArea*> areas;
-    if (!Picture().currentHotArea) return areas;
+    if (!ThePictureState().currentHotArea) return areas;
     SelectHotAreaByIndex(1);
-    const HotArea* head = Picture().currentHotArea;
+    const HotArea* head = ThePictureState().currentHotArea;
     const HotArea* a = head;
     do {
       areas.push_back(a);
@@ -57,7 +57,7 @@ TEST_F(PictureViewerTest, NoAdapterRefusesWithItsMessage) {
   machine.console.Key(13);
   EXPECT_FALSE(PreparePicture("BILD.GIF"));
   EXPECT_TRUE(shown);
-  EXPECT_EQ(Geometry().currentMode, 3);
+  EXPECT_EQ(TheModeGeometry().currentMode, 3);
 }
 
 TEST_F(PictureViewerTest, ARefusedPictureLeavesTheShownOneAsItWas) {
@@ -72,25 +72,25 @@ TEST_F(PictureViewerTest, ARefusedPictureLeavesTheShownOneAsItWas) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(PreparePicture(name));
     EXPECT_EQ(std::memcmp(&ThePictureHeader(), &shown, sizeof shown), 0);
-    EXPECT_STREQ(Picture().pictureFileName, "ERSTES.GIF");
-    EXPECT_EQ(PictureInfo().pictureMode, 19);
-    EXPECT_TRUE(PictureInfo().linear256);
+    EXPECT_STREQ(ThePictureState().pictureFileName, "ERSTES.GIF");
+    EXPECT_EQ(ThePictureFlags().pictureMode, 19);
+    EXPECT_TRUE(ThePictureFlags().linear256);
   }
   LeaveGraphics();
   ResumePicture();
-  EXPECT_EQ(Geometry().currentMode, 19);
+  EXPECT_EQ(TheModeGeometry().currentMode, 19);
 }
 
 TEST_F(PictureViewerTest, PrepareNamesTheFilesAndSetsTheGeometry) {
   AddPicture("BILDER");
   ASSERT_TRUE(PreparePicture("BILDER.GIF"));
-  EXPECT_STREQ(Picture().pictureFileName, "BILDER.GIF");
-  EXPECT_STREQ(Picture().hotAreaFileName, "BILDER.QDA");
-  EXPECT_EQ(Geometry().currentMode, 3);  // the display is unchanged
-  EXPECT_EQ(Geometry().textRows, 30);
+  EXPECT_STREQ(ThePictureState().pictureFileName, "BILDER.GIF");
+  EXPECT_STREQ(ThePictureState().hotAreaFileName, "BILDER.QDA");
+  EXPECT_EQ(TheModeGeometry().currentMode, 3);  // the display is unchanged
+  EXPECT_EQ(TheModeGeometry().textRows, 30);
   LoadHotAreas();
-  EXPECT_FALSE(Picture().hotAreasLoaded);
-  EXPECT_EQ(Picture().currentHotArea, nullptr);
+  EXPECT_FALSE(ThePictureState().hotAreasLoaded);
+  EXPECT_EQ(ThePictureState().currentHotArea, nullptr);
 }
 
 TEST_F(PictureViewerTest, HotAreaRecordsAndTheirRectangles) {
@@ -102,7 +102,7 @@ TEST_F(PictureViewerTest, HotAreaRecordsAndTheirRectangles) {
                                     longLabel, CellArea(75, 30, "Rechts"), CellArea(75, 1, "Rechts")}));
   ASSERT_TRUE(PreparePicture("KARTE.GIF"));
   LoadHotAreas();
-  ASSERT_TRUE(Picture().hotAreasLoaded);
+  ASSERT_TRUE(ThePictureState().hotAreasLoaded);
   const auto areas = Ring();
   ASSERT_EQ(areas.size(), 6u);
   const struct {
@@ -161,16 +161,16 @@ TEST_F(PictureViewerTest, OneAreaAloneRedrawsNothing) {
   AddPicture("EINS");
   AddFile("EINS.QDA", HotAreaFile({PixelArea(10, 10, 50, 50)}));
   Open("EINS.GIF");
-  const uint64_t generation = Vga().generation;
+  const uint64_t generation = TheVgaState().generation;
   SelectNextHotArea();
   SelectPreviousHotArea();
-  EXPECT_EQ(Vga().generation, generation);
+  EXPECT_EQ(TheVgaState().generation, generation);
 }
 
 TEST_F(PictureViewerTest, FramesOfUnselectedAndSelectedAreas) {
   AddPicture("RAHMEN");
   AddFile("RAHMEN.QDA", HotAreaFile({PixelArea(100, 100, 200, 160), PixelArea(300, 100, 400, 160)}, 14, 12, 10));
-  Mouse().mousePresent = false;  // no crosshair in the pixels
+  TheMouseState().mousePresent = false;  // no crosshair in the pixels
   Open("RAHMEN.GIF");
   const struct {
     int x, y;
@@ -188,7 +188,7 @@ TEST_F(PictureViewerTest, FramesOfUnselectedAndSelectedAreas) {
 TEST_F(PictureViewerTest, CaptionsOnTheBorderFrameOnlyTheInnerSides) {
   AddPicture("ECKE");
   AddFile("ECKE.QDA", HotAreaFile({CellArea(1, 1, "Haus"), CellArea(20, 10, "Mitte")}, 14, 12, 10));
-  Mouse().mousePresent = false;
+  TheMouseState().mousePresent = false;
   Open("ECKE.GIF");
   // "Haus" at 0..35 x 0..19, selected: no top or left side.
   EXPECT_EQ(PixelValue(20, 0), 3);   // no band on the top edge
@@ -222,7 +222,7 @@ TEST_F(PictureViewerTest, WhichSidesACaptionOnTheBorderGets) {
   for (const auto& c : cases) areas.push_back(CellArea(c.column, c.row, c.caption));
   AddPicture("SEITEN");
   AddFile("SEITEN.QDA", HotAreaFile(areas, 14, 12, 10));
-  Mouse().mousePresent = false;
+  TheMouseState().mousePresent = false;
   Open("SEITEN.GIF");
   const auto ring = Ring();
   ASSERT_EQ(ring.size(), std::size(cases));
@@ -241,11 +241,11 @@ TEST_F(PictureViewerTest, WhichSidesACaptionOnTheBorderGets) {
 TEST_F(PictureViewerTest, KeptPicturesComeBackWithoutTheFile) {
   AddPicture("BEHALTEN");
   Open("BEHALTEN.GIF");
-  EXPECT_TRUE(PictureInfo().keptInMemory);
-  EXPECT_TRUE(Picture().pictureActive);
+  EXPECT_TRUE(ThePictureFlags().keptInMemory);
+  EXPECT_TRUE(ThePictureState().pictureActive);
   LeaveGraphics();
   EXPECT_FALSE(GraphicsOnScreen());
-  EXPECT_EQ(Geometry().currentMode, 3);
+  EXPECT_EQ(TheModeGeometry().currentMode, 3);
   machine.files.Remove("/BEHALTEN.GIF");
   const int bells = machine.console.bells;
   ResumePicture();
@@ -257,7 +257,7 @@ TEST_F(PictureViewerTest, APictureTooLargeToKeepIsDecodedAgainAfterABeep) {
   AddPicture("GROSS");
   SetHeapBudget(HeapInUse() + 20000);
   Open("GROSS.GIF");
-  EXPECT_FALSE(PictureInfo().keptInMemory);
+  EXPECT_FALSE(ThePictureFlags().keptInMemory);
   EXPECT_NE(TheRowStore().head, nullptr);  // the scratch node
   LeaveGraphics();
   const int bells = machine.console.bells;
@@ -266,7 +266,7 @@ TEST_F(PictureViewerTest, APictureTooLargeToKeepIsDecodedAgainAfterABeep) {
   EXPECT_EQ(PixelValue(320, 240), 3);
   DiscardPicture();
   EXPECT_EQ(TheRowStore().head, nullptr);
-  EXPECT_FALSE(Picture().pictureActive);
+  EXPECT_FALSE(ThePictureState().pictureActive);
 }
 
 TEST_F(PictureViewerTest, ACorruptStreamIsFatalInTextMode) {
@@ -281,7 +281,7 @@ TEST_F(PictureViewerTest, ACorruptStreamIsFatalInTextMode) {
   int mode = -1;
   machine.console.Check([&] {
     shown = machine.ScreenContains("Bad symbol size") && machine.ScreenContains("GIF File is corrupt");
-    mode = Geometry().currentMode;
+    mode = TheModeGeometry().currentMode;
   });
   machine.console.Key(13);
   EXPECT_THROW(ShowPicture(), ProgramEnded);
@@ -312,7 +312,7 @@ TEST_F(PictureViewerTest, DiscardFreesEverything) {
   LeaveGraphics();
   DiscardPicture();
   EXPECT_EQ(HeapInUse(), before);
-  EXPECT_FALSE(Picture().hotAreasLoaded);
+  EXPECT_FALSE(ThePictureState().hotAreasLoaded);
   EXPECT_EQ(CurrentHotAreaIndex(), 0);
   EXPECT_FALSE(HotAreaAt(2, 2));
 }

@@ -39,8 +39,8 @@ TEST_F(PresentationTest, ThePictureGoesWithoutTheCrosshair) {
     SCOPED_TRACE(mode);
     if (mode == 19) ShowNoise(320, 200, 8);
     else ShowNoise(640, 480, 4);
-    Crosshair().crosshairEvent.x = 50;
-    Crosshair().crosshairEvent.y = 60;
+    TheCrosshairState().crosshairEvent.x = 50;
+    TheCrosshairState().crosshairEvent.y = 60;
     MoveGraphicsCursor();
     Later();
     ASSERT_TRUE(PresentGraphics(machine.console));
@@ -55,14 +55,14 @@ TEST_F(PresentationTest, ThePictureGoesWithoutTheCrosshair) {
       for (int dx = -8; dx <= 8; ++dx) {
         const int x = 50 + dx, y = 60 + dy;
         uint8_t value = pixels[static_cast<size_t>(y) * h.width + x];
-        const uint8_t* dac = Vga().dac[mode == 19 ? value : Vga().paletteRegisters[value & 15]];
+        const uint8_t* dac = TheVgaState().dac[mode == 19 ? value : TheVgaState().paletteRegisters[value & 15]];
         const size_t at = (static_cast<size_t>(y) * f.width + x) * 3;
         wrong += f.picture[at] != static_cast<uint8_t>(dac[0] << 2 | dac[0] >> 4);
       }
     EXPECT_EQ(wrong, 0);
     const size_t centre = (60u * f.width + 50u) * 3;
     // The centre dot has colour index 15, whatever colour the picture gives it.
-    const uint8_t* white = Vga().dac[mode == 19 ? 15 : Vga().paletteRegisters[15]];
+    const uint8_t* white = TheVgaState().dac[mode == 19 ? 15 : TheVgaState().paletteRegisters[15]];
     EXPECT_EQ(f.shown[centre], static_cast<uint8_t>(white[0] << 2 | white[0] >> 4));
     DiscardPicture();
     LeaveGraphics();
@@ -79,8 +79,8 @@ TEST_F(PresentationTest, OnlyChangesAreFramedAndMovesKeepThePicture) {
   PresentGraphics(machine.console);
   EXPECT_EQ(graphics().presents, presents);  // nothing changed
   auto moveTo = [](uint16_t x, uint16_t y) {
-    Crosshair().crosshairEvent.x = x;
-    Crosshair().crosshairEvent.y = y;
+    TheCrosshairState().crosshairEvent.x = x;
+    TheCrosshairState().crosshairEvent.y = y;
     MoveGraphicsCursor();
   };
   moveTo(300, 100);

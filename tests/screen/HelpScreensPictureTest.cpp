@@ -25,7 +25,7 @@ TEST_F(HelpScreensPictureTest, ThePictureMakesWayForTheHelpAndComesBack) {
   LoadHotAreas();
   ShowPicture();
   ResumePicture();
-  const uint16_t pictureMode = Geometry().currentMode;
+  const uint16_t pictureMode = TheModeGeometry().currentMode;
   ASSERT_NE(pictureMode, 3);
   InstallHelpScreens();
   InstallPictureInterlude();  // as start-up does
@@ -33,14 +33,14 @@ TEST_F(HelpScreensPictureTest, ThePictureMakesWayForTheHelpAndComesBack) {
   bool textModeHelp = false;
   machine.console.Extended(0x3B);
   machine.console.Check([&] {
-    textModeHelp = Geometry().currentMode == 3 && !GraphicsOnScreen() && CharAt(36, 1) == 'H';
+    textModeHelp = TheModeGeometry().currentMode == 3 && !GraphicsOnScreen() && CharAt(36, 1) == 'H';
   });
   machine.console.Keys("  ");
   InputEvent e;
   ReadEvent(e);
   EXPECT_TRUE(textModeHelp);
   EXPECT_EQ(e.scanCode, 0x3B);
-  EXPECT_EQ(Geometry().currentMode, pictureMode);
+  EXPECT_EQ(TheModeGeometry().currentMode, pictureMode);
   EXPECT_TRUE(GraphicsOnScreen());
   EXPECT_EQ(PixelValue(320, 240), 3);
 }

@@ -39,8 +39,8 @@ class MenuBarTest : public ::testing::Test {
 
   void SetUp() override {
     InitInput(nullptr);
-    MenuEngine().hintLineEnabled = true;
-    MenuEngine().statusText = "F1 : Hilfe   F10 : Ende";
+    TheMenuEngineState().hintLineEnabled = true;
+    TheMenuEngineState().statusText = "F1 : Hilfe   F10 : Ende";
     DefineMenus(MainMenus());
     OpenMenuBar();
   }

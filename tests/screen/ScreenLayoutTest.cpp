@@ -22,7 +22,7 @@ class ScreenLayoutTest : public ::testing::Test {
   ProgramHarness machine;
   void SetUp() override {
     SetDefaultColours();
-    MenuEngine().statusText = "F1 : Hilfe";
+    TheMenuEngineState().statusText = "F1 : Hilfe";
   }
   static std::string Cells(int row, int from, int length) {
     std::string out;
@@ -41,7 +41,7 @@ TEST_F(ScreenLayoutTest, TitleAndStatusLinesWithoutMenuBar) {
   EXPECT_EQ(ScreenRow(24), " F1 : Hilfe");
   EXPECT_EQ(AttributeAt(0, 0), Colour(MenuColour).Attribute());
   EXPECT_EQ(AttributeAt(79, 24), Colour(MenuColour).Attribute());
-  EXPECT_FALSE(MenuEngine().menuBarActive);
+  EXPECT_FALSE(TheMenuEngineState().menuBarActive);
 
   TheSettings().title[0] = 0;
   DrawTitleLine();
@@ -86,11 +86,11 @@ TEST_F(ScreenLayoutTest, MouseBars) {
 
 TEST_F(ScreenLayoutTest, RowsAndTheirColours) {
   BuildScreen();
-  EXPECT_TRUE(MenuEngine().menuBarActive);
+  EXPECT_TRUE(TheMenuEngineState().menuBarActive);
   EXPECT_EQ(AttributeAt(40, 1), Colour(StatusColour).Attribute());
   EXPECT_EQ(AttributeAt(0, 3), Colour(TextColour).Attribute());
   EXPECT_EQ(AttributeAt(79, 22), Colour(TextColour).Attribute());
-  EXPECT_EQ(CurrentWindow(), Layout().textWindow);
+  EXPECT_EQ(CurrentWindow(), TheScreenLayout().textWindow);
   EXPECT_EQ(ScreenRow(1), "") << "the info line is empty after a build";
   for (int r = 3; r <= 22; ++r) EXPECT_EQ(ScreenRow(r), "") << r;
   TearDownScreen();
@@ -100,14 +100,14 @@ TEST_F(ScreenLayoutTest, TearDownClosesWhatTheBuildOpened) {
   // Built without the menu bar; the setting changes before the tear-down.
   TheSettings().menuBarShown = false;
   BuildScreen();
-  const ScreenLayout built = Layout();
+  const ScreenLayout built = TheScreenLayout();
   SetScrollIndicatorShown(true);
   TheSettings().menuBarShown = true;
   TearDownScreen();
   for (Window w : {built.titleWindow, built.statusWindow, built.infoLineWindow, built.upperMouseBar,
                    built.lowerMouseBar, built.textWindow})
     EXPECT_FALSE(WindowIsOpen(w)) << w;
-  EXPECT_FALSE(Layout().scrollIndicatorShown);
+  EXPECT_FALSE(TheScreenLayout().scrollIndicatorShown);
   EXPECT_EQ(CurrentWindow(), kNoWindow);
   // And again with the menu bar: nothing is left over for a third build.
   BuildScreen();

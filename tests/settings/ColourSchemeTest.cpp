@@ -68,15 +68,15 @@ TEST_F(ColourSchemeTest, DefaultSetsFollowTheDisplay) {
 
 TEST_F(ColourSchemeTest, DerivedAttributes) {
   StartOn(false);
-  EXPECT_EQ(Colours().linkAttribute, 1 * 16 + 10);
-  EXPECT_EQ(Colours().selectedLinkAttribute, 4 * 16 + 14);
-  EXPECT_EQ(Colours().highlightAttribute, 3 * 16 + 0);
-  EXPECT_EQ(Colours().loadWorkingColour.foreground, 11);
+  EXPECT_EQ(TheColourScheme().linkAttribute, 1 * 16 + 10);
+  EXPECT_EQ(TheColourScheme().selectedLinkAttribute, 4 * 16 + 14);
+  EXPECT_EQ(TheColourScheme().highlightAttribute, 3 * 16 + 0);
+  EXPECT_EQ(TheColourScheme().loadWorkingColour.foreground, 11);
   Colour(LinkColour) = ColourPair{12, 5};
   Colour(LoadColour) = ColourPair{1, 2};
   RecomputeDerivedColours();
-  EXPECT_EQ(Colours().linkAttribute, 5 * 16 + 12);
-  EXPECT_EQ(Colours().loadWorkingColour.background, 2);
+  EXPECT_EQ(TheColourScheme().linkAttribute, 5 * 16 + 12);
+  EXPECT_EQ(TheColourScheme().loadWorkingColour.background, 2);
 }
 
 TEST_F(ColourSchemeTest, LabelsInTableOrder) {
@@ -139,7 +139,7 @@ TEST_F(ColourSchemeTest, ColourNumbersBeyondFifteenAreKeptInRange) {
   StartOn(false);
   EXPECT_EQ(Entry(1), (Pair{15, 7}));
   EXPECT_EQ(Entry(2), (Pair{10, 0}));
-  EXPECT_LT(Colours().linkAttribute, 0x80);
+  EXPECT_LT(TheColourScheme().linkAttribute, 0x80);
 }
 
 TEST_F(ColourSchemeTest, SavingWritesThirtyThreeBytes) {

@@ -109,13 +109,13 @@ TEST_F(SelectionTest, MovingTheSelectionUnpaintsTheOldLink) {
   AddReference(LineNumber(2), 5, 0);
   RedrawPage();
   SelectNextLink();
-  EXPECT_EQ(AttributeAt(0, 3), Colours().selectedLinkAttribute);
-  EXPECT_EQ(AttributeAt(2, 3), Colours().selectedLinkAttribute);
+  EXPECT_EQ(AttributeAt(0, 3), TheColourScheme().selectedLinkAttribute);
+  EXPECT_EQ(AttributeAt(2, 3), TheColourScheme().selectedLinkAttribute);
   EXPECT_EQ(AttributeAt(3, 3), Colour(TextColour).Attribute());
   SelectNextLink();
-  EXPECT_EQ(AttributeAt(0, 3), Colours().linkAttribute);
-  EXPECT_EQ(AttributeAt(5, 4), Colours().selectedLinkAttribute);
-  EXPECT_EQ(TheLinkCursor().paintAttribute, Colours().selectedLinkAttribute);
+  EXPECT_EQ(AttributeAt(0, 3), TheColourScheme().linkAttribute);
+  EXPECT_EQ(AttributeAt(5, 4), TheColourScheme().selectedLinkAttribute);
+  EXPECT_EQ(TheLinkCursor().paintAttribute, TheColourScheme().selectedLinkAttribute);
 }
 
 struct SplitCase {
@@ -165,8 +165,8 @@ class LevelTest : public ReadingTest {
     machine.files.AddFile("/" + IndexFileNameFor(name), doc.index.bytes);
   }
   void Open(const std::string& name) {
-    Loader().textFileName = name;
-    Loader().indexFileName = IndexFileNameFor(name);
+    TheLoaderState().textFileName = name;
+    TheLoaderState().indexFileName = IndexFileNameFor(name);
     LoadDocument(true);
     SelectNextLink();
   }
@@ -207,19 +207,19 @@ TEST_F(LevelTest, SameDocumentReferenceAndBackWithoutReading) {
   ASSERT_FALSE(SelectLinkAt(1, 10));
   ActivateLink();
   EXPECT_EQ(TopText(), "A 3");
-  EXPECT_EQ(Navigation().levelDepth, 1);
+  EXPECT_EQ(TheNavigationState().levelDepth, 1);
   EXPECT_EQ(ScreenRow(1).substr(34, 12), "    1. Ebene");
-  EXPECT_TRUE(Main().selectFirstLinkPending);
+  EXPECT_TRUE(TheMainState().selectFirstLinkPending);
 
   // The file changes on disk; going back must not read it.
   FileDocument changed = Numbered("B", 40);
   AddDocument("A.ZXT", changed);
   GoBack();
   EXPECT_EQ(TopText(), "A 21");
-  EXPECT_EQ(Navigation().levelDepth, 0);
+  EXPECT_EQ(TheNavigationState().levelDepth, 0);
   ASSERT_TRUE(TheLinkCursor().selected);
   EXPECT_EQ(TheLinkCursor().row, 10);
-  EXPECT_EQ(Navigation().levelList, nullptr);
+  EXPECT_EQ(TheNavigationState().levelList, nullptr);
   EXPECT_EQ(ScreenRow(1).substr(36), Cp437("Haupttext").view());
 }
 
@@ -232,7 +232,7 @@ TEST_F(LevelTest, OtherTextWithMissingAnchorShowsItsFirstLine) {
   AddDocument("B.ZXT", Numbered("B", 30));
   Open("A.ZXT");
   ActivateLink();
-  EXPECT_EQ(Loader().textFileName, "B.ZXT");
+  EXPECT_EQ(TheLoaderState().textFileName, "B.ZXT");
   EXPECT_EQ(TopText(), "B 1");
   EXPECT_EQ(CharAt(38, 1), '1');
   EXPECT_EQ(ScreenRow(1).substr(39), ". Ebene");
@@ -267,12 +267,12 @@ TEST_F(LevelTest, GoBackReloadsAndRestoresPageAndSelection) {
   ActivateLink();
   EXPECT_EQ(TopText(), "B 12");
   GoBack();
-  EXPECT_EQ(Loader().textFileName, "A.ZXT");
+  EXPECT_EQ(TheLoaderState().textFileName, "A.ZXT");
   EXPECT_EQ(TopText(), "A 26");
   ASSERT_TRUE(TheLinkCursor().selected);
   EXPECT_EQ(TheLinkCursor().link->column, 4);
   EXPECT_EQ(TheLinkCursor().row, 20);
-  EXPECT_EQ(AttributeAt(4, 22), Colours().selectedLinkAttribute);
+  EXPECT_EQ(AttributeAt(4, 22), TheColourScheme().selectedLinkAttribute);
 }
 
 TEST_F(LevelTest, ReloadedShorterTextStopsAtItsLastLine) {
@@ -292,7 +292,7 @@ TEST_F(LevelTest, ReloadedShorterTextStopsAtItsLastLine) {
   ScrollEnd();  // 41..60: line 50 on row 10
   SelectLinkAt(0, 10);
   ActivateLink();
-  ASSERT_EQ(Navigation().levelDepth, 1);
+  ASSERT_EQ(TheNavigationState().levelDepth, 1);
   AddDocument("A.ZXT", Numbered("A", 7));
   GoBack();
   EXPECT_EQ(TopText(), "A 7");
@@ -308,8 +308,8 @@ TEST_F(LevelTest, MissingTargetFileShowsAMessageAndAddsNoLevel) {
   Open("A.ZXT");
   ExpectMessageThenKey("Datei nicht gefunden");
   ActivateLink();
-  EXPECT_EQ(Navigation().levelDepth, 0);
-  EXPECT_EQ(Loader().textFileName, "A.ZXT");
+  EXPECT_EQ(TheNavigationState().levelDepth, 0);
+  EXPECT_EQ(TheLoaderState().textFileName, "A.ZXT");
   EXPECT_EQ(ScreenRow(11).find("Datei nicht gefunden"), std::string::npos) << "the box is closed";
 }
 
@@ -322,7 +322,7 @@ TEST_F(LevelTest, EmptyTargetOfAnotherTextIsAMissingFile) {
   Open("A.ZXT");
   ExpectMessageThenKey("Datei nicht gefunden");
   ActivateLink();
-  EXPECT_EQ(Navigation().levelDepth, 0);
+  EXPECT_EQ(TheNavigationState().levelDepth, 0);
 }
 
 TEST_F(LevelTest, ExitLabelRequestsTheQuestionOnlyWhenExact) {
@@ -334,13 +334,13 @@ TEST_F(LevelTest, ExitLabelRequestsTheQuestionOnlyWhenExact) {
   AddDocument("A.ZXT", a);
   Open("A.ZXT");
   ActivateLink();
-  EXPECT_TRUE(Main().exitRequested);
-  EXPECT_EQ(Navigation().levelDepth, 0);
-  Main().exitRequested = false;
+  EXPECT_TRUE(TheMainState().exitRequested);
+  EXPECT_EQ(TheNavigationState().levelDepth, 0);
+  TheMainState().exitRequested = false;
   SelectLinkAt(5, 1);
   ActivateLink();
-  EXPECT_FALSE(Main().exitRequested);
-  EXPECT_EQ(Navigation().levelDepth, 1);
+  EXPECT_FALSE(TheMainState().exitRequested);
+  EXPECT_EQ(TheNavigationState().levelDepth, 1);
 }
 
 TEST_F(LevelTest, PictureThatCannotBeShownAddsNoLevel) {
@@ -362,8 +362,8 @@ TEST_F(LevelTest, PictureThatCannotBeShownAddsNoLevel) {
   }
   ActivateLink();
   EXPECT_TRUE(seen) << machine.ScreenDump();
-  EXPECT_EQ(Navigation().levelDepth, 0);
-  EXPECT_EQ(Loader().textFileName, "A.ZXT");
+  EXPECT_EQ(TheNavigationState().levelDepth, 0);
+  EXPECT_EQ(TheLoaderState().textFileName, "A.ZXT");
 }
 
 TEST_F(LevelTest, PictureLevelAndBackToTheSamePage) {
@@ -386,14 +386,14 @@ TEST_F(LevelTest, PictureLevelAndBackToTheSamePage) {
   ScrollEnd();  // 11..30: line 28 on row 18
   ASSERT_FALSE(SelectLinkAt(4, 18));
   ActivateLink();
-  ASSERT_TRUE(Picture().pictureActive);
-  EXPECT_EQ(Navigation().levelDepth, 1);
-  EXPECT_STREQ(Picture().pictureFileName, "BILD.GIF");
-  ASSERT_NE(Navigation().levelList, nullptr);
-  EXPECT_FALSE(Navigation().levelList->wasPicture);
+  ASSERT_TRUE(ThePictureState().pictureActive);
+  EXPECT_EQ(TheNavigationState().levelDepth, 1);
+  EXPECT_STREQ(ThePictureState().pictureFileName, "BILD.GIF");
+  ASSERT_NE(TheNavigationState().levelList, nullptr);
+  EXPECT_FALSE(TheNavigationState().levelList->wasPicture);
   GoBack();
-  EXPECT_FALSE(Picture().pictureActive);
-  EXPECT_EQ(Navigation().levelDepth, 0);
+  EXPECT_FALSE(ThePictureState().pictureActive);
+  EXPECT_EQ(TheNavigationState().levelDepth, 0);
   EXPECT_EQ(TopText(), "A 11");
   ASSERT_TRUE(TheLinkCursor().selected);
   EXPECT_EQ(TheLinkCursor().row, 18);
@@ -452,9 +452,9 @@ class PictureLevelTest : public LevelTest {
 
 TEST_F(PictureLevelTest, PictureThatIsGoneOnTheWayBackEndsTheProgram) {
   ShowPictureFromText();
-  ASSERT_TRUE(Picture().pictureActive);
+  ASSERT_TRUE(ThePictureState().pictureActive);
   ActivateLink();  // the first area: text B
-  ASSERT_EQ(Loader().textFileName, "B.ZXT");
+  ASSERT_EQ(TheLoaderState().textFileName, "B.ZXT");
   machine.files.Remove("/BILD.GIF");
   bool seen = false;
   machine.console.Check([&] { seen = machine.ScreenContains("GIF Bild ist nicht in Ordnung"); });
@@ -471,26 +471,26 @@ TEST_F(PictureLevelTest, PictureThatIsGoneOnTheWayBackEndsTheProgram) {
 
 TEST_F(PictureLevelTest, HotAreaLeadsToATextAndBackToTheSameArea) {
   ShowPictureFromText();
-  ASSERT_TRUE(Picture().pictureActive);
-  ASSERT_TRUE(Picture().hotAreasLoaded);
+  ASSERT_TRUE(ThePictureState().pictureActive);
+  ASSERT_TRUE(ThePictureState().hotAreasLoaded);
   SelectNextHotArea();  // the second area, which is not where a fresh picture starts
-  ASSERT_NE(Picture().currentHotArea, nullptr);
-  const std::string chosen = Picture().currentHotArea->target;
+  ASSERT_NE(ThePictureState().currentHotArea, nullptr);
+  const std::string chosen = ThePictureState().currentHotArea->target;
   const uint16_t index = CurrentHotAreaIndex();
   ASSERT_EQ(index, 2);
   EXPECT_EQ(chosen, "C.ZXT");
   ActivateLink();
-  EXPECT_FALSE(Picture().pictureActive);
-  EXPECT_EQ(Navigation().levelDepth, 2);
-  EXPECT_EQ(Loader().textFileName, chosen);
+  EXPECT_FALSE(ThePictureState().pictureActive);
+  EXPECT_EQ(TheNavigationState().levelDepth, 2);
+  EXPECT_EQ(TheLoaderState().textFileName, chosen);
   EXPECT_EQ(TopText(), chosen.substr(0, 1) + " 1");
   GoBack();
-  ASSERT_TRUE(Picture().pictureActive);
-  EXPECT_EQ(Navigation().levelDepth, 1);
+  ASSERT_TRUE(ThePictureState().pictureActive);
+  EXPECT_EQ(TheNavigationState().levelDepth, 1);
   EXPECT_EQ(CurrentHotAreaIndex(), index);
   GoBack();
-  EXPECT_FALSE(Picture().pictureActive);
-  EXPECT_EQ(Navigation().levelDepth, 0);
+  EXPECT_FALSE(ThePictureState().pictureActive);
+  EXPECT_EQ(TheNavigationState().levelDepth, 0);
   EXPECT_EQ(TopText(), "Bild");
   EXPECT_TRUE(TheLinkCursor().selected);
 }
@@ -514,13 +514,13 @@ TEST_F(LevelTest, ProgramLinkRunsAndComesBackToTheSamePlace) {
   InstallProcessRunner(nullptr);
   ASSERT_EQ(runner.runs.size(), 1u);
   EXPECT_EQ(runner.runs[0], (std::vector<std::string>{"/PROG.EXE", "EINS", "ZWEI"}));
-  EXPECT_EQ(Navigation().levelDepth, 0);
+  EXPECT_EQ(TheNavigationState().levelDepth, 0);
   EXPECT_EQ(TopText(), "A 11");
   ASSERT_TRUE(TheLinkCursor().selected);
   EXPECT_EQ(TheLinkCursor().row, 15);
   EXPECT_EQ(TheLinkCursor().link->column, 2);
   EXPECT_EQ(PageRow(15), "A 25");
-  EXPECT_TRUE(Layout().built);
+  EXPECT_TRUE(TheScreenLayout().built);
 }
 
 TEST_F(LevelTest, ProgramThatCannotStartIsReported) {
@@ -537,7 +537,7 @@ TEST_F(LevelTest, ProgramThatCannotStartIsReported) {
   ExpectMessageThenKey("Konnte das Programm nicht starten. Sorry !");
   ActivateLink();
   InstallProcessRunner(nullptr);
-  EXPECT_EQ(Navigation().levelDepth, 0);
+  EXPECT_EQ(TheNavigationState().levelDepth, 0);
   EXPECT_EQ(TopText(), "Programm");
 }
 
@@ -545,14 +545,14 @@ class LevelListTest : public ReadingTest {
  protected:
   void Push(int times) {
     for (int i = 0; i < times; ++i) {
-      *Navigation().activeLink = Link{};
-      Navigation().activeLink->column = static_cast<uint8_t>(i);
+      *TheNavigationState().activeLink = Link{};
+      TheNavigationState().activeLink->column = static_cast<uint8_t>(i);
       PushLevel();
     }
   }
   static std::vector<int> Columns() {
     std::vector<int> columns;
-    for (Level* l = Navigation().levelList; l; l = l->next) columns.push_back(l->linkColumn);
+    for (Level* l = TheNavigationState().levelList; l; l = l->next) columns.push_back(l->linkColumn);
     return columns;
   }
 };
@@ -562,39 +562,39 @@ TEST_F(LevelListTest, PushPopAndClear) {
   LineDown();
   LineDown();
   Push(3);
-  EXPECT_EQ(Navigation().levelDepth, 3);
+  EXPECT_EQ(TheNavigationState().levelDepth, 3);
   EXPECT_EQ(Columns(), (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(Navigation().levelList->position, 3);
+  EXPECT_EQ(TheNavigationState().levelList->position, 3);
   Level* top = PopLevel();
   ASSERT_NE(top, nullptr);
   EXPECT_EQ(top->linkColumn, 2);
   delete top;
   EXPECT_EQ(Columns(), (std::vector<int>{0, 1}));
   ClearLevels();
-  EXPECT_EQ(Navigation().levelDepth, 0);
-  EXPECT_EQ(Navigation().levelList, nullptr);
+  EXPECT_EQ(TheNavigationState().levelDepth, 0);
+  EXPECT_EQ(TheNavigationState().levelList, nullptr);
   EXPECT_EQ(PopLevel(), nullptr);
 }
 
 TEST_F(LevelListTest, CompactLevelsMovesEachRecordOnce) {
   Push(3);
-  Level* before = Navigation().levelList;
+  Level* before = TheNavigationState().levelList;
   CompactLevels();
   EXPECT_EQ(Columns(), (std::vector<int>{0, 1, 2}));
-  for (Level* l = Navigation().levelList; l; l = l->next) EXPECT_TRUE(l->relocated);
-  EXPECT_NE(Navigation().levelList, before);
+  for (Level* l = TheNavigationState().levelList; l; l = l->next) EXPECT_TRUE(l->relocated);
+  EXPECT_NE(TheNavigationState().levelList, before);
   Push(1);
-  Level* moved = Navigation().levelList;
+  Level* moved = TheNavigationState().levelList;
   CompactLevels();
-  EXPECT_EQ(Navigation().levelList, moved) << "a relocated record stays where it is";
+  EXPECT_EQ(TheNavigationState().levelList, moved) << "a relocated record stays where it is";
   EXPECT_EQ(Columns(), (std::vector<int>{0, 1, 2, 0}));
-  for (Level* l = Navigation().levelList; l; l = l->next) EXPECT_TRUE(l->relocated);
-  EXPECT_EQ(Navigation().levelDepth, 4);
+  for (Level* l = TheNavigationState().levelList; l; l = l->next) EXPECT_TRUE(l->relocated);
+  EXPECT_EQ(TheNavigationState().levelDepth, 4);
 }
 
 TEST_F(LevelListTest, EscapeOnEmptyListDoesNotGoBack) {
   GoBack();  // nothing to return to: nothing happens
-  EXPECT_EQ(Navigation().levelDepth, 0);
+  EXPECT_EQ(TheNavigationState().levelDepth, 0);
 }
 
 }  // namespace

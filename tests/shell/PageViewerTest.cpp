@@ -15,7 +15,7 @@ TEST_F(PageViewerTest, ShowsTwentyLinesFromTopLine) {
   NumberedLines(25);
   for (int r = 1; r <= 20; ++r) EXPECT_EQ(PageRow(r), "L" + std::to_string(r)) << "row " << r;
   EXPECT_EQ(TheDocument().bottomLine, LineNumber(20));
-  EXPECT_EQ(Page().pageLines[1], LineNumber(1));
+  EXPECT_EQ(ThePageState().pageLines[1], LineNumber(1));
 }
 
 TEST_F(PageViewerTest, PageDownInTwentyFiveLinesLeavesRowsEmpty) {
@@ -61,7 +61,7 @@ TEST_F(PageViewerTest, SectionBreakBoundsThePageAndTheScrolling) {
   EXPECT_EQ(PageRow(10), "L10");
   EXPECT_EQ(PageRow(11), "");
   EXPECT_EQ(PageRow(12), "");
-  EXPECT_EQ(Page().pageLines[11], nullptr);
+  EXPECT_EQ(ThePageState().pageLines[11], nullptr);
   LineDown();
   PageDown();
   ScrollEnd();
@@ -69,7 +69,7 @@ TEST_F(PageViewerTest, SectionBreakBoundsThePageAndTheScrolling) {
 
   TheDocument().topLine = LineNumber(12);
   RedrawPage();
-  EXPECT_FALSE(Page().moreAbove);
+  EXPECT_FALSE(ThePageState().moreAbove);
   LineUp();
   PageUp();
   ScrollHome();
@@ -95,8 +95,8 @@ TEST_F(PageViewerTest, EveryLineASectionBreakShowsAnEmptyPage) {
 TEST_F(PageViewerTest, EmptyDocumentShowsAnEmptyPage) {
   RedrawPage();
   for (int r = 1; r <= 20; ++r) EXPECT_EQ(PageRow(r), "");
-  EXPECT_FALSE(Page().moreAbove);
-  EXPECT_FALSE(Page().moreBelow);
+  EXPECT_FALSE(ThePageState().moreAbove);
+  EXPECT_FALSE(ThePageState().moreBelow);
 }
 
 TEST_F(PageViewerTest, ControlBytesShowAsCellsAndNulAsBlank) {
@@ -129,7 +129,7 @@ TEST_F(PageViewerTest, HighlightedLineFromFirstToLastNonBlank) {
       {"full line", std::string(80, 'z'), 0, 79},
   };
   const uint8_t text = Colour(TextColour).Attribute();
-  const uint8_t highlight = Colours().highlightAttribute;
+  const uint8_t highlight = TheColourScheme().highlightAttribute;
   ASSERT_NE(text, highlight);
   for (const auto& c : cases) {
     NumberedLines(1);
@@ -154,7 +154,7 @@ TEST_F(PageViewerTest, ReferencesArePaintedAnchorsAreNot) {
   AddReference(LineNumber(3), 78, 255);                       // column + extent wraps in 8 bits
   RedrawPage();
   ResetLinkCursor();
-  const uint8_t link = Colours().linkAttribute;
+  const uint8_t link = TheColourScheme().linkAttribute;
   const uint8_t text = Colour(TextColour).Attribute();
   for (int col = 0; col < 80; ++col) {
     EXPECT_EQ(AttributeAt(col, 3), col == 5 ? link : text) << "column " << col;
@@ -172,8 +172,8 @@ TEST_F(PageViewerTest, PaintedAttributesSurviveAWindowOnTop) {
   d.x1 = 0, d.y1 = 0, d.x2 = 79, d.y2 = 24;
   Window cover = OpenWindow(d);
   CloseWindow(cover);
-  EXPECT_EQ(AttributeAt(1, 3), Colours().linkAttribute);
-  EXPECT_EQ(AttributeAt(1, 4), Colours().highlightAttribute);
+  EXPECT_EQ(AttributeAt(1, 3), TheColourScheme().linkAttribute);
+  EXPECT_EQ(AttributeAt(1, 4), TheColourScheme().highlightAttribute);
 }
 
 TEST_F(PageViewerTest, ScrollIndicatorFollowsTheSection) {
@@ -191,21 +191,21 @@ TEST_F(PageViewerTest, ScrollIndicatorFollowsTheSection) {
   EXPECT_EQ(CharAt(15, 1), 0x19);
   NumberedLines(3);  // no more scrolling: the indicator is blanked
   for (int col = 2; col < 16; ++col) EXPECT_EQ(CharAt(col, 1), ' ') << col;
-  EXPECT_FALSE(Layout().scrollIndicatorShown);
+  EXPECT_FALSE(TheScreenLayout().scrollIndicatorShown);
   EXPECT_EQ(AttributeAt(2, 1), Colour(StatusColour).Attribute());
 }
 
 TEST_F(PageViewerTest, LevelIndicator) {
   ShowLevelIndicator();
   EXPECT_EQ(ScreenRow(1).substr(36), Cp437("Haupttext").view());
-  Navigation().levelDepth = 2;
+  TheNavigationState().levelDepth = 2;
   ShowLevelIndicator();
   EXPECT_EQ(ScreenRow(1).substr(34), "    2. Ebene");
   EXPECT_EQ(CharAt(38, 1), '2');
-  Navigation().levelDepth = 12345;
+  TheNavigationState().levelDepth = 12345;
   ShowLevelIndicator();
   EXPECT_EQ(ScreenRow(1).substr(34), "12345. Ebene");
-  Navigation().levelDepth = 0;
+  TheNavigationState().levelDepth = 0;
 }
 
 TEST_F(PageViewerTest, ScrollingKeepsTheSelectionInStep) {
@@ -217,7 +217,7 @@ TEST_F(PageViewerTest, ScrollingKeepsTheSelectionInStep) {
   ASSERT_EQ(Selected(), twentieth);
   LineDown();  // the link moves to row 19 and is painted there
   EXPECT_EQ(TheLinkCursor().row, 19);
-  EXPECT_EQ(AttributeAt(0, 19 + 2), Colours().selectedLinkAttribute);
+  EXPECT_EQ(AttributeAt(0, 19 + 2), TheColourScheme().selectedLinkAttribute);
   EXPECT_EQ(AttributeAt(0, 20 + 2), Colour(TextColour).Attribute());
   LineDown();
   ScrollHome();  // two lines back: row 20 again

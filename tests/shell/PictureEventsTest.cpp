@@ -22,18 +22,18 @@ class PictureEventsTest : public PictureTest {
     ResumePicture();
   }
   void Key(uint8_t character, uint8_t scan = 0) {
-    Main().mainEvent = InputEvent{};
-    Main().mainEvent.character = character;
-    Main().mainEvent.scanCode = scan;
-    Main().mainEvent.happened = true;
+    TheMainState().mainEvent = InputEvent{};
+    TheMainState().mainEvent.character = character;
+    TheMainState().mainEvent.scanCode = scan;
+    TheMainState().mainEvent.happened = true;
     HandlePictureEvent();
   }
   void Release(int button, uint16_t x, uint16_t y) {
-    Main().mainEvent = InputEvent{};
-    Main().mainEvent.buttonReleased[button] = true;
-    Main().mainEvent.x = x;
-    Main().mainEvent.y = y;
-    Main().mainEvent.happened = true;
+    TheMainState().mainEvent = InputEvent{};
+    TheMainState().mainEvent.buttonReleased[button] = true;
+    TheMainState().mainEvent.x = x;
+    TheMainState().mainEvent.y = y;
+    TheMainState().mainEvent.happened = true;
     HandlePictureEvent();
   }
 };
@@ -54,38 +54,38 @@ TEST_F(PictureEventsTest, KeysMoveTheSelection) {
     Key(s.character, s.scan);
     EXPECT_EQ(CurrentHotAreaIndex(), s.index) << int(s.character) << "/" << int(s.scan);
   }
-  EXPECT_FALSE(Main().exitRequested);
+  EXPECT_FALSE(TheMainState().exitRequested);
 }
 
 TEST_F(PictureEventsTest, ExitKeysAndEscOnTheMainLevelAskToEnd) {
   for (uint8_t c : {uint8_t{'e'}, uint8_t{'E'}, uint8_t{0}, kKeyEsc}) {
-    Main().exitRequested = false;
+    TheMainState().exitRequested = false;
     Key(c, c == 0 ? kScanF10 : 0);
-    EXPECT_TRUE(Main().exitRequested) << int(c);
+    EXPECT_TRUE(TheMainState().exitRequested) << int(c);
   }
-  Main().exitRequested = false;
+  TheMainState().exitRequested = false;
   Release(BackButton(), 5, 5);  // the back button is ESC
-  EXPECT_TRUE(Main().exitRequested);
+  EXPECT_TRUE(TheMainState().exitRequested);
 }
 
 TEST_F(PictureEventsTest, AClickSelectsAndNothingElse) {
   Release(ActionButton(), 120, 30);
   EXPECT_EQ(CurrentHotAreaIndex(), 2);
-  EXPECT_EQ(Main().mainEvent.character, 0);
+  EXPECT_EQ(TheMainState().mainEvent.character, 0);
   Release(ActionButton(), 400, 300);  // outside every area
   EXPECT_EQ(CurrentHotAreaIndex(), 2);
-  EXPECT_EQ(Main().mainEvent.character, 0);
+  EXPECT_EQ(TheMainState().mainEvent.character, 0);
 }
 
 TEST_F(PictureEventsTest, TheInfoBoxIsShownInTextModeAndThePictureComesBack) {
   bool textMode = false;
-  machine.console.Check([&] { textMode = Geometry().currentMode == 3; });
+  machine.console.Check([&] { textMode = TheModeGeometry().currentMode == 3; });
   machine.console.Key(kKeyEsc);
   machine.console.Idle(3);
   SelectHotAreaByIndex(3);
   Key('i');
   EXPECT_TRUE(textMode);
-  EXPECT_EQ(Geometry().currentMode, 18);
+  EXPECT_EQ(TheModeGeometry().currentMode, 18);
   EXPECT_TRUE(GraphicsOnScreen());
   EXPECT_EQ(CurrentHotAreaIndex(), 3);
 }

@@ -54,7 +54,7 @@ class TextEventTest : public ReadingTest {
     RedrawPage();
   }
   void Handle(const InputEvent& e) {
-    Main().mainEvent = e;
+    TheMainState().mainEvent = e;
     HandleTextEvent();
   }
   static int TopNumber() {
@@ -107,8 +107,8 @@ TEST_F(TextEventTest, KeysOfThePage) {
     RedrawPage();
     if (c.startSelected >= 0) {
       for (int r = 1; r <= 20; ++r)
-        if (Page().pageLines[r] && Page().pageLines[r]->links) {
-          for (Link* l = Page().pageLines[r]->links; l; l = l->next)
+        if (ThePageState().pageLines[r] && ThePageState().pageLines[r]->links) {
+          for (Link* l = ThePageState().pageLines[r]->links; l; l = l->next)
             if (l == links[c.startSelected]) SelectLinkAt(l->column, r);
         }
       ASSERT_EQ(SelectedIndex(), c.startSelected) << c.name;
@@ -116,40 +116,40 @@ TEST_F(TextEventTest, KeysOfThePage) {
     Handle(c.event);
     EXPECT_EQ(TopNumber(), c.top) << c.name;
     EXPECT_EQ(SelectedIndex(), c.selected) << c.name;
-    EXPECT_FALSE(Main().exitRequested) << c.name;
+    EXPECT_FALSE(TheMainState().exitRequested) << c.name;
   }
 }
 
 TEST_F(TextEventTest, ExitKeysAndEscape) {
   for (uint8_t key : {uint8_t{'e'}, uint8_t{'E'}, kKeyEsc}) {
-    Main().exitRequested = false;
+    TheMainState().exitRequested = false;
     Handle(KeyEvent(key));
-    EXPECT_TRUE(Main().exitRequested) << "key " << static_cast<int>(key);
+    EXPECT_TRUE(TheMainState().exitRequested) << "key " << static_cast<int>(key);
   }
-  Main().exitRequested = false;
+  TheMainState().exitRequested = false;
   // One level deeper, ESC goes back instead.
   SelectLinkAt(0, 5);
   Handle(KeyEvent(kKeyEnter));
-  ASSERT_EQ(Navigation().levelDepth, 1);
+  ASSERT_EQ(TheNavigationState().levelDepth, 1);
   EXPECT_EQ(TopNumber(), 30);
   Handle(KeyEvent(kKeyEsc));
-  EXPECT_EQ(Navigation().levelDepth, 0);
+  EXPECT_EQ(TheNavigationState().levelDepth, 0);
   EXPECT_EQ(TopNumber(), 1);
   EXPECT_EQ(SelectedIndex(), 2);
-  EXPECT_FALSE(Main().exitRequested);
+  EXPECT_FALSE(TheMainState().exitRequested);
 }
 
 TEST_F(TextEventTest, EnterWithoutSelectionDoesNothing) {
   Handle(KeyEvent(kKeyEnter));
-  EXPECT_EQ(Navigation().levelDepth, 0);
+  EXPECT_EQ(TheNavigationState().levelDepth, 0);
 }
 
 TEST_F(TextEventTest, ClickSelectsThenActivates) {
   Handle(MouseEvent(0, 7, kLeftButton, false));  // page row 5
   EXPECT_EQ(SelectedIndex(), 2);
-  EXPECT_EQ(Navigation().levelDepth, 0);
+  EXPECT_EQ(TheNavigationState().levelDepth, 0);
   Handle(MouseEvent(1, 7, kLeftButton, false));
-  EXPECT_EQ(Navigation().levelDepth, 1);
+  EXPECT_EQ(TheNavigationState().levelDepth, 1);
   EXPECT_EQ(TopNumber(), 30);
 }
 
@@ -157,7 +157,7 @@ TEST_F(TextEventTest, ClickBesideALinkClearsTheKey) {
   InputEvent e = MouseEvent(40, 7, kLeftButton, false);
   e.character = kKeyEsc;  // a key in the same poll is dropped
   Handle(e);
-  EXPECT_FALSE(Main().exitRequested);
+  EXPECT_FALSE(TheMainState().exitRequested);
   EXPECT_EQ(SelectedIndex(), -1);
   Handle(MouseEvent(0, 24, kLeftButton, false));  // below the text rows: nothing
   EXPECT_EQ(SelectedIndex(), -1);
@@ -165,7 +165,7 @@ TEST_F(TextEventTest, ClickBesideALinkClearsTheKey) {
 
 TEST_F(TextEventTest, BackButtonIsEscape) {
   Handle(MouseEvent(40, 10, kRightButton, false));
-  EXPECT_TRUE(Main().exitRequested);
+  EXPECT_TRUE(TheMainState().exitRequested);
 }
 
 TEST_F(TextEventTest, LeftHandedMouseSwapsTheRoles) {
@@ -173,7 +173,7 @@ TEST_F(TextEventTest, LeftHandedMouseSwapsTheRoles) {
   Handle(MouseEvent(0, 7, kRightButton, false));
   EXPECT_EQ(SelectedIndex(), 2);
   Handle(MouseEvent(40, 10, kLeftButton, false));
-  EXPECT_TRUE(Main().exitRequested);
+  EXPECT_TRUE(TheMainState().exitRequested);
   TheSettings().leftHandedMouse = false;
 }
 
@@ -206,8 +206,8 @@ TEST_F(TextEventTest, HoldingTheButtonOnTheMouseBars) {
     Handle(e);
     EXPECT_EQ(TopNumber(), c.top) << c.name;
     EXPECT_EQ(TheConsole().NowMs() - before, c.waitMs) << c.name;
-    EXPECT_FALSE(Main().exitRequested) << c.name;
-    EXPECT_EQ(Navigation().levelDepth, 0) << c.name;
+    EXPECT_FALSE(TheMainState().exitRequested) << c.name;
+    EXPECT_EQ(TheNavigationState().levelDepth, 0) << c.name;
   }
 }
 
@@ -269,21 +269,21 @@ TEST_F(TextEventTest, RandomEventsKeepThePageConsistent) {
       Handle(MouseEvent(static_cast<int>(next(80)), static_cast<int>(next(25)), kLeftButton, next(3) == 0));
     else
       Handle(events[next(std::size(events))]);
-    Main().exitRequested = false;
+    TheMainState().exitRequested = false;
 
     bool topInDocument = false;
     for (Line* l = TheDocument().firstLine; l; l = l->next) topInDocument = topInDocument || l == TheDocument().topLine;
     ASSERT_TRUE(topInDocument) << "step " << step;
     int depth = 0;
-    for (Level* l = Navigation().levelList; l; l = l->next) ++depth;
-    ASSERT_EQ(depth, Navigation().levelDepth) << "step " << step;
+    for (Level* l = TheNavigationState().levelList; l; l = l->next) ++depth;
+    ASSERT_EQ(depth, TheNavigationState().levelDepth) << "step " << step;
     const LinkCursor& c = TheLinkCursor();
     if (!c.selected) continue;
     ASSERT_GE(c.row, 1) << "step " << step;
     ASSERT_LE(c.row, 20) << "step " << step;
-    ASSERT_NE(Page().pageLines[c.row], nullptr) << "step " << step;
+    ASSERT_NE(ThePageState().pageLines[c.row], nullptr) << "step " << step;
     bool onRow = false;
-    for (Link* l = Page().pageLines[c.row]->links; l; l = l->next) onRow = onRow || l == c.link;
+    for (Link* l = ThePageState().pageLines[c.row]->links; l; l = l->next) onRow = onRow || l == c.link;
     ASSERT_TRUE(onRow) << "step " << step;
     ASSERT_TRUE(c.link->IsReference()) << "step " << step;
   }
@@ -315,7 +315,7 @@ TEST(TextEventRun, ClickTwiceFollowsTheLinkAndEscapeComesBack) {
   run.console.Idle();
   run.console.Check([&] {
     EXPECT_TRUE(run.ScreenContains("Haupttext")) << run.ScreenDump();
-    EXPECT_EQ(run.console.Attribute(0, 3), Colours().selectedLinkAttribute) << "first link selected";
+    EXPECT_EQ(run.console.Attribute(0, 3), TheColourScheme().selectedLinkAttribute) << "first link selected";
   });
   run.console.Click(2, 3);
   run.console.Click(2, 3);
@@ -329,7 +329,7 @@ TEST(TextEventRun, ClickTwiceFollowsTheLinkAndEscapeComesBack) {
   run.console.Check([&] {
     EXPECT_EQ(run.console.RowText(3).substr(0, 6), "Weiter") << run.ScreenDump();
     EXPECT_TRUE(run.ScreenContains("Haupttext"));
-    EXPECT_EQ(run.console.Attribute(0, 3), Colours().selectedLinkAttribute);
+    EXPECT_EQ(run.console.Attribute(0, 3), TheColourScheme().selectedLinkAttribute);
   });
   EXPECT_FALSE(run.Run({"HAND.ZXT"}));
   EXPECT_TRUE(run.console.ScriptDone());

@@ -120,7 +120,7 @@ TEST_F(DemoInViewer, EveryPictureOpensWithItsHotAreas) {
     int checked = 0;
     run.console.Check([&] {
       ++checked;
-      const qor::PictureState& p = qor::Picture();
+      const qor::PictureState& p = qor::ThePictureState();
       ASSERT_TRUE(p.pictureActive) << run.ScreenDump();
       EXPECT_STREQ(p.pictureFileName, pictures[k]);
       ASSERT_TRUE(p.hotAreasLoaded);
@@ -132,7 +132,7 @@ TEST_F(DemoInViewer, EveryPictureOpensWithItsHotAreas) {
     run.console.Idle(2);
     run.console.Check([&] {
       ++checked;
-      EXPECT_FALSE(qor::Picture().pictureActive);
+      EXPECT_FALSE(qor::ThePictureState().pictureActive);
     });
     EXPECT_FALSE(run.Run({"BILDER.ZXT"}));
     EXPECT_EQ(checked, 2);

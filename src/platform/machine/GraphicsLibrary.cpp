@@ -34,13 +34,13 @@ AdapterType AdapterFromEnvironment() {
 }
 
 bool OnScreen(int x, int y) {
-  const VgaState& v = Vga();
+  const VgaState& v = TheVgaState();
   return v.layout != VgaLayout::kText && x >= 0 && y >= 0 && x < v.width && y < v.height;
 }
 
 // Writes one pixel of an on-screen position into every plane (or the byte plane).
 void Plot(int x, int y, uint8_t colour) {
-  VgaState& v = Vga();
+  VgaState& v = TheVgaState();
   if (v.layout == VgaLayout::kLinear) {
     const size_t at = static_cast<size_t>(y) * v.bytesPerLine + static_cast<size_t>(x);
     if (at < kPlaneBytes) v.linear[at] = colour;
@@ -87,22 +87,22 @@ bool GraphicsSetMode(int mode) {
 }
 
 int GraphicsMode() { return library.mode; }
-bool GraphicsModeActive() { return Vga().layout != VgaLayout::kText; }
+bool GraphicsModeActive() { return TheVgaState().layout != VgaLayout::kText; }
 
 void PutPixel(int x, int y, uint8_t colour) {
   if (!OnScreen(x, y)) return;
   Plot(x, y, colour);
-  ++Vga().generation;
+  ++TheVgaState().generation;
 }
 
 void HorizontalLine(int x1, int y, int x2, uint8_t colour) {
-  const VgaState& v = Vga();
+  const VgaState& v = TheVgaState();
   if (x1 > x2) std::swap(x1, x2);
   if (y < 0 || y >= v.height || v.layout == VgaLayout::kText) return;
   if (x1 < 0) x1 = 0;
   if (x2 >= v.width) x2 = v.width - 1;
   for (int x = x1; x <= x2; ++x) Plot(x, y, colour);
-  ++Vga().generation;
+  ++TheVgaState().generation;
 }
 
 void DrawLine(int x1, int y1, int x2, int y2, uint8_t colour) {
@@ -120,7 +120,7 @@ void DrawLine(int x1, int y1, int x2, int y2, uint8_t colour) {
     if (e2 >= dy) { error += dy; x1 += sx; }
     if (e2 <= dx) { error += dx; y1 += sy; }
   }
-  ++Vga().generation;
+  ++TheVgaState().generation;
 }
 
 void SetLineStyle(uint16_t pattern) { library.linePattern = pattern; }
@@ -152,7 +152,7 @@ void WriteText(const char* text, int size) {
     }
     ++library.position.column;
   }
-  ++Vga().generation;
+  ++TheVgaState().generation;
 }
 
 void ResetGraphicsLibrary() {

@@ -63,7 +63,7 @@ bool PresentGraphics(Console& console) {
     return false;
   }
   if (!presenter) return false;
-  const VgaState& v = Vga();
+  const VgaState& v = TheVgaState();
   if (presentation.presented && v.generation == presentation.shownGeneration) return true;
   const uint64_t now = console.NowMs();
   if (presentation.presented && now - presentation.lastPresentMs < kFrameMs) return true;

@@ -21,7 +21,7 @@ void SetDac(int index, uint8_t r, uint8_t g, uint8_t b) {
 }
 }  // namespace
 
-VgaState& Vga() { return vga; }
+VgaState& TheVgaState() { return vga; }
 
 void PortOut(uint16_t port, uint8_t value) {
   switch (port) {

@@ -32,7 +32,7 @@ struct VgaState {
   uint64_t generation = 0;
 };
 
-VgaState& Vga();
+VgaState& TheVgaState();
 
 // The I/O ports the picture code writes: 0x3C4/0x3C5 (sequencer, index 2 map
 // mask), 0x3CE/0x3CF (graphics controller, index 4 read map, 5 mode),

@@ -15,8 +15,8 @@ class GraphicsLibraryTest : public ::testing::Test {
   void TearDown() override { ResetGraphicsLibrary(); }
   static int Count(uint8_t value) {
     int n = 0;
-    for (int y = 0; y < Vga().height; ++y)
-      for (int x = 0; x < Vga().width; ++x) n += PixelValue(x, y) == value;
+    for (int y = 0; y < TheVgaState().height; ++y)
+      for (int x = 0; x < TheVgaState().width; ++x) n += PixelValue(x, y) == value;
     return n;
   }
 };
@@ -47,7 +47,7 @@ TEST_F(GraphicsLibraryTest, DrawingIsClippedToTheScreen) {
   for (int mode : {18, 19}) {
     SCOPED_TRACE(mode);
     ASSERT_TRUE(GraphicsSetMode(mode));
-    const int w = Vga().width, h = Vga().height;
+    const int w = TheVgaState().width, h = TheVgaState().height;
     PutPixel(-1, 0, 9);
     PutPixel(w, 0, 9);
     PutPixel(0, h, 9);
@@ -56,9 +56,9 @@ TEST_F(GraphicsLibraryTest, DrawingIsClippedToTheScreen) {
     DrawLine(5, -10, 5, 3, 9);
     EXPECT_EQ(Count(9), w + 2 + 4);
     // Nothing below the last row of the screen.
-    const size_t end = static_cast<size_t>(h) * Vga().bytesPerLine;
+    const size_t end = static_cast<size_t>(h) * TheVgaState().bytesPerLine;
     int outside = 0;
-    for (size_t at = end; at < kPlaneBytes; ++at) outside += Vga().linear[at] + Vga().planes[0][at];
+    for (size_t at = end; at < kPlaneBytes; ++at) outside += TheVgaState().linear[at] + TheVgaState().planes[0][at];
     EXPECT_EQ(outside, 0);
   }
 }

@@ -29,14 +29,14 @@ TEST_F(VgaMemoryTest, TheMapMaskChoosesThePlanesWritten) {
     VideoWrite(100, bytes, 2);
     for (int p = 0; p < 4; ++p) {
       const bool written = mask & (1 << p);
-      EXPECT_EQ(Vga().planes[p][100], written ? 0xAA : 0) << int(mask) << " plane " << p;
-      EXPECT_EQ(Vga().planes[p][101], written ? 0x55 : 0);
+      EXPECT_EQ(TheVgaState().planes[p][100], written ? 0xAA : 0) << int(mask) << " plane " << p;
+      EXPECT_EQ(TheVgaState().planes[p][101], written ? 0x55 : 0);
     }
   }
 }
 
 TEST_F(VgaMemoryTest, TheReadMapChoosesThePlaneRead) {
-  for (int p = 0; p < 4; ++p) Vga().planes[p][7] = static_cast<uint8_t>(0x10 + p);
+  for (int p = 0; p < 4; ++p) TheVgaState().planes[p][7] = static_cast<uint8_t>(0x10 + p);
   for (int p = 0; p < 4; ++p) {
     PortOutWord(0x3CE, static_cast<uint16_t>(p << 8 | 4));
     uint8_t b = 0;
@@ -50,7 +50,7 @@ TEST_F(VgaMemoryTest, NothingGoesBeyondTheSixtyFourKilobytes) {
   std::memset(bytes, 0xEE, sizeof bytes);
   VideoWrite(kPlaneBytes - 100, bytes, sizeof bytes);
   VideoWrite(kPlaneBytes + 5, bytes, sizeof bytes);
-  EXPECT_EQ(Vga().planes[3][kPlaneBytes - 1], 0xEE);
+  EXPECT_EQ(TheVgaState().planes[3][kPlaneBytes - 1], 0xEE);
   uint8_t back[300];
   std::memset(back, 1, sizeof back);
   VideoRead(kPlaneBytes - 100, back, sizeof back);
@@ -60,8 +60,8 @@ TEST_F(VgaMemoryTest, NothingGoesBeyondTheSixtyFourKilobytes) {
 }
 
 TEST_F(VgaMemoryTest, PixelsGoThroughThePaletteRegistersAndTheDac) {
-  Vga().planes[0][0] = 0x80;  // pixel (0,0) has value 1
-  Vga().planes[2][0] = 0x80;  // ... and 5
+  TheVgaState().planes[0][0] = 0x80;  // pixel (0,0) has value 1
+  TheVgaState().planes[2][0] = 0x80;  // ... and 5
   uint8_t table[17] = {};
   table[5] = 40;
   BiosSetAllPalette(table);
@@ -80,19 +80,19 @@ TEST_F(VgaMemoryTest, PixelsGoThroughThePaletteRegistersAndTheDac) {
 TEST_F(VgaMemoryTest, DacPortsAdvanceThroughComponentsAndEntries) {
   PortOut(0x3C8, 254);
   for (int i = 0; i < 9; ++i) PortOut(0x3C9, static_cast<uint8_t>(i + 0x40));  // six bits kept
-  EXPECT_EQ(Vga().dac[254][0], 0);
-  EXPECT_EQ(Vga().dac[255][2], 5);
-  EXPECT_EQ(Vga().dac[0][0], 6);  // wrapped to entry 0
+  EXPECT_EQ(TheVgaState().dac[254][0], 0);
+  EXPECT_EQ(TheVgaState().dac[255][2], 5);
+  EXPECT_EQ(TheVgaState().dac[0][0], 6);  // wrapped to entry 0
 }
 
 TEST_F(VgaMemoryTest, ModeSetsLoadTheStandardPalette) {
   uint8_t rgb[3];
-  Vga().planes[0][0] = Vga().planes[1][0] = Vga().planes[2][0] = Vga().planes[3][0] = 0x80;
+  TheVgaState().planes[0][0] = TheVgaState().planes[1][0] = TheVgaState().planes[2][0] = TheVgaState().planes[3][0] = 0x80;
   PixelRgb(0, 0, rgb);  // value 15: white
   EXPECT_EQ(rgb[0], 255);
   EXPECT_EQ(rgb[2], 255);
-  Vga().planes[3][0] = 0;
-  Vga().planes[0][0] = 0;
+  TheVgaState().planes[3][0] = 0;
+  TheVgaState().planes[0][0] = 0;
   PixelRgb(0, 0, rgb);  // value 6: brown
   EXPECT_EQ(rgb[0], 170);
   EXPECT_EQ(rgb[1], 85);
