@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dialogs/DialogFocus.h"
 #include "dialogs/EditField.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
@@ -81,14 +82,6 @@ void WriteMark(int item, bool on) {
   ShowMouse();
 }
 
-// The box item under a released mouse, 0 when none.
-int BoxAt(int x, int y) {
-  if (x < kBoxScreenFirst || x > kBoxScreenLast) return 0;
-  for (int item = kLeftHandedItem; item <= kSaveItem; ++item)
-    if (y == kTop + ItemRow(item)) return item;
-  return 0;
-}
-
 Window OpenDialogWindow() {
   WindowDefinition d;
   d.x1 = kLeft;
@@ -116,15 +109,6 @@ void DrawItems() {
   WriteString(kTitleLabel.view());
 }
 
-void CloseDialog(Window& window, FieldList& fields) {
-  HideMouse();
-  CloseWindow(window);
-  // The page below shows no text cursor.
-  CursorOff();
-  ShowMouse();
-  fields.Clear();
-}
-
 ConfigurationOutcome Apply(const WorkingSettings& w) {
   Settings& s = TheSettings();
   ConfigurationOutcome outcome = ConfigurationOutcome::kApplied;
@@ -147,6 +131,37 @@ ConfigurationOutcome Apply(const WorkingSettings& w) {
   UseWindow(Layout().textWindow);
   return outcome;
 }
+
+// The four flags, "Diese Konfiguration abspeichern", then the title field.
+class ConfigurationItems final : public DialogItems {
+ public:
+  explicit ConfigurationItems(WorkingSettings& working) : working_(working) {
+    count = kTitleItem;
+    fieldItem = kTitleItem;
+  }
+  void UseColours(int item) override { UseItemColours(item); }
+  void PlaceCursor(int item) override { GotoXY(kMarkColumn, ItemRow(item)); }
+  int BoxAt(int x, int y) override {
+    if (x < kBoxScreenFirst || x > kBoxScreenLast) return 0;
+    for (int item = kLeftHandedItem; item <= kSaveItem; ++item)
+      if (y == kTop + ItemRow(item)) return item;
+    return 0;
+  }
+  BoxEnter Enter(int item) override {
+    if (item == kSaveItem) {
+      SaveSettingsFile(kSettingsFileName, working_.flags[0], working_.flags[1], working_.flags[2],
+                       working_.flags[3], working_.title);
+      return BoxEnter::kConfirms;
+    }
+    bool& flag = working_.flags[item - kLeftHandedItem];
+    flag = !flag;
+    WriteMark(item, flag);
+    return BoxEnter::kToggled;
+  }
+
+ private:
+  WorkingSettings& working_;
+};
 
 }  // namespace
 
@@ -179,63 +194,11 @@ ConfigurationOutcome ConfigurationDialog() {
   }
   ShowMouse();
 
-  int item = kLeftHandedItem;
-  for (;;) {
-    if (item != kTitleItem) GotoXY(kMarkColumn, ItemRow(item));
-    do {
-      ReadEvent(event);
-    } while (!event.happened);
-
-    if (EditFieldTakeClick(field) && item != kTitleItem) {
-      item = kTitleItem;
-      UseItemColours(item);
-    }
-    if (event.buttonReleased[ActionButton()]) {
-      if (const int box = BoxAt(event.x, event.y)) {
-        item = box;
-        UseItemColours(item);
-        event.character = kKeyEnter;
-        event.scanCode = 0;
-      }
-      fields.Translate();
-    }
-    if (event.character == kKeyEsc) {
-      CloseDialog(window, fields);
-      return ConfigurationOutcome::kDiscarded;
-    }
-    if (event.character == kKeyEnter) {
-      if (item <= kCursorKeysItem) {
-        bool& flag = working.flags[item - kLeftHandedItem];
-        flag = !flag;
-        WriteMark(item, flag);
-        continue;
-      }
-      event.character = 0;
-      if (item == kSaveItem) {
-        SaveSettingsFile(kSettingsFileName, working.flags[0], working.flags[1], working.flags[2],
-                         working.flags[3], working.title);
-        event.scanCode = kScanF10;
-      } else {
-        event.scanCode = kScanDown;
-      }
-    }
-    if (event.character == 0 && event.scanCode == kScanF10) {
-      CloseDialog(window, fields);
-      return Apply(working);
-    }
-    if (event.character == 0 && (event.scanCode == kScanDown || event.scanCode == kScanUp)) {
-      if (event.scanCode == kScanDown) item = item == kTitleItem ? kLeftHandedItem : item + 1;
-      else item = item == kLeftHandedItem ? kTitleItem : item - 1;
-      cursor = 0;
-      UseItemColours(item);
-      if (item == kTitleItem) {
-        EditFieldArmReplace(field);
-        EditFieldPlaceCursor(field);
-      }
-      continue;
-    }
-    if (item == kTitleItem) EditFieldHandleKey(field);
-  }
+  ConfigurationItems items(working);
+  const DialogEnd end = RunDialogFocus(items, kLeftHandedItem, field, fields);
+  CloseDialog(window, fields);
+  if (end == DialogEnd::kCancelled) return ConfigurationOutcome::kDiscarded;
+  return Apply(working);
 }
 
 }  // namespace qor
