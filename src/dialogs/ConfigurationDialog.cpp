@@ -181,7 +181,7 @@ ConfigurationOutcome ConfigurationDialog() {
   UseItemColours(kTitleItem);
   ShowMouse();
   // The field brackets its own drawing.
-  EditFieldStart(field, kFieldColumn, kFieldRow, event, working.title, kTitleSize, cursor, false, false);
+  EditFieldStart(field, kFieldColumn, kFieldRow, event, working.title, kTitleSize, cursor, FieldInput::kText);
   HideMouse();
   fields.SetEvent(event);
   fields.AddField(kConfirmColumn, kButtonRow, kConfirmField.view(), 0, kScanF10);

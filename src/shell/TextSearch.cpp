@@ -143,7 +143,7 @@ bool SearchDialog(std::string_view title, SearchRequest& caller) {
 
   UseColour(SearchInverseColour);
   ShowMouse();
-  EditFieldStart(field, 5, 2, event, copy.searchText, kSearchTextSize, cursor, false, false);
+  EditFieldStart(field, 5, 2, event, copy.searchText, kSearchTextSize, cursor, FieldInput::kText);
 
   HideMouse();
   fields.SetEvent(event);
