@@ -122,7 +122,7 @@ void LoadWithWaitBox() {
   WriteString(kWait.view());
   ShowMouse();
   Loader().indexFileName = IndexFileNameFor(Loader().textFileName);
-  LoadDocument(false);
+  LoadDocument(PageRedraw::kByCaller);
   state.selectFirstLinkPending = true;
   HideMouse();
   CloseWindow(window);

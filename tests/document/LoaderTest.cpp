@@ -28,7 +28,7 @@ class LoaderTest : public ::testing::Test {
     if (!TheDocument().firstLine) NewEmptyDocument();
     Loader().textFileName = name;
     Loader().indexFileName = IndexFileNameFor(name);
-    LoadDocument(false);
+    LoadDocument(PageRedraw::kByCaller);
   }
   void Load(const std::string& text, const IndexBuilder& index) { Load(text, &index.bytes); }
 
@@ -241,10 +241,10 @@ TEST_F(LoaderTest, MissingFiles) {
   // A missing text leaves the document as it was.
   Loader().textFileName = "FEHLT.ZXT";
   Loader().indexFileName = IndexFileNameFor("FEHLT.ZXT");
-  LoadDocument(false);
+  LoadDocument(PageRedraw::kByCaller);
   EXPECT_EQ(TheDocument().firstLine, before);
   Loader().textFileName.clear();
-  LoadDocument(false);
+  LoadDocument(PageRedraw::kByCaller);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"vorher"}));
 
   // A missing index loads the text plain.
@@ -259,7 +259,7 @@ TEST_F(LoaderTest, NamesResolveWithoutRegardToCase) {
   Loader().textFileName = "TEXTE\\KAPITEL2.ZXT";
   Loader().indexFileName = IndexFileNameFor(Loader().textFileName);
   NewEmptyDocument();
-  LoadDocument(false);
+  LoadDocument(PageRedraw::kByCaller);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"zwei"}));
 }
 
