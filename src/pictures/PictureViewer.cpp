@@ -90,7 +90,8 @@ void LoadHotAreas() {
 void ShowPicture() {
   const PictureHeader& h = ThePictureHeader();
   const uint16_t need = static_cast<uint16_t>((static_cast<uint16_t>((h.bytesPerRow + 15) / 16) + 1) * h.planeCount * h.height);
-  DecodePicture(static_cast<uint32_t>(need) + 960 < LargestFreeParagraphs());
+  const bool roomToKeep = static_cast<uint32_t>(need) + 960 < LargestFreeParagraphs();
+  DecodePicture(roomToKeep ? DecodedRows::kAlsoKept : DecodedRows::kScreenOnly);
   viewer.graphicsOnScreen = true;
   picture.pictureActive = true;
 }
@@ -131,7 +132,7 @@ void RedisplayPicture() {
       TheConsole().Bell();
       TheConsole().Delay(200);
     }
-    DecodePicture(false);
+    DecodePicture(DecodedRows::kScreenOnly);
   }
   viewer.graphicsOnScreen = true;
 }
