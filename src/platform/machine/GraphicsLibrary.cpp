@@ -78,13 +78,13 @@ bool GraphicsSetMode(int mode) {
     case 18:
       if (adapter == AdapterType::kNone || (mode == 18 && adapter != AdapterType::kVga)) return false;
       VgaSelectLayout(VgaLayout::kPlanar, 640, mode == 14 ? 200 : mode == 16 ? 350 : 480, 80);
-      VgaLoadStandardPalette(false);
+      VgaLoadStandardPalette(VgaLayout::kPlanar);
       library.cellHeight = mode == 14 ? 8 : mode == 16 ? 14 : 16;
       break;
     case 19:
       if (adapter != AdapterType::kVga) return false;
       VgaSelectLayout(VgaLayout::kLinear, 320, 200, 320);
-      VgaLoadStandardPalette(true);
+      VgaLoadStandardPalette(VgaLayout::kLinear);
       library.cellHeight = 8;
       break;
     default:
