@@ -8,6 +8,7 @@
 #include "settings/SettingsFile.h"
 #include "base/Cp437.h"
 #include "platform/machine/WindowService.h"
+#include "screen/BoxWindow.h"
 #include "screen/FieldList.h"
 #include "screen/Input.h"
 #include "screen/ScreenLayout.h"
@@ -83,15 +84,8 @@ void WriteMark(int item, bool on) {
 }
 
 Window OpenDialogWindow() {
-  WindowDefinition d;
-  d.x1 = kLeft;
-  d.y1 = kTop;
-  d.x2 = kRight;
-  d.y2 = kBottom;
-  d.foreground = d.frameForeground = kWhite;
-  d.background = d.frameBackground = kBlack;
+  WindowDefinition d = FramedBox(kLeft, kTop, kRight, kBottom, kWhiteOnBlack, kSingleFrame);
   d.cursorOn = true;
-  SetFrame(d, kSingleFrame.view());
   const Window window = OpenWindow(d);
   SetTitle(window, kDialogTitle.view(), kTitleTopCentre);
   return window;

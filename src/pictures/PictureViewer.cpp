@@ -14,6 +14,7 @@
 #include "platform/GraphicsPresenter.h"
 #include "platform/machine/HeapBudget.h"
 #include "platform/Machine.h"
+#include "screen/BoxWindow.h"
 #include "screen/Input.h"
 #include "screen/MessageBoxes.h"
 #include "document/Loader.h"
@@ -217,10 +218,7 @@ void InstallPictureInterlude() {
   hooks.resumePicture = ResumePicture;
   hooks.blankScreen = [] {
     if (!WindowIsOpen(CoverWindow())) {
-      WindowDefinition d;
-      d.foreground = 7;
-      d.background = 0;
-      OpenWindow(d);
+      OpenWindow(ScreenBox(kGreyOnBlack));
       return;
     }
     PutOnTop(CoverWindow());

@@ -5,6 +5,7 @@
 
 #include "settings/ColourScheme.h"
 #include "platform/Machine.h"
+#include "screen/BoxWindow.h"
 
 namespace qor {
 
@@ -17,16 +18,6 @@ constexpr auto kSeparatorLine = Cp437("─────────────�
 static_assert(kSeparatorLine.size == 25);
 
 Menu& MenuAt(int m) { return engine.table->menus[m - 1]; }
-
-WindowDefinition RowWindow(int row) {
-  WindowDefinition d;
-  d.x1 = 0;
-  d.x2 = 79;
-  d.y1 = d.y2 = static_cast<int16_t>(row);
-  d.foreground = Colour(MenuColour).foreground;
-  d.background = Colour(MenuColour).background;
-  return d;
-}
 
 void WriteStatusText() {
   if (engine.hintWindow == kNoWindow) return;
@@ -302,10 +293,10 @@ void OpenMenuBar() {
     ExitProgramWithMessage("Kein Menu aktiv", 1);
   }
   HideMouse();
-  engine.barWindow = OpenWindow(RowWindow(0));
+  engine.barWindow = OpenWindow(RowBox(0, Colour(MenuColour)));
   DrawMenuBar();
   if (engine.hintLineEnabled) {
-    engine.hintWindow = OpenWindow(RowWindow(24));
+    engine.hintWindow = OpenWindow(RowBox(24, Colour(MenuColour)));
     WriteStatusText();
   }
   ShowMouse();
@@ -349,16 +340,8 @@ void OpenPulldown(int m) {
   DrawMenuBar();
   DrawMenuTitle(m, TitleLook::kHighlighted, TitleHotkey::kHidden);
   const Menu& menu = MenuAt(m);
-  WindowDefinition d;
-  d.x1 = static_cast<int16_t>(menu.pulldownColumn);
-  d.y1 = 1;
-  d.x2 = static_cast<int16_t>(menu.pulldownColumn + menu.pulldownWidth);
-  d.y2 = static_cast<int16_t>(menu.entryCount + 2);
-  d.foreground = d.frameForeground = Colour(MenuColour).foreground;
-  d.background = d.frameBackground = Colour(MenuColour).background;
-  d.frameOn = true;
-  SetFrame(d, kMenuFrame);
-  engine.pulldownWindow = OpenWindow(d);
+  engine.pulldownWindow = OpenWindow(FramedBox(menu.pulldownColumn, 1, menu.pulldownColumn + menu.pulldownWidth,
+                                               menu.entryCount + 2, Colour(MenuColour), kMenuFrame));
   engine.currentEntry = 1;
   engine.mode = MenuMode::kPulldownOpen;
   for (int i = 1; i <= menu.entryCount; ++i) DrawMenuEntry(m, i, false);

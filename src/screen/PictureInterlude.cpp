@@ -1,6 +1,7 @@
 #include "screen/PictureInterlude.h"
 
 #include "platform/machine/WindowService.h"
+#include "screen/BoxWindow.h"
 
 namespace qor {
 
@@ -8,12 +9,7 @@ namespace {
 
 PictureInterlude interlude;
 
-void OpenBlackWindow() {
-  WindowDefinition d;
-  d.foreground = 7;
-  d.background = 0;
-  OpenWindow(d);
-}
+void OpenBlackWindow() { OpenWindow(ScreenBox(kGreyOnBlack)); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "dialogs/DialogFocus.h"
 #include "dialogs/EditField.h"
 #include "platform/machine/WindowService.h"
+#include "screen/BoxWindow.h"
 #include "screen/FieldList.h"
 #include "screen/Input.h"
 #include "screen/MessageBoxes.h"
@@ -121,15 +122,8 @@ bool SearchDialog(std::string_view title, SearchRequest& caller) {
   fields.Init();
 
   HideMouse();
-  WindowDefinition d;
-  d.x1 = kDialogLeft;
-  d.y1 = kDialogTop;
-  d.x2 = kDialogRight;
-  d.y2 = kDialogBottom;
-  d.foreground = d.frameForeground = Colour(SearchColour).foreground;
-  d.background = d.frameBackground = Colour(SearchColour).background;
-  SetFrame(d, kMenuFrame);
-  Window window = OpenWindow(d);
+  Window window =
+      OpenWindow(FramedBox(kDialogLeft, kDialogTop, kDialogRight, kDialogBottom, Colour(SearchColour), kMenuFrame));
   SetTitle(window, title, kTitleTopCentre);
   CursorOff();
 
