@@ -39,6 +39,10 @@ void EditFieldStart(EditField& field, int column, int row, InputEvent& event, ch
 // A release of the action button inside the field moves the cursor there;
 // the event is then cleared so that the click does nothing else.
 bool EditFieldTakeClick(EditField& field);
+// The event for the field with the focus: Home, End, Left, Right, Del and
+// Backspace move and delete; a character is inserted (in a numeric field
+// only digits and one point), the first one in the replace state replacing
+// the old text. The text cursor stays in the field.
 void EditFieldHandleKey(EditField& field);
 // The field gets the focus: the text cursor goes to it.
 void EditFieldPlaceCursor(EditField& field);
