@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   qor::TheLoaderState().textFileName = argv[1];
   qor::TheLoaderState().indexFileName = qor::IndexFileNameFor(argv[1]);
   const auto start = std::chrono::steady_clock::now();
-  qor::LoadDocument(false);
+  qor::LoadDocument(qor::PageRedraw::kByCaller);
   const auto end = std::chrono::steady_clock::now();
   long lines = 0, links = 0;
   for (qor::Line* l = qor::TheDocument().firstLine; l; l = l->next) {

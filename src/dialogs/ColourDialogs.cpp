@@ -5,6 +5,7 @@
 
 #include "base/Cp437.h"
 #include "platform/machine/WindowService.h"
+#include "screen/BoxWindow.h"
 #include "screen/FieldList.h"
 #include "screen/Input.h"
 #include "screen/ScreenLayout.h"
@@ -81,18 +82,6 @@ void UseColours(uint8_t foreground, uint8_t background) {
 void WriteAt(int x, int y, std::string_view text) {
   GotoXY(x, y);
   WriteString(text);
-}
-
-WindowDefinition WhiteOnBlack(int x1, int y1, int x2, int y2) {
-  WindowDefinition d;
-  d.x1 = static_cast<int16_t>(x1);
-  d.y1 = static_cast<int16_t>(y1);
-  d.x2 = static_cast<int16_t>(x2);
-  d.y2 = static_cast<int16_t>(y2);
-  d.foreground = d.frameForeground = kWhite;
-  d.background = d.frameBackground = kBlack;
-  SetFrame(d, kSingleFrame);
-  return d;
 }
 
 struct ListRun {
@@ -203,7 +192,7 @@ void ColourDefinitionDialog(ColourPair& pair) {
   run.working[kBackgroundList] = pair.background;
 
   HideMouse();
-  Window window = OpenWindow(WhiteOnBlack(kChooserLeft, kChooserTop, kChooserRight, kChooserBottom));
+  Window window = OpenWindow(FramedBox(kChooserLeft, kChooserTop, kChooserRight, kChooserBottom, kWhiteOnBlack, kSingleFrame));
   SetTitle(window, kChooserTitle, kTitleTopCentre);
   UseColours(kWhite, kBlack);
   for (ColourList list : {kForegroundList, kBackgroundList})
@@ -266,7 +255,7 @@ void ColourListDialog(ColourListEntry* entries, int count) {
   ListRun run{entries, n, top};
 
   HideMouse();
-  run.window = OpenWindow(WhiteOnBlack(kListLeft, top, kListRight, top + n + 4));
+  run.window = OpenWindow(FramedBox(kListLeft, top, kListRight, top + n + 4, kWhiteOnBlack, kSingleFrame));
   for (int i = 1; i <= n; ++i) {
     run.DrawLabel(i);
     run.DrawMarkers(i, i == run.selected);

@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "dialogs/DialogFocus.h"
 #include "dialogs/EditField.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "base/Cp437.h"
 #include "platform/machine/WindowService.h"
+#include "screen/BoxWindow.h"
 #include "screen/FieldList.h"
 #include "screen/Input.h"
 #include "screen/ScreenLayout.h"
@@ -81,24 +83,9 @@ void WriteMark(int item, bool on) {
   ShowMouse();
 }
 
-// The box item under a released mouse, 0 when none.
-int BoxAt(int x, int y) {
-  if (x < kBoxScreenFirst || x > kBoxScreenLast) return 0;
-  for (int item = kLeftHandedItem; item <= kSaveItem; ++item)
-    if (y == kTop + ItemRow(item)) return item;
-  return 0;
-}
-
 Window OpenDialogWindow() {
-  WindowDefinition d;
-  d.x1 = kLeft;
-  d.y1 = kTop;
-  d.x2 = kRight;
-  d.y2 = kBottom;
-  d.foreground = d.frameForeground = kWhite;
-  d.background = d.frameBackground = kBlack;
+  WindowDefinition d = FramedBox(kLeft, kTop, kRight, kBottom, kWhiteOnBlack, kSingleFrame);
   d.cursorOn = true;
-  SetFrame(d, kSingleFrame.view());
   const Window window = OpenWindow(d);
   SetTitle(window, kDialogTitle.view(), kTitleTopCentre);
   return window;
@@ -114,15 +101,6 @@ void DrawItems() {
   }
   GotoXY(kBoxColumn, kTitleLabelRow);
   WriteString(kTitleLabel.view());
-}
-
-void CloseDialog(Window& window, FieldList& fields) {
-  HideMouse();
-  CloseWindow(window);
-  // The page below shows no text cursor.
-  CursorOff();
-  ShowMouse();
-  fields.Clear();
 }
 
 ConfigurationOutcome Apply(const WorkingSettings& w) {
@@ -148,6 +126,37 @@ ConfigurationOutcome Apply(const WorkingSettings& w) {
   return outcome;
 }
 
+// The four flags, "Diese Konfiguration abspeichern", then the title field.
+class ConfigurationItems final : public DialogItems {
+ public:
+  explicit ConfigurationItems(WorkingSettings& working) : working_(working) {
+    count = kTitleItem;
+    fieldItem = kTitleItem;
+  }
+  void UseColours(int item) override { UseItemColours(item); }
+  void PlaceCursor(int item) override { GotoXY(kMarkColumn, ItemRow(item)); }
+  int BoxAt(int x, int y) override {
+    if (x < kBoxScreenFirst || x > kBoxScreenLast) return 0;
+    for (int item = kLeftHandedItem; item <= kSaveItem; ++item)
+      if (y == kTop + ItemRow(item)) return item;
+    return 0;
+  }
+  BoxEnter Enter(int item) override {
+    if (item == kSaveItem) {
+      SaveSettingsFile(kSettingsFileName, working_.flags[0], working_.flags[1], working_.flags[2],
+                       working_.flags[3], working_.title);
+      return BoxEnter::kConfirms;
+    }
+    bool& flag = working_.flags[item - kLeftHandedItem];
+    flag = !flag;
+    WriteMark(item, flag);
+    return BoxEnter::kToggled;
+  }
+
+ private:
+  WorkingSettings& working_;
+};
+
 }  // namespace
 
 ConfigurationOutcome ConfigurationDialog() {
@@ -166,7 +175,7 @@ ConfigurationOutcome ConfigurationDialog() {
   UseItemColours(kTitleItem);
   ShowMouse();
   // The field brackets its own drawing.
-  EditFieldStart(field, kFieldColumn, kFieldRow, event, working.title, kTitleSize, cursor, false, false);
+  EditFieldStart(field, kFieldColumn, kFieldRow, event, working.title, kTitleSize, cursor, FieldInput::kText);
   HideMouse();
   fields.SetEvent(event);
   fields.AddField(kConfirmColumn, kButtonRow, kConfirmField.view(), 0, kScanF10);
@@ -179,63 +188,11 @@ ConfigurationOutcome ConfigurationDialog() {
   }
   ShowMouse();
 
-  int item = kLeftHandedItem;
-  for (;;) {
-    if (item != kTitleItem) GotoXY(kMarkColumn, ItemRow(item));
-    do {
-      ReadEvent(event);
-    } while (!event.happened);
-
-    if (EditFieldTakeClick(field) && item != kTitleItem) {
-      item = kTitleItem;
-      UseItemColours(item);
-    }
-    if (event.buttonReleased[ActionButton()]) {
-      if (const int box = BoxAt(event.x, event.y)) {
-        item = box;
-        UseItemColours(item);
-        event.character = kKeyEnter;
-        event.scanCode = 0;
-      }
-      fields.Translate();
-    }
-    if (event.character == kKeyEsc) {
-      CloseDialog(window, fields);
-      return ConfigurationOutcome::kDiscarded;
-    }
-    if (event.character == kKeyEnter) {
-      if (item <= kCursorKeysItem) {
-        bool& flag = working.flags[item - kLeftHandedItem];
-        flag = !flag;
-        WriteMark(item, flag);
-        continue;
-      }
-      event.character = 0;
-      if (item == kSaveItem) {
-        SaveSettingsFile(kSettingsFileName, working.flags[0], working.flags[1], working.flags[2],
-                         working.flags[3], working.title);
-        event.scanCode = kScanF10;
-      } else {
-        event.scanCode = kScanDown;
-      }
-    }
-    if (event.character == 0 && event.scanCode == kScanF10) {
-      CloseDialog(window, fields);
-      return Apply(working);
-    }
-    if (event.character == 0 && (event.scanCode == kScanDown || event.scanCode == kScanUp)) {
-      if (event.scanCode == kScanDown) item = item == kTitleItem ? kLeftHandedItem : item + 1;
-      else item = item == kLeftHandedItem ? kTitleItem : item - 1;
-      cursor = 0;
-      UseItemColours(item);
-      if (item == kTitleItem) {
-        EditFieldArmReplace(field);
-        EditFieldPlaceCursor(field);
-      }
-      continue;
-    }
-    if (item == kTitleItem) EditFieldHandleKey(field);
-  }
+  ConfigurationItems items(working);
+  const DialogEnd end = RunDialogFocus(items, kLeftHandedItem, field, fields);
+  CloseDialog(window, fields);
+  if (end == DialogEnd::kCancelled) return ConfigurationOutcome::kDiscarded;
+  return Apply(working);
 }
 
 }  // namespace qor

@@ -74,7 +74,7 @@ void ReplaceIfArmed(EditField& f) {
 void EditFieldPrepare(EditField& field) { field.blankText = kBlanks.c_str(); }
 
 void EditFieldStart(EditField& field, int column, int row, InputEvent& event, char* text, int capacity,
-                    uint16_t& cursor, bool dotAllowed, bool numeric) {
+                    uint16_t& cursor, FieldInput input) {
   if (!field.blankText) EditFieldPrepare(field);
   field.column = static_cast<uint16_t>(column);
   field.row = static_cast<uint16_t>(row);
@@ -82,8 +82,8 @@ void EditFieldStart(EditField& field, int column, int row, InputEvent& event, ch
   field.text = text;
   field.capacity = static_cast<uint16_t>(capacity < 1 ? 1 : capacity > kMaxEditCapacity ? kMaxEditCapacity : capacity);
   field.cursor = &cursor;
-  field.dotAllowed = dotAllowed;
-  field.numeric = numeric;
+  field.dotAllowed = input == FieldInput::kDecimal;
+  field.numeric = input != FieldInput::kText;
   int screenColumn = 0, screenRow = 0;
   ToScreenCoords(CurrentWindow(), column, row, screenColumn, screenRow);
   field.screenColumn = static_cast<uint16_t>(screenColumn);

@@ -29,13 +29,20 @@ struct EditField {
   bool replaceState = false;
 };
 
+// What a field accepts: any text, digits only, or digits with one decimal point.
+enum class FieldInput : uint8_t { kText, kDigits, kDecimal };
+
 void EditFieldPrepare(EditField& field);
 // Draws the field in the current window's colours and puts the text cursor into it.
 void EditFieldStart(EditField& field, int column, int row, InputEvent& event, char* text, int capacity,
-                    uint16_t& cursor, bool dotAllowed, bool numeric);
+                    uint16_t& cursor, FieldInput input);
 // A release of the action button inside the field moves the cursor there;
 // the event is then cleared so that the click does nothing else.
 bool EditFieldTakeClick(EditField& field);
+// The event for the field with the focus: Home, End, Left, Right, Del and
+// Backspace move and delete; a character is inserted (in a numeric field
+// only digits and one point), the first one in the replace state replacing
+// the old text. The text cursor stays in the field.
 void EditFieldHandleKey(EditField& field);
 // The field gets the focus: the text cursor goes to it.
 void EditFieldPlaceCursor(EditField& field);

@@ -10,6 +10,7 @@
 #include "platform/machine/FileService.h"
 #include "platform/Machine.h"
 #include "platform/machine/WindowService.h"
+#include "screen/BoxWindow.h"
 #include "screen/DrawBox.h"
 #include "screen/Input.h"
 #include "base/ProgramState.h"
@@ -511,10 +512,7 @@ SelectorResult FileSelector(const std::vector<std::string>& masks, std::string_v
   selector.files.column = kFileColumn;
 
   HideMouse();
-  WindowDefinition d;  // the whole screen
-  d.foreground = Colour(LoadColour).foreground;
-  d.background = Colour(LoadColour).background;
-  Window window = OpenWindow(d);
+  Window window = OpenWindow(ScreenBox(Colour(LoadColour)));
   ShowMouse();
   DrawLayout(title);
 

@@ -1,6 +1,7 @@
 #include "pictures/CoverWindow.h"
 
 #include "pictures/GraphicsModes.h"
+#include "screen/BoxWindow.h"
 #include "screen/Input.h"
 #include "base/ProgramState.h"
 
@@ -13,14 +14,7 @@ Window cover = kNoWindow;
 Window CoverWindow() { return cover; }
 
 void OpenCoverWindow() {
-  WindowDefinition definition;
-  definition.x1 = 0;
-  definition.y1 = 0;
-  definition.x2 = 79;
-  definition.y2 = 24;
-  definition.foreground = 15;
-  definition.background = 0;
-  cover = OpenWindow(definition);
+  cover = OpenWindow(ScreenBox(kWhiteOnBlack));
   HideWindow(cover);
 }
 

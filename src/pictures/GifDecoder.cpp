@@ -191,7 +191,8 @@ const char* DecodePictureData(bool keepRows) {
   return fault;
 }
 
-void DecodePicture(bool keepRows) {
+void DecodePicture(DecodedRows rows) {
+  const bool keepRows = rows == DecodedRows::kAlsoKept;
   RaiseCoverWindow();
   SetPictureMode(ThePictureFlags().pictureMode);
   HideGraphicsCursor();

@@ -22,8 +22,10 @@ RowStore& TheRowStore();
 // SetVideoMode, then the picture's palette in a graphics mode (mode 3 leaves graphics).
 void SetPictureMode(uint16_t mode);
 void SetPicturePalette();
+// Where the decoded rows go: to video memory only, or also to the row store.
+enum class DecodedRows : uint8_t { kScreenOnly, kAlsoKept };
 // Decodes ThePictureState().pictureFileName per the current header; a corrupt stream is fatal.
-void DecodePicture(bool keepRows);
+void DecodePicture(DecodedRows rows);
 void RedrawFromRowStore();
 void FreeRowStore();
 

@@ -8,6 +8,7 @@
 #include "platform/Printer.h"
 #include "platform/TextScreen.h"
 #include "platform/machine/WindowService.h"
+#include "screen/BoxWindow.h"
 #include "screen/Input.h"
 #include "document/Document.h"
 #include "screen/ScreenLayout.h"
@@ -129,17 +130,7 @@ void PrintCurrentPage() {
 
   const Window previous = CurrentWindow();
   HideMouse();
-  WindowDefinition d;
-  d.x1 = kBoxLeft;
-  d.y1 = kBoxTop;
-  d.x2 = kBoxRight;
-  d.y2 = kBoxBottom;
-  d.foreground = d.frameForeground = 14;
-  d.background = d.frameBackground = 4;
-  d.cursorOn = false;
-  d.wrapOn = false;
-  SetFrame(d, kDoubleFrame);
-  Window box = OpenWindow(d);
+  Window box = OpenWindow(FramedBox(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, kAlertColours, kDoubleFrame));
   CursorOff();
   WriteCentred(2, kPrinting);
   WriteCentred(4, kPleaseWait);

@@ -14,6 +14,7 @@
 #include "platform/GraphicsPresenter.h"
 #include "platform/machine/HeapBudget.h"
 #include "platform/Machine.h"
+#include "screen/BoxWindow.h"
 #include "screen/Input.h"
 #include "screen/MessageBoxes.h"
 #include "document/Loader.h"
@@ -91,7 +92,8 @@ void LoadHotAreas() {
 void ShowPicture() {
   const PictureHeader& h = ThePictureHeader();
   const uint16_t need = static_cast<uint16_t>((static_cast<uint16_t>((h.bytesPerRow + 15) / 16) + 1) * h.planeCount * h.height);
-  DecodePicture(static_cast<uint32_t>(need) + 960 < LargestFreeParagraphs());
+  const bool roomToKeep = static_cast<uint32_t>(need) + 960 < LargestFreeParagraphs();
+  DecodePicture(roomToKeep ? DecodedRows::kAlsoKept : DecodedRows::kScreenOnly);
   viewer.graphicsOnScreen = true;
   picture.pictureActive = true;
 }
@@ -132,7 +134,7 @@ void RedisplayPicture() {
       TheConsole().Bell();
       TheConsole().Delay(200);
     }
-    DecodePicture(false);
+    DecodePicture(DecodedRows::kScreenOnly);
   }
   viewer.graphicsOnScreen = true;
 }
@@ -217,10 +219,7 @@ void InstallPictureInterlude() {
   hooks.resumePicture = ResumePicture;
   hooks.blankScreen = [] {
     if (!WindowIsOpen(CoverWindow())) {
-      WindowDefinition d;
-      d.foreground = 7;
-      d.background = 0;
-      OpenWindow(d);
+      OpenWindow(ScreenBox(kGreyOnBlack));
       return;
     }
     PutOnTop(CoverWindow());

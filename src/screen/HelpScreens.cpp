@@ -6,6 +6,7 @@
 #include "settings/Settings.h"
 #include "platform/TextScreen.h"
 #include "platform/machine/WindowService.h"
+#include "screen/BoxWindow.h"
 #include "screen/DrawBox.h"
 #include "screen/Input.h"
 #include "screen/PictureInterlude.h"
@@ -180,17 +181,9 @@ void ShowHelp() {
   const Interrupted interrupted = Interrupt();
   HideMouse();
   const bool mono = MonochromeDisplay();
-  WindowDefinition d;
-  d.x1 = 1;
-  d.y1 = 1;
-  d.x2 = 78;
-  d.y2 = 24;
-  d.foreground = mono ? 0 : 15;
-  d.background = mono ? 7 : 2;
-  d.frameForeground = mono ? 0 : 15;
+  WindowDefinition d = FramedBox(1, 1, 78, 24, mono ? ColourPair{0, 7} : ColourPair{15, 2}, kSingleFrame);
+  // On a colour display the frame lies on red, the pages on green.
   d.frameBackground = mono ? 7 : 4;
-  d.frameOn = true;
-  SetFrame(d, kSingleFrame);
   Window window = OpenWindow(d);
   SetTitle(window, kHelpTitle1, kTitleTopCentre);
   DrawPageOne(TheSettings().cursorKeysSelectLinks);
@@ -212,14 +205,7 @@ void ShowInfoBox() {
   const Interrupted interrupted = Interrupt();
   HideMouse();
   const bool mono = MonochromeDisplay();
-  WindowDefinition d;
-  d.x1 = 19;
-  d.y1 = 6;
-  d.x2 = 61;
-  d.y2 = 18;
-  d.foreground = d.frameForeground = mono ? 0 : 15;
-  d.background = d.frameBackground = mono ? 7 : 2;
-  Window window = OpenWindow(d);
+  Window window = OpenWindow(PlainBox(19, 6, 61, 18, mono ? ColourPair{0, 7} : ColourPair{15, 2}));
   WriteAt(3, 2, kInfoBanner);
   WriteAt(3, 4, kInfoRow4);
   WriteAt(3, 5, kInfoRow5);

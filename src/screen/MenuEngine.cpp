@@ -1,10 +1,12 @@
 #include "screen/MenuEngine.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "settings/ColourScheme.h"
 #include "platform/Machine.h"
 #include "base/ProgramState.h"
+#include "screen/BoxWindow.h"
 
 namespace qor {
 
@@ -18,16 +20,6 @@ static_assert(kSeparatorLine.size == 25);
 
 Menu& MenuAt(int m) { return engine.table->menus[m - 1]; }
 
-WindowDefinition RowWindow(int row) {
-  WindowDefinition d;
-  d.x1 = 0;
-  d.x2 = 79;
-  d.y1 = d.y2 = static_cast<int16_t>(row);
-  d.foreground = Colour(MenuColour).foreground;
-  d.background = Colour(MenuColour).background;
-  return d;
-}
-
 void WriteStatusText() {
   if (engine.hintWindow == kNoWindow) return;
   UseWindow(engine.hintWindow);
@@ -38,14 +30,14 @@ void WriteStatusText() {
 
 void CloseAll() {
   HideMouse();
-  if (engine.pulldownMode) ClosePulldown();
+  if (engine.mode == MenuMode::kPulldownOpen) ClosePulldown();
   DrawMenuBar();
   ShowMouse();
 }
 
 void DrawAllTitlesWithHotkeys() {
   HideMouse();
-  for (int m = 1; m <= engine.menuCount; ++m) DrawMenuTitle(m, false, true);
+  for (int m = 1; m <= engine.menuCount; ++m) DrawMenuTitle(m, TitleLook::kPlain, TitleHotkey::kShown);
   ShowMouse();
 }
 
@@ -77,20 +69,17 @@ int PreviousEntry(const Menu& menu, int i) {
 
 // Right and Left move along the bar; an open pull-down follows.
 void StepMenu(int direction) {
-  engine.stayInMenu = true;
   HideMouse();
-  bool showHotkey = true;
-  if (engine.pulldownMode) {
-    ClosePulldown();
-    showHotkey = false;
-  }
-  DrawMenuTitle(engine.currentMenu, false, showHotkey);
+  const bool pulldown = engine.mode == MenuMode::kPulldownOpen;
+  if (pulldown) ClosePulldown();
+  const TitleHotkey hotkey = pulldown ? TitleHotkey::kHidden : TitleHotkey::kShown;
+  DrawMenuTitle(engine.currentMenu, TitleLook::kPlain, hotkey);
   int m = engine.currentMenu + direction;
   if (m > engine.menuCount) m = 1;
   if (m < 1) m = engine.menuCount;
   engine.currentMenu = m;
-  DrawMenuTitle(m, true, showHotkey);
-  if (engine.pulldownMode) OpenPulldown(m);
+  DrawMenuTitle(m, TitleLook::kHighlighted, hotkey);
+  if (pulldown) OpenPulldown(m);
   ShowMouse();
 }
 
@@ -103,9 +92,159 @@ void SwitchPulldown(int m) {
 }
 
 void ClearPerCallState() {
-  engine.altMode = engine.barMode = engine.pulldownMode = false;
+  engine.mode = MenuMode::kIdle;
   engine.currentMenu = engine.currentEntry = 0;
-  engine.mouseTracking = engine.stayInMenu = engine.hotkeyFound = engine.keyDuringAlt = false;
+  engine.mouseTracking = false;
+}
+
+void OpenCurrentPulldown() {
+  HideMouse();
+  OpenPulldown(engine.currentMenu);
+  ShowMouse();
+}
+
+// A value ends the call of MenuSelect with that choice.
+using Outcome = std::optional<MenuChoice>;
+
+// Leaves the menus, the event consumed.
+Outcome LeaveMenus(InputEvent& event) {
+  event = InputEvent{};
+  CloseAll();
+  return MenuChoice{};
+}
+
+// The letter an event stands for as a hotkey: 'a'..'z' folded and nothing else.
+uint8_t HotkeyLetter(const InputEvent& event) {
+  return event.character != 0 ? UpperAscii(event.character) : static_cast<uint8_t>(AltKeyLetter(event.scanCode));
+}
+
+// Alt held shows the hotkeys; its release highlights the first title. An open
+// pull-down pays no attention to Alt.
+void FollowAltKey(const InputEvent& event) {
+  const bool altDown = event.shiftState & kAltBit;
+  if (altDown && (engine.mode == MenuMode::kIdle || engine.mode == MenuMode::kTitleHighlighted)) {
+    DrawAllTitlesWithHotkeys();
+    engine.mode = MenuMode::kAltHeld;
+  } else if (!altDown && engine.mode == MenuMode::kAltHeld) {
+    DrawAllTitlesWithHotkeys();
+    HideMouse();
+    DrawMenuTitle(1, TitleLook::kHighlighted, TitleHotkey::kShown);
+    ShowMouse();
+    engine.mode = MenuMode::kTitleHighlighted;
+    engine.currentMenu = 1;
+  }
+}
+
+// The cursor keys in an open pull-down; Space stands for Down.
+void PulldownCursorKeys(InputEvent& event) {
+  if (event.character == ' ') MakeDown(event);
+  const Menu& menu = MenuAt(engine.currentMenu);
+  if (IsExtendedKey(event, kScanRight)) StepMenu(+1);
+  else if (IsExtendedKey(event, kScanLeft)) StepMenu(-1);
+  else if (IsExtendedKey(event, kScanDown)) MoveHighlight(NextEntry(menu, engine.currentEntry));
+  else if (IsExtendedKey(event, kScanUp)) MoveHighlight(PreviousEntry(menu, engine.currentEntry));
+  else if (IsExtendedKey(event, kScanHome) && engine.currentEntry != 1) MoveHighlight(1);
+  else if (IsExtendedKey(event, kScanEnd) && engine.currentEntry != menu.entryCount) MoveHighlight(menu.entryCount);
+}
+
+// Alt held or a title highlighted: Enter and Down open the current title's
+// pull-down, a menu's hotkey opens that one, any other character leaves the
+// menus, with a beep unless it was typed while Alt was held.
+Outcome BarKeys(InputEvent& event, bool keyDuringAlt) {
+  if (event.character == kKeyEsc) return LeaveMenus(event);
+  if (event.character == kKeyEnter) MakeDown(event);
+  if (const uint8_t letter = HotkeyLetter(event)) {
+    for (int m = 1; m <= engine.menuCount; ++m) {
+      if (UpperAscii(static_cast<uint8_t>(MenuAt(m).hotkey)) != letter) continue;
+      // Hotkeys are distinct; a second match would open a second window.
+      engine.currentMenu = m;
+      OpenCurrentPulldown();
+      return std::nullopt;
+    }
+    CloseAll();
+    if (!keyDuringAlt) {
+      MenuBeep();
+      event = InputEvent{};
+    }
+    return MenuChoice{};
+  }
+  // Alt held from idle has no current title yet.
+  if (engine.currentMenu == 0) return std::nullopt;
+  if (IsExtendedKey(event, kScanRight)) StepMenu(+1);
+  else if (IsExtendedKey(event, kScanLeft)) StepMenu(-1);
+  else if (IsExtendedKey(event, kScanDown)) OpenCurrentPulldown();
+  return std::nullopt;
+}
+
+// A pull-down open: Enter or an entry's hotkey chooses (the hotkey stays in
+// the event), the cursor keys move.
+Outcome PulldownKeys(InputEvent& event) {
+  if (event.character == kKeyEsc) return LeaveMenus(event);
+  if (event.character == kKeyEnter) {
+    const MenuChoice choice{engine.currentMenu, engine.currentEntry};
+    LeaveMenus(event);
+    return choice;
+  }
+  if (const uint8_t letter = HotkeyLetter(event)) {
+    const Menu& menu = MenuAt(engine.currentMenu);
+    for (int i = 1; i <= menu.entryCount; ++i) {
+      const MenuEntry& entry = menu.Entry(i);
+      if (entry.IsSeparator() || UpperAscii(static_cast<uint8_t>(entry.hotkey)) != letter) continue;
+      CloseAll();
+      return MenuChoice{engine.currentMenu, i};
+    }
+  }
+  PulldownCursorKeys(event);
+  return std::nullopt;
+}
+
+// The keys of one event, by the mode after Alt has been followed. Idle, the
+// keys are the caller's.
+Outcome HandleKeys(InputEvent& event) {
+  const bool keyDuringAlt = event.character != 0 && engine.mode == MenuMode::kAltHeld;
+  FollowAltKey(event);
+  switch (engine.mode) {
+    case MenuMode::kIdle: return std::nullopt;
+    case MenuMode::kAltHeld:
+    case MenuMode::kTitleHighlighted: return BarKeys(event, keyDuringAlt);
+    case MenuMode::kPulldownOpen: return PulldownKeys(event);
+  }
+  return std::nullopt;
+}
+
+// While the action button is held, keys are ignored and the pull-down and its
+// highlight follow the mouse; the release chooses the entry under it, opens
+// the title under it or leaves the menus.
+Outcome TrackMouse(InputEvent& event, uint8_t action) {
+  const bool onBar = event.y == 0;
+  const bool pulldown = engine.mode == MenuMode::kPulldownOpen;
+  if (event.buttonReleased[action]) {
+    // Idle, the press was on the bar beside the titles; with Alt held, it was elsewhere.
+    if (!onBar && (engine.mode == MenuMode::kIdle || engine.mode == MenuMode::kAltHeld)) return LeaveMenus(event);
+    engine.mouseTracking = false;
+    if (!onBar) {
+      int entry = 0;
+      if (EntryAt(event.x, event.y, entry) == kEntryHit && entry != 0) {
+        const MenuChoice choice{engine.currentMenu, entry};
+        CloseAll();
+        return choice;
+      }
+      return LeaveMenus(event);
+    }
+    const int m = MenuAtColumn(event.x);
+    if (m == 0) return LeaveMenus(event);
+    if (m != engine.currentMenu) SwitchPulldown(m);
+  } else if (event.buttonDown[action]) {
+    if (!onBar) {
+      int entry = 0;
+      if (pulldown && EntryAt(event.x, event.y, entry) == kEntryHit && entry != 0 && entry != engine.currentEntry)
+        MoveHighlight(entry);
+    } else {
+      const int m = MenuAtColumn(event.x);
+      if (m != 0 && (m != engine.currentMenu || !pulldown)) SwitchPulldown(m);
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -155,10 +294,10 @@ void OpenMenuBar() {
     ExitProgramWithMessage("Kein Menu aktiv", 1);
   }
   HideMouse();
-  engine.barWindow = OpenWindow(RowWindow(0));
+  engine.barWindow = OpenWindow(RowBox(0, Colour(MenuColour)));
   DrawMenuBar();
   if (engine.hintLineEnabled) {
-    engine.hintWindow = OpenWindow(RowWindow(24));
+    engine.hintWindow = OpenWindow(RowBox(24, Colour(MenuColour)));
     WriteStatusText();
   }
   ShowMouse();
@@ -174,15 +313,16 @@ void CloseMenuBar() {
   ShowMouse();
 }
 
-void DrawMenuTitle(int m, bool highlighted, bool showHotkey) {
+void DrawMenuTitle(int m, TitleLook look, TitleHotkey hotkey) {
   const Menu& menu = MenuAt(m);
+  const bool highlighted = look == TitleLook::kHighlighted;
   UseWindow(engine.barWindow);
   UseColour(highlighted ? MenuBarColour : MenuColour);
   GotoXY(menu.titleColumn, 1);
   WriteString(" ");
   WriteString(std::string_view(menu.titleText, MenuTextLength(menu.titleText)));
   WriteString(" ");
-  if (showHotkey) {
+  if (hotkey == TitleHotkey::kShown) {
     UseColour(highlighted ? MenuBarHotkeyColour : MenuHotkeyColour);
     GotoXY(menu.titleColumn + menu.hotkeyPosition + 1, 1);
     WriteString(std::string_view(&menu.hotkey, 1));
@@ -190,7 +330,7 @@ void DrawMenuTitle(int m, bool highlighted, bool showHotkey) {
 }
 
 void DrawMenuBar() {
-  for (int m = 1; m <= engine.menuCount; ++m) DrawMenuTitle(m, false, false);
+  for (int m = 1; m <= engine.menuCount; ++m) DrawMenuTitle(m, TitleLook::kPlain, TitleHotkey::kHidden);
   if (engine.hintWindow != kNoWindow) {
     UseWindow(engine.hintWindow);
     ClrEol();
@@ -199,20 +339,12 @@ void DrawMenuBar() {
 
 void OpenPulldown(int m) {
   DrawMenuBar();
-  DrawMenuTitle(m, true, false);
+  DrawMenuTitle(m, TitleLook::kHighlighted, TitleHotkey::kHidden);
   const Menu& menu = MenuAt(m);
-  WindowDefinition d;
-  d.x1 = static_cast<int16_t>(menu.pulldownColumn);
-  d.y1 = 1;
-  d.x2 = static_cast<int16_t>(menu.pulldownColumn + menu.pulldownWidth);
-  d.y2 = static_cast<int16_t>(menu.entryCount + 2);
-  d.foreground = d.frameForeground = Colour(MenuColour).foreground;
-  d.background = d.frameBackground = Colour(MenuColour).background;
-  d.frameOn = true;
-  SetFrame(d, kMenuFrame);
-  engine.pulldownWindow = OpenWindow(d);
+  engine.pulldownWindow = OpenWindow(FramedBox(menu.pulldownColumn, 1, menu.pulldownColumn + menu.pulldownWidth,
+                                               menu.entryCount + 2, Colour(MenuColour), kMenuFrame));
   engine.currentEntry = 1;
-  engine.pulldownMode = true;
+  engine.mode = MenuMode::kPulldownOpen;
   for (int i = 1; i <= menu.entryCount; ++i) DrawMenuEntry(m, i, false);
   DrawMenuEntry(m, 1, true);
 }
@@ -288,159 +420,21 @@ MenuChoice MenuSelect(InputEvent& event) {
     return {};
   }
   ClearPerCallState();
-  const auto clearEvent = [&] { event = InputEvent{}; };
   for (;;) {
     ReadEvent(event);
     const uint8_t action = ActionButton();
     if (!engine.mouseTracking) {
-      engine.keyDuringAlt = event.character != 0 && engine.altMode;
-
-      // Alt held shows the hotkeys; its release highlights the first title.
-      const bool altDown = event.shiftState & kAltBit;
-      if (altDown && !engine.altMode && !engine.pulldownMode) {
-        DrawAllTitlesWithHotkeys();
-        engine.altMode = true;
-        engine.barMode = false;
-        engine.stayInMenu = true;
-      } else if (engine.altMode && !altDown && !engine.pulldownMode) {
-        DrawAllTitlesWithHotkeys();
-        HideMouse();
-        DrawMenuTitle(1, true, true);
-        ShowMouse();
-        engine.altMode = false;
-        engine.barMode = true;
-        engine.currentMenu = 1;
-        engine.stayInMenu = true;
-      }
-
-      // ESC leaves the menus; Enter chooses in a pull-down and opens one from the bar.
-      const bool inMenus = engine.pulldownMode || engine.altMode || engine.barMode;
-      if (event.character == kKeyEsc && inMenus) {
-        clearEvent();
-        CloseAll();
-        return {};
-      }
-      if (event.character == kKeyEnter) {
-        if (engine.pulldownMode) {
-          const MenuChoice choice{engine.currentMenu, engine.currentEntry};
-          clearEvent();
-          CloseAll();
-          return choice;
-        }
-        if (engine.altMode || engine.barMode) MakeDown(event);
-      }
-
-      // Letters: an entry's hotkey in a pull-down, a menu's hotkey on the bar.
-      if (inMenus) {
-        // Hotkeys compare with 'a'..'z' folded and nothing else.
-        const uint8_t letter = event.character != 0 ? UpperAscii(event.character)
-                                                    : static_cast<uint8_t>(AltKeyLetter(event.scanCode));
-        if (letter != 0) {
-          if (engine.pulldownMode) {
-            const Menu& menu = MenuAt(engine.currentMenu);
-            for (int i = 1; i <= menu.entryCount; ++i) {
-              const MenuEntry& entry = menu.Entry(i);
-              if (entry.IsSeparator() || UpperAscii(static_cast<uint8_t>(entry.hotkey)) != letter) continue;
-              CloseAll();
-              return {engine.currentMenu, i};
-            }
-          } else {
-            for (int m = 1; m <= engine.menuCount; ++m) {
-              if (UpperAscii(static_cast<uint8_t>(MenuAt(m).hotkey)) != letter) continue;
-              engine.currentMenu = m;
-              HideMouse();
-              OpenPulldown(m);
-              ShowMouse();
-              engine.hotkeyFound = true;
-              engine.stayInMenu = true;
-              break;  // hotkeys are distinct; a second match would open a second window
-            }
-            if (!engine.hotkeyFound) {
-              CloseAll();
-              if (!engine.keyDuringAlt) {
-                MenuBeep();
-                clearEvent();
-              }
-              return {};
-            }
-          }
-        }
-      }
-
-      // Cursor keys, in every state with their own conditions.
-      if (event.character == ' ' && engine.currentMenu != 0) MakeDown(event);
-      if (engine.currentMenu != 0 && IsExtendedKey(event, kScanRight)) StepMenu(+1);
-      else if (engine.currentMenu != 0 && IsExtendedKey(event, kScanLeft)) StepMenu(-1);
-      else if (IsExtendedKey(event, kScanDown)) {
-        if (engine.pulldownMode) {
-          engine.stayInMenu = true;
-          MoveHighlight(NextEntry(MenuAt(engine.currentMenu), engine.currentEntry));
-        } else if (engine.currentMenu != 0) {
-          engine.stayInMenu = true;
-          HideMouse();
-          OpenPulldown(engine.currentMenu);
-          ShowMouse();
-        }
-      } else if (IsExtendedKey(event, kScanUp) && engine.pulldownMode) {
-        engine.stayInMenu = true;
-        MoveHighlight(PreviousEntry(MenuAt(engine.currentMenu), engine.currentEntry));
-      } else if (IsExtendedKey(event, kScanHome) && engine.pulldownMode && engine.currentEntry != 1) {
-        MoveHighlight(1);
-      } else if (IsExtendedKey(event, kScanEnd) && engine.pulldownMode &&
-                 engine.currentEntry != MenuAt(engine.currentMenu).entryCount) {
-        MoveHighlight(MenuAt(engine.currentMenu).entryCount);
-      }
-
-      // Only a press on the bar starts the menus from idle.
+      if (const Outcome outcome = HandleKeys(event)) return *outcome;
       if (event.buttonDown[action]) {
         engine.mouseTracking = true;
-        if (!engine.pulldownMode && !engine.barMode && !engine.altMode && event.y != 0) return {};
-        engine.stayInMenu = true;
+        // Only a press on the bar starts the menus from idle.
+        if (engine.mode == MenuMode::kIdle && event.y != 0) return {};
       }
-      if (!engine.stayInMenu) return {};
+      if (engine.mode == MenuMode::kIdle && !engine.mouseTracking) return {};
     }
-
-    // While the button is held, keys are ignored and the highlight follows the mouse.
     if (engine.mouseTracking) {
-      if (event.buttonReleased[action]) {
-        if (event.y != 0 && !engine.pulldownMode && !engine.barMode) {
-          // Alt was held while the button went down elsewhere: the bar drops its hotkeys.
-          clearEvent();
-          CloseAll();
-          return {};
-        }
-        engine.mouseTracking = false;
-        if (event.y != 0) {
-          int entry = 0;
-          if (EntryAt(event.x, event.y, entry) == kEntryHit && entry != 0) {
-            const MenuChoice choice{engine.currentMenu, entry};
-            CloseAll();
-            return choice;
-          }
-          CloseAll();
-          clearEvent();
-          return {};
-        }
-        const int m = MenuAtColumn(event.x);
-        if (m == 0) {
-          CloseAll();
-          clearEvent();
-          return {};
-        }
-        if (m != engine.currentMenu) SwitchPulldown(m);
-      } else if (event.buttonDown[action]) {
-        if (event.y != 0) {
-          int entry = 0;
-          if (engine.pulldownMode && EntryAt(event.x, event.y, entry) == kEntryHit && entry != 0 &&
-              entry != engine.currentEntry)
-            MoveHighlight(entry);
-        } else {
-          const int m = MenuAtColumn(event.x);
-          if (m != 0 && (m != engine.currentMenu || !engine.pulldownMode)) SwitchPulldown(m);
-        }
-      }
+      if (const Outcome outcome = TrackMouse(event, action)) return *outcome;
     }
-    if (!engine.stayInMenu) return {};
   }
 }
 

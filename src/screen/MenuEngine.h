@@ -48,6 +48,15 @@ struct MenuChoice {
   bool operator==(const MenuChoice&) const = default;
 };
 
+// Where one call of MenuSelect stands. A call starts idle and, once it has
+// left idle, stays in the menus until it returns.
+enum class MenuMode : uint8_t {
+  kIdle,              // the menus show nothing; events go back to the caller
+  kAltHeld,           // Alt is held, the titles show their hotkeys
+  kTitleHighlighted,  // a title is highlighted, no pull-down
+  kPulldownOpen,      // a pull-down is open
+};
+
 struct MenuEngineState {
   bool menusDefined = false;
   bool menuBarActive = false;
@@ -61,15 +70,10 @@ struct MenuEngineState {
   Window pulldownWindow = kNoWindow;
 
   // One call of MenuSelect.
-  bool altMode = false;       // Alt is held, titles show their hotkeys
-  bool barMode = false;       // a title is highlighted, no pull-down
-  bool pulldownMode = false;  // a pull-down is open (stays set after it closed within the call)
+  MenuMode mode = MenuMode::kIdle;
   int currentMenu = 0;
   int currentEntry = 0;
   bool mouseTracking = false;  // the action button went down and is not yet released
-  bool stayInMenu = false;
-  bool hotkeyFound = false;
-  bool keyDuringAlt = false;
 };
 MenuEngineState& TheMenuEngineState();
 
@@ -80,11 +84,15 @@ void DefineMenus(MenuTable& table);
 void LayoutMenus(MenuTable& table);
 void OpenMenuBar();
 void CloseMenuBar();
+// Reads events until one is not for the menus, which comes back in event with
+// the choice {0, 0}, or until an entry is chosen or the menus are left.
 MenuChoice MenuSelect(InputEvent& event);
 // The hint line's window while it is open and enabled, else kNoWindow.
 Window ActiveHintWindow();
 
-void DrawMenuTitle(int menu, bool highlighted, bool showHotkey);
+enum class TitleLook : uint8_t { kPlain, kHighlighted };
+enum class TitleHotkey : uint8_t { kHidden, kShown };
+void DrawMenuTitle(int menu, TitleLook look, TitleHotkey hotkey);
 void DrawMenuBar();
 void OpenPulldown(int menu);
 void DrawMenuEntry(int menu, int entry, bool highlighted);

@@ -7,6 +7,7 @@
 #include "screen/PictureInterlude.h"
 #include "platform/Machine.h"
 #include "platform/machine/WindowService.h"
+#include "screen/BoxWindow.h"
 #include "screen/DrawBox.h"
 #include "screen/Input.h"
 #include "base/ProgramState.h"
@@ -34,8 +35,8 @@ struct Button {
 
 struct MessageBoxState {
   Button buttons[kButtons + 1];  // 1..3
-  uint8_t boxForeground = 14, boxBackground = 4;
-  uint8_t highlightForeground = 15, highlightBackground = 1;
+  ColourPair box = kAlertColours;
+  ColourPair highlight{15, 1};
   bool prepared = false;
 };
 MessageBoxState boxes;
@@ -66,27 +67,22 @@ void Prepare() {
   if (boxes.prepared) return;
   SplitButtons();
   if (MonochromeDisplay()) {
-    boxes.boxForeground = 15;
-    boxes.boxBackground = 0;
-    boxes.highlightForeground = 0;
-    boxes.highlightBackground = 7;
+    boxes.box = kWhiteOnBlack;
+    boxes.highlight = ColourPair{0, 7};
   }
   boxes.prepared = true;
 }
 
 void DrawButton(int n, bool highlighted) {
   const Button& b = boxes.buttons[n];
-  SetForeground(boxes.boxForeground);
-  SetBackground(boxes.boxBackground);
+  UseColour(boxes.box);
   DrawBox(b.column, kButtonTop, b.column + b.width, kButtonBottom, highlighted ? kDoubleFrame.view() : kSingleFrame.view());
   if (highlighted) {
-    SetForeground(boxes.highlightForeground);
-    SetBackground(boxes.highlightBackground);
+    UseColour(boxes.highlight);
   }
   GotoXY(b.column + 1, 7);
   WriteString(b.label);
-  SetForeground(boxes.boxForeground);
-  SetBackground(boxes.boxBackground);
+  UseColour(boxes.box);
 }
 
 int ButtonAt(int colRel, int rowRel) {
@@ -111,16 +107,10 @@ void MessageBox(std::string_view text1, std::string_view text2, std::string_view
   if (text3.empty()) lines = 2;
   if (text2.empty()) lines = 1;
   const int w = static_cast<int>(std::max({text1.size(), text2.size(), text3.size()}));
-  WindowDefinition d;
-  d.x1 = static_cast<int16_t>((80 - (w + 3)) / 2);
-  d.y1 = static_cast<int16_t>((20 - (lines + 3)) / 2 + 1);
-  d.x2 = static_cast<int16_t>(d.x1 + w + 3);
-  d.y2 = static_cast<int16_t>(d.y1 + lines + 3);
-  d.foreground = d.frameForeground = Colour(ErrorColour).foreground;
-  d.background = d.frameBackground = Colour(ErrorColour).background;
-  d.frameOn = true;
+  const int x1 = (80 - (w + 3)) / 2;
+  const int y1 = (20 - (lines + 3)) / 2 + 1;
+  WindowDefinition d = FramedBox(x1, y1, x1 + w + 3, y1 + lines + 3, Colour(ErrorColour), kMenuFrame);
   d.wrapOn = true;
-  SetFrame(d, kMenuFrame);
   const Window previous = CurrentWindow();
   HideMouse();
   Window box = OpenWindow(d);
@@ -148,15 +138,10 @@ void MessageBox(std::string_view text1, std::string_view text2, std::string_view
 
 int QuestionBox(int x, int y, std::string_view text1, std::string_view text2, std::string_view text3) {
   Prepare();
-  WindowDefinition d;
-  d.x1 = static_cast<int16_t>(std::clamp(x, 0, 80 - kQuestionWidth));
-  d.y1 = static_cast<int16_t>(std::clamp(y, 0, 25 - kQuestionHeight));
-  d.x2 = static_cast<int16_t>(d.x1 + kQuestionWidth - 1);
-  d.y2 = static_cast<int16_t>(d.y1 + kQuestionHeight - 1);
-  d.foreground = d.frameForeground = boxes.boxForeground;
-  d.background = d.frameBackground = boxes.boxBackground;
-  d.frameOn = true;
-  SetFrame(d, kSingleFrame);
+  const int x1 = std::clamp(x, 0, 80 - kQuestionWidth);
+  const int y1 = std::clamp(y, 0, 25 - kQuestionHeight);
+  const WindowDefinition d =
+      FramedBox(x1, y1, x1 + kQuestionWidth - 1, y1 + kQuestionHeight - 1, boxes.box, kSingleFrame);
   const Window previous = CurrentWindow();
   HideMouse();
   Window box = OpenWindow(d);

@@ -2,6 +2,7 @@
 
 #include "platform/machine/WindowService.h"
 #include "base/ProgramState.h"
+#include "screen/BoxWindow.h"
 
 namespace qor {
 
@@ -9,12 +10,7 @@ namespace {
 
 PictureInterlude interlude;
 
-void OpenBlackWindow() {
-  WindowDefinition d;
-  d.foreground = 7;
-  d.background = 0;
-  OpenWindow(d);
-}
+void OpenBlackWindow() { OpenWindow(ScreenBox(kGreyOnBlack)); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "settings/ColourScheme.h"
 #include "platform/machine/WindowService.h"
+#include "screen/BoxWindow.h"
 
 namespace qor {
 
@@ -60,17 +61,6 @@ struct PopupRun {
   }
 };
 
-WindowDefinition MenuColoured(int x1, int y1, int x2, int y2) {
-  WindowDefinition d;
-  d.x1 = static_cast<int16_t>(x1);
-  d.y1 = static_cast<int16_t>(y1);
-  d.x2 = static_cast<int16_t>(x2);
-  d.y2 = static_cast<int16_t>(y2);
-  d.foreground = d.frameForeground = Colour(MenuColour).foreground;
-  d.background = d.frameBackground = Colour(MenuColour).background;
-  return d;
-}
-
 }  // namespace
 
 void CentrePopupList(PopupList& list) {
@@ -93,11 +83,11 @@ int PopupSelect(PopupList& list) {
   for (bool& b : TheMouseState().previousButtons) b = false;
   HideMouse();
   PopupRun run{list};
-  if (list.ownHintLine) run.hintWindow = OpenWindow(MenuColoured(0, 24, 79, 24));
-  WindowDefinition d = MenuColoured(list.x1, list.y1, list.x1 + list.boxWidth, list.y1 + Count(list) + 1);
-  d.frameOn = true;
-  SetFrame(d, std::string_view(list.frameChars, MenuTextLength(list.frameChars, 8)));
-  run.window = OpenWindow(d);
+  if (list.ownHintLine) run.hintWindow = OpenWindow(RowBox(24, Colour(MenuColour)));
+  // The list's own frame characters; the frame is on even when they are empty.
+  run.window = OpenWindow(FramedBox(list.x1, list.y1, list.x1 + list.boxWidth, list.y1 + Count(list) + 1,
+                                    Colour(MenuColour),
+                                    std::string_view(list.frameChars, MenuTextLength(list.frameChars, 8))));
   if (list.hasTitle)
     SetTitle(run.window, std::string_view(list.titleText, MenuTextLength(list.titleText)),
              static_cast<TitleMode>(list.titleMode));

@@ -6,6 +6,7 @@
 #include "settings/Settings.h"
 #include "base/Cp437.h"
 #include "platform/Machine.h"
+#include "screen/BoxWindow.h"
 #include "screen/Input.h"
 #include "screen/MenuDefinitions.h"
 #include "screen/MenuEngine.h"
@@ -31,17 +32,7 @@ constexpr auto kPageShort = Cp437("Seite");
 constexpr char kArrowUp = 0x18;
 constexpr char kArrowDown = 0x19;
 
-Window OpenRow(int row, ColourEntry colour) {
-  WindowDefinition d;
-  d.x1 = 0;
-  d.x2 = 79;
-  d.y1 = d.y2 = static_cast<int16_t>(row);
-  d.foreground = Colour(colour).foreground;
-  d.background = Colour(colour).background;
-  d.frameForeground = d.foreground;
-  d.frameBackground = d.background;
-  return OpenWindow(d);
-}
+Window OpenRow(int row, ColourEntry colour) { return OpenWindow(RowBox(row, Colour(colour))); }
 
 void WriteAt(int column, std::string_view text) {
   GotoXY(column, 1);
@@ -93,14 +84,7 @@ void BuildScreen() {
   DrawMouseBar(kArrowUp);
   layout.lowerMouseBar = OpenRow(23, BarColour);
   DrawMouseBar(kArrowDown);
-  WindowDefinition text;
-  text.x1 = 0;
-  text.x2 = 79;
-  text.y1 = 3;
-  text.y2 = 22;
-  text.foreground = Colour(TextColour).foreground;
-  text.background = Colour(TextColour).background;
-  layout.textWindow = OpenWindow(text);
+  layout.textWindow = OpenWindow(PlainBox(0, 3, 79, 22, Colour(TextColour)));
   layout.built = true;
   layout.scrollIndicatorShown = false;
   ShowMouse();

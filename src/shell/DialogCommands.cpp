@@ -52,7 +52,7 @@ void LoadTextCommand() {
   }
   ShowLevelIndicator();
   SetTextFile(result);
-  LoadDocument(true);
+  LoadDocument(PageRedraw::kAfterLoading);
   RequestFirstLinkSelection();
 }
 

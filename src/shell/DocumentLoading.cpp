@@ -19,7 +19,7 @@ void NewEmptyDocument() {
   RedrawPage();
 }
 
-void LoadDocument(bool redraw) {
+void LoadDocument(PageRedraw redraw) {
   if (!TextFileExists()) {
     ShowLevelIndicator();
     return;
@@ -34,7 +34,7 @@ void LoadDocument(bool redraw) {
     case LoadOutcome::kLoaded:
       break;
   }
-  if (redraw) RedrawPage();
+  if (redraw == PageRedraw::kAfterLoading) RedrawPage();
   ShowLevelIndicator();
 }
 

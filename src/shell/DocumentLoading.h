@@ -1,14 +1,19 @@
 #pragma once
 // Replacing the document in memory, with what the screen and the levels
 // must do around it.
+#include <cstdint>
+
 namespace qor {
 
 // Frees the document and the levels' kept texts, then shows an empty page.
 void FreeDocument();
 // An empty document with the page redrawn and no link selected.
 void NewEmptyDocument();
+// Who draws the page after a load: the load itself, or the caller, who has
+// more to change first.
+enum class PageRedraw : uint8_t { kAfterLoading, kByCaller };
 // Loads the pair named by SetTextFile in place of the current document; the
-// page is redrawn when asked, the level indicator always.
-void LoadDocument(bool redraw);
+// level indicator is drawn always.
+void LoadDocument(PageRedraw redraw);
 
 }  // namespace qor

@@ -10,6 +10,7 @@
 #include "platform/machine/FileService.h"
 #include "platform/Machine.h"
 #include "platform/machine/WindowService.h"
+#include "screen/BoxWindow.h"
 #include "screen/HelpScreens.h"
 #include "screen/MenuEngine.h"
 #include "screen/MessageBoxes.h"
@@ -106,15 +107,8 @@ void InitMainState() {
 // Opens the wait box, loads textFileName and closes the box again.
 void LoadWithWaitBox() {
   HideMouse();
-  WindowDefinition box;
-  box.x1 = kWaitBoxLeft;
-  box.y1 = kWaitBoxTop;
-  box.x2 = kWaitBoxRight;
-  box.y2 = kWaitBoxBottom;
-  box.foreground = box.frameForeground = 14;
-  box.background = box.frameBackground = 4;
-  SetFrame(box, kDoubleFrame.view());
-  Window window = OpenWindow(box);
+  Window window =
+      OpenWindow(FramedBox(kWaitBoxLeft, kWaitBoxTop, kWaitBoxRight, kWaitBoxBottom, kAlertColours, kDoubleFrame));
   constexpr auto kLoading = Cp437("Datei wird geladen.");
   constexpr auto kWait = Cp437("Bitte warten.");
   GotoXY(18 - static_cast<int>(kLoading.size) / 2, 2);
@@ -123,7 +117,7 @@ void LoadWithWaitBox() {
   WriteString(kWait.view());
   ShowMouse();
   TheLoaderState().indexFileName = IndexFileNameFor(TheLoaderState().textFileName);
-  LoadDocument(false);
+  LoadDocument(PageRedraw::kByCaller);
   state.selectFirstLinkPending = true;
   HideMouse();
   CloseWindow(window);

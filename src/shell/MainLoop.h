@@ -29,6 +29,7 @@ void LoadWithWaitBox();
 // The exit question; true when the answer was "Ja".
 bool AskExitQuestion();
 
+// What the main event does on a text page, and on a picture with hot areas.
 void HandleTextEvent();
 void HandlePictureEvent();
 

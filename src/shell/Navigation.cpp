@@ -107,7 +107,7 @@ void FindAnchorAndShow() {
 
 void LoadText(const std::string& name) {
   SetTextFile(name);
-  LoadDocument(false);
+  LoadDocument(PageRedraw::kByCaller);
 }
 
 void RunProgramLevel(const std::string& path, const std::string& arguments) {

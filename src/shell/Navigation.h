@@ -48,7 +48,11 @@ void SelectNextLink();
 void SelectPreviousLink();
 bool SelectLinkAt(int column, int row);
 
+// Follows the selected link, in a picture the current hot area: to a label
+// in this text or another, to a picture or to a program run, each a new
+// level; "&Ende" asks to end the program.
 void ActivateLink();
+// Back to the level the last link left, text or picture, where it was left.
 void GoBack();
 void PushLevel();
 Level* PopLevel();

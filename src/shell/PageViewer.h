@@ -14,6 +14,9 @@ struct PageState {
 
 PageState& ThePageState();
 
+// Takes the page's lines from the top line to the section's end and, with
+// the text window open, draws them with highlights, links, the selected
+// link and the scroll indicator.
 void RedrawPage();
 void PaintRowLinks(Link* first, int row);
 // The cells of a link on page row 1..20 take an attribute; nothing beyond column 79.

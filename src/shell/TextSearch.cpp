@@ -5,8 +5,10 @@
 #include <string>
 
 #include "settings/ColourScheme.h"
+#include "dialogs/DialogFocus.h"
 #include "dialogs/EditField.h"
 #include "platform/machine/WindowService.h"
+#include "screen/BoxWindow.h"
 #include "screen/FieldList.h"
 #include "screen/Input.h"
 #include "screen/MessageBoxes.h"
@@ -52,15 +54,6 @@ bool LineContains(const Line& line, const std::string& pattern, bool ignoreCase)
   return std::search(line.text, end, pattern.begin(), pattern.end(), same) != end;
 }
 
-void CloseDialog(Window& window, FieldList& fields) {
-  HideMouse();
-  CloseWindow(window);
-  // The page below shows no text cursor.
-  CursorOff();
-  ShowMouse();
-  fields.Clear();
-}
-
 void WriteCheckMark(bool on) {
   HideMouse();
   UseColour(SearchColour);
@@ -68,6 +61,29 @@ void WriteCheckMark(bool on) {
   WriteString(on ? "X" : " ");
   ShowMouse();
 }
+
+// The search text, then the check box; Tab moves on like Down.
+class SearchItems final : public DialogItems {
+ public:
+  explicit SearchItems(SearchRequest& edited) : request_(edited) {
+    count = kFocusCheckBox;
+    fieldItem = kFocusText;
+    tabMovesOn = true;
+  }
+  void UseColours(int item) override { UseColour(item == kFocusText ? SearchInverseColour : SearchColour); }
+  void PlaceCursor(int) override { GotoXY(kCheckColumn, kCheckRow); }
+  int BoxAt(int x, int y) override {
+    return y == kCheckBoxScreenRow && x >= kCheckBoxFirst && x <= kCheckBoxLast ? kFocusCheckBox : 0;
+  }
+  BoxEnter Enter(int) override {
+    request_.ignoreCase = !request_.ignoreCase;
+    WriteCheckMark(request_.ignoreCase);
+    return BoxEnter::kToggled;
+  }
+
+ private:
+  SearchRequest& request_;
+};
 
 }  // namespace
 
@@ -107,15 +123,8 @@ bool SearchDialog(std::string_view title, SearchRequest& caller) {
   fields.Init();
 
   HideMouse();
-  WindowDefinition d;
-  d.x1 = kDialogLeft;
-  d.y1 = kDialogTop;
-  d.x2 = kDialogRight;
-  d.y2 = kDialogBottom;
-  d.foreground = d.frameForeground = Colour(SearchColour).foreground;
-  d.background = d.frameBackground = Colour(SearchColour).background;
-  SetFrame(d, kMenuFrame);
-  Window window = OpenWindow(d);
+  Window window =
+      OpenWindow(FramedBox(kDialogLeft, kDialogTop, kDialogRight, kDialogBottom, Colour(SearchColour), kMenuFrame));
   SetTitle(window, title, kTitleTopCentre);
   CursorOff();
 
@@ -129,7 +138,7 @@ bool SearchDialog(std::string_view title, SearchRequest& caller) {
 
   UseColour(SearchInverseColour);
   ShowMouse();
-  EditFieldStart(field, 5, 2, event, copy.searchText, kSearchTextSize, cursor, false, false);
+  EditFieldStart(field, 5, 2, event, copy.searchText, kSearchTextSize, cursor, FieldInput::kText);
 
   HideMouse();
   fields.SetEvent(event);
@@ -138,67 +147,13 @@ bool SearchDialog(std::string_view title, SearchRequest& caller) {
   ShowMouse();
   CursorOn();
 
-  int focus = kFocusText;
   EditFieldPlaceCursor(field);
-  const uint8_t action = ActionButton();
-  for (;;) {
-    if (focus == kFocusCheckBox) GotoXY(kCheckColumn, kCheckRow);
-    do {
-      ReadEvent(event);
-    } while (!event.happened);
-
-    if (EditFieldTakeClick(field) && focus != kFocusText) {
-      focus = kFocusText;
-      UseColour(SearchInverseColour);
-    }
-    if (event.buttonReleased[action]) {
-      if (event.y == kCheckBoxScreenRow && event.x >= kCheckBoxFirst && event.x <= kCheckBoxLast) {
-        focus = kFocusCheckBox;
-        UseColour(SearchColour);
-        event.character = kKeyEnter;
-        event.scanCode = 0;
-      }
-      fields.Translate();
-    }
-    if (event.character == kKeyEsc) {
-      CloseDialog(window, fields);
-      return true;
-    }
-    if (event.character == kKeyTab) {
-      event.character = 0;
-      event.scanCode = kScanDown;
-      if (focus == kFocusCheckBox) GotoXY(kCheckColumn, kCheckRow);
-    }
-    if (event.character == kKeyEnter) {
-      if (focus == kFocusText) {
-        event.character = 0;
-        event.scanCode = kScanDown;
-      } else {
-        copy.ignoreCase = !copy.ignoreCase;
-        WriteCheckMark(copy.ignoreCase);
-      }
-    }
-    bool focusChanged = false;
-    if (event.character == 0) {
-      if (event.scanCode == kScanDown || event.scanCode == kScanUp) {
-        focus += event.scanCode == kScanDown ? 1 : -1;
-        event = InputEvent{};
-        focusChanged = true;
-      } else if (event.scanCode == kScanF10) {
-        CloseDialog(window, fields);
-        caller = copy;
-        return false;
-      }
-    }
-    if (focusChanged) {
-      cursor = 0;
-      EditFieldArmReplace(field);
-      if (focus > kFocusCheckBox) focus = kFocusText;
-      if (focus < kFocusText) focus = kFocusCheckBox;
-      UseColour(focus == kFocusText ? SearchInverseColour : SearchColour);
-    }
-    if (focus == kFocusText) EditFieldHandleKey(field);
-  }
+  SearchItems items(copy);
+  const DialogEnd end = RunDialogFocus(items, kFocusText, field, fields);
+  CloseDialog(window, fields);
+  if (end == DialogEnd::kCancelled) return true;
+  caller = copy;
+  return false;
 }
 
 void SearchCommand() {

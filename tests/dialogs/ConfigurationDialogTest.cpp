@@ -250,6 +250,32 @@ TEST_F(ConfigurationDialogTest, EnterInTheTitleFieldGoesToTheFirstBox) {
   EXPECT_FALSE(program.Run());
 }
 
+// Unlike the search dialog, this one leaves Tab alone: in a box it does
+// nothing, in the title field it types nothing.
+TEST_F(ConfigurationDialogTest, TabDoesNotMoveTheFocus) {
+  Open();
+  program.console.Key(kKeyTab);
+  program.console.Check([&] {
+    EXPECT_EQ(program.console.Shown().cursorX, kBoxColumn);
+    EXPECT_EQ(program.console.Shown().cursorY, BoxRow(1));
+  });
+  program.console.Key(kKeyEnter);
+  program.console.Check([&] {
+    EXPECT_TRUE(Marked(1));
+    EXPECT_TRUE(Marked(2)) << "the second box is untouched";
+  });
+  program.console.Click(kFieldColumn, kFieldRow);
+  program.console.Key(kKeyTab);
+  program.console.Check([&] {
+    EXPECT_EQ(program.console.Shown().cursorX, kFieldColumn);
+    EXPECT_EQ(program.console.Shown().cursorY, kFieldRow);
+  });
+  program.console.Extended(kScanF10);
+  program.console.Idle();
+  program.console.Check([&] { EXPECT_EQ(Title(), ""); });
+  EXPECT_FALSE(program.Run());
+}
+
 TEST_F(ConfigurationDialogTest, SavingWritesTheFileAndApplies) {
   struct Case {
     const char* what;

@@ -56,7 +56,8 @@ class EditFieldTest : public ::testing::Test {
     std::memcpy(buffer, initial.data(), initial.size());
     cursor = 0;
     EditFieldPrepare(field);
-    EditFieldStart(field, 3, 2, event, buffer, size, cursor, dotAllowed, numeric);
+    const FieldInput input = !numeric ? FieldInput::kText : dotAllowed ? FieldInput::kDecimal : FieldInput::kDigits;
+    EditFieldStart(field, 3, 2, event, buffer, size, cursor, input);
   }
   void Press(Key k) {
     event = InputEvent{};

@@ -28,7 +28,7 @@ class LoaderTest : public ::testing::Test {
     if (!TheDocument().firstLine) NewEmptyDocument();
     TheLoaderState().textFileName = name;
     TheLoaderState().indexFileName = IndexFileNameFor(name);
-    LoadDocument(false);
+    LoadDocument(PageRedraw::kByCaller);
   }
   void Load(const std::string& text, const IndexBuilder& index) { Load(text, &index.bytes); }
 
@@ -241,10 +241,10 @@ TEST_F(LoaderTest, MissingFiles) {
   // A missing text leaves the document as it was.
   TheLoaderState().textFileName = "FEHLT.ZXT";
   TheLoaderState().indexFileName = IndexFileNameFor("FEHLT.ZXT");
-  LoadDocument(false);
+  LoadDocument(PageRedraw::kByCaller);
   EXPECT_EQ(TheDocument().firstLine, before);
   TheLoaderState().textFileName.clear();
-  LoadDocument(false);
+  LoadDocument(PageRedraw::kByCaller);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"vorher"}));
 
   // A missing index loads the text plain.
@@ -259,7 +259,7 @@ TEST_F(LoaderTest, NamesResolveWithoutRegardToCase) {
   TheLoaderState().textFileName = "TEXTE\\KAPITEL2.ZXT";
   TheLoaderState().indexFileName = IndexFileNameFor(TheLoaderState().textFileName);
   NewEmptyDocument();
-  LoadDocument(false);
+  LoadDocument(PageRedraw::kByCaller);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"zwei"}));
 }
 

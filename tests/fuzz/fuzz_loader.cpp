@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qor::NewEmptyDocument();
   qor::TheLoaderState().textFileName = "F.ZXT";
   qor::TheLoaderState().indexFileName = qor::IndexFileNameFor("F.ZXT");
-  qor::LoadDocument(false);
+  qor::LoadDocument(qor::PageRedraw::kByCaller);
   // Walk every record so that a broken chain shows up under the sanitizers.
   size_t cells = 0;
   for (qor::Line* l = qor::TheDocument().firstLine; l; l = l->next) {

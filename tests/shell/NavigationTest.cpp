@@ -167,7 +167,7 @@ class LevelTest : public ReadingTest {
   void Open(const std::string& name) {
     TheLoaderState().textFileName = name;
     TheLoaderState().indexFileName = IndexFileNameFor(name);
-    LoadDocument(true);
+    LoadDocument(PageRedraw::kAfterLoading);
     SelectNextLink();
   }
   // A document of n lines "NAME k", with extra links placed by the caller.

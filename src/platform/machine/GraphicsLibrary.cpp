@@ -78,7 +78,7 @@ bool GraphicsSetMode(int mode) {
     const VideoMode* m = FindVideoMode(mode);
     if (!m || adapter == AdapterType::kNone || (m->vgaOnly && adapter != AdapterType::kVga)) return false;
     VgaSelectLayout(m->linear ? VgaLayout::kLinear : VgaLayout::kPlanar, m->width, m->height, m->bytesPerLine);
-    VgaLoadStandardPalette(m->linear);
+    VgaLoadStandardPalette(m->linear ? VgaLayout::kLinear : VgaLayout::kPlanar);
     library.cellHeight = m->CellHeight();
   }
   library.mode = mode;

@@ -155,7 +155,7 @@ void VgaSelectLayout(VgaLayout layout, uint16_t width, uint16_t height, uint16_t
   ++vga.generation;
 }
 
-void VgaLoadStandardPalette(bool linearMode) {
+void VgaLoadStandardPalette(VgaLayout layout) {
   // The 64 EGA colours: bits 0-2 are the strong blue, green, red, bits 3-5 the weak ones.
   for (int i = 0; i < 64; ++i) {
     const uint8_t r = static_cast<uint8_t>(((i >> 2) & 1) * 42 + ((i >> 5) & 1) * 21);
@@ -165,7 +165,7 @@ void VgaLoadStandardPalette(bool linearMode) {
   }
   static constexpr uint8_t kEgaRegisters[16] = {0, 1, 2, 3, 4, 5, 0x14, 7, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
   std::memcpy(vga.paletteRegisters, kEgaRegisters, 16);
-  if (linearMode) {
+  if (layout == VgaLayout::kLinear) {
     // Mode 19's start palette: the 16 text colours, 16 greys, then a colour cube.
     static constexpr uint8_t kText[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
                                              {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},

@@ -66,7 +66,7 @@ void RenderRgb(uint8_t* out);
 void VgaSelectLayout(VgaLayout layout, uint16_t width, uint16_t height, uint16_t bytesPerLine);
 // The palette a mode set loads: the EGA palette registers and the 64 EGA
 // colours (16-colour modes) or the default 256-colour DAC (mode 19).
-void VgaLoadStandardPalette(bool linearMode);
+void VgaLoadStandardPalette(VgaLayout layout);
 
 void ResetVga();
 

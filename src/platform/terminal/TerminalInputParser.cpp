@@ -235,6 +235,8 @@ void KittyKey(std::vector<TerminalEvent>& out, const TerminalInputState& s) {
   ModifiedKey(out, code, modifiers);
 }
 
+// A complete CSI sequence by its prefix and final byte: keys with their
+// modifiers, mouse reports, focus changes and the replies to our queries.
 void DispatchCsi(TerminalInputState& s, uint8_t final, std::vector<TerminalEvent>& out) {
   s.mode = ParserMode::kGround;
   if (s.overflow) return;
@@ -450,6 +452,7 @@ void SequenceByte(TerminalInputState& s, uint8_t b, std::vector<TerminalEvent>& 
   }
 }
 
+// One byte of input through the parser's modes; what it completes goes to out.
 void FeedByte(TerminalInputState& s, uint8_t b, std::vector<TerminalEvent>& out) {
   switch (s.mode) {
     case ParserMode::kGround:
