@@ -26,8 +26,8 @@ void DetectAdapter() {
   geometry.egaPresent = type == AdapterType::kEga;
 }
 
-void SetModeGeometry(uint16_t mode) {
-  ModeGeometry& g = geometry;
+ModeGeometry GeometryOfMode(uint16_t mode) {
+  ModeGeometry g;
   g.planarMode = mode == 14 || mode == 16 || mode == 18;
   g.linearMode = mode == 19;
   switch (mode) {
@@ -36,13 +36,30 @@ void SetModeGeometry(uint16_t mode) {
     case 18: g.screenWidth = 640; g.screenHeight = 480; g.bytesPerLine = 80; g.textRows = 30; g.textColumns = 80; break;
     case 19: g.screenWidth = 320; g.screenHeight = 200; g.bytesPerLine = 320; g.textRows = 25; g.textColumns = 40; break;
     default:
-      // Text mode: the mouse driver's 640 x 200 units; the rest stays.
+      // Text mode: the mouse driver's 640 x 200 units.
       g.screenWidth = 640;
       g.screenHeight = 200;
-      return;
+      return g;
   }
   g.cellWidth = static_cast<uint16_t>(g.screenWidth / g.textColumns);
   g.cellHeight = static_cast<uint16_t>(g.screenHeight / g.textRows);
+  return g;
+}
+
+void SetModeGeometry(uint16_t mode) {
+  const ModeGeometry m = GeometryOfMode(mode);
+  ModeGeometry& g = geometry;
+  g.planarMode = m.planarMode;
+  g.linearMode = m.linearMode;
+  g.screenWidth = m.screenWidth;
+  g.screenHeight = m.screenHeight;
+  // Text mode keeps the cells and lines of the mode before it.
+  if (mode != 14 && mode != 16 && mode != 18 && mode != 19) return;
+  g.bytesPerLine = m.bytesPerLine;
+  g.textRows = m.textRows;
+  g.textColumns = m.textColumns;
+  g.cellWidth = m.cellWidth;
+  g.cellHeight = m.cellHeight;
 }
 
 void SetVideoMode(uint16_t mode) {

@@ -115,21 +115,18 @@ void SetStandardColours() {
   std::memcpy(header.colourTable[1], kStandard, sizeof kStandard);
 }
 
+uint16_t PictureModeFor(uint16_t width, uint16_t height, uint16_t colourCount, bool vgaPresent) {
+  if (colourCount > 16) return vgaPresent && width == 320 && height == 200 ? 19 : 0;
+  if (width == 640 && height == 200) return 14;
+  if (width == 640 && height == 350) return 16;
+  if (vgaPresent && width == 640 && height == 480) return 18;
+  return 0;
+}
+
 void ChoosePictureMode() {
-  const ModeGeometry& g = Geometry();
-  const uint16_t w = header.width, h = header.height;
-  int mode = 0;
-  if (flags.linear256) {
-    if (g.vgaPresent && w == 320 && h == 200) mode = 19;
-  } else if (w == 640 && h == 200) {
-    mode = 14;
-  } else if (w == 640 && h == 350) {
-    mode = 16;
-  } else if (g.vgaPresent && w == 640 && h == 480) {
-    mode = 18;
-  }
+  const uint16_t mode = PictureModeFor(header.width, header.height, header.colourCount, Geometry().vgaPresent);
   flags.unsupportedPicture = mode == 0;
-  if (mode) flags.pictureMode = static_cast<uint16_t>(mode);
+  if (mode) flags.pictureMode = mode;
 }
 
 void ReadPictureHeader(const char* name) {

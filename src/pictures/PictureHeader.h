@@ -47,6 +47,9 @@ void SkipExtension(GifReader& reader);
 // Entries 1..14 of a 2-colour picture's table get the 16 standard colours.
 void SetStandardColours();
 void ChoosePictureMode();
+// The mode that shows a picture of that size and colour count (14, 16, 18
+// or 19), or 0 when none does; 640 x 480 and 256 colours need a VGA.
+uint16_t PictureModeFor(uint16_t width, uint16_t height, uint16_t colourCount, bool vgaPresent);
 
 void ResetPictureHeader();
 
