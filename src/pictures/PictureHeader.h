@@ -24,6 +24,7 @@ struct PictureFlags {
   bool linear256 = false;          // more than 16 colours, one byte per pixel
   bool hasColourTable = false;
   bool headerFault = false;        // not readable as a supported GIF header
+  const char* headerFaultReason = nullptr;  // the fault in words, or null
   bool unsupportedPicture = false; // no mode fits size and colours
   uint16_t pictureMode = 0;        // 14, 16, 18 or 19
   bool keptInMemory = false;       // the rows on the screen are in the row store

@@ -37,11 +37,11 @@ done
 # A build error names file and line and writes nothing.
 printf '@text X.ZXT\nok\nPreis 5 \342\202\254\n' > "$work/bad.qds"
 "$qordoc" build -o "$work/three" "$work/bad.qds" 2> "$work/bad.txt"; [ $? -eq 1 ] || fail "a build error does not exit 1"
-grep -q "bad.qds:3: error: character U+20AC" "$work/bad.txt" || fail "the error does not name its line"
+grep -q "bad.qds:3:9: error: character U+20AC" "$work/bad.txt" || fail "the error does not name its line"
 [ ! -e "$work/three/X.ZXT" ] || fail "a failed build wrote files"
 
 # A broken set: check exits 1 and names the damage.
 rm "$work/one/PALETTE.GIF"
 out=$("$qordoc" check "$work/one/QOR.ZXT"); [ $? -eq 1 ] || fail "check does not exit 1 on a missing picture"
-echo "$out" | grep -q "Datei nicht gefunden: PALETTE.GIF" || fail "check does not name the missing picture: $out"
+echo "$out" | grep -q ": error: .*file not found: PALETTE.GIF" || fail "check does not name the missing picture: $out"
 echo "ok"

@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "shell/UpperCase.h"
 
 namespace qordoc {
 
@@ -66,6 +69,13 @@ Bytes DefaultHeader(const Bytes& version);
 
 // True when the viewer accepts the header's version.
 bool HeaderVersionAccepted(const Bytes& header);
+
+// A name or target upper-cased by the viewer's rule.
+inline std::string UpperCaseName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(qor::UpperCase(static_cast<uint8_t>(c)));
+  return out;
+}
 
 // The name of the index beside a text: up to the first '.', then ".QDA".
 std::string IndexFileNameFor(const std::string& textName);
