@@ -8,12 +8,13 @@
 
 namespace qordoc {
 
+std::string Counted(int n, const char* what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
 std::string ProblemCount(int errors, int warnings) {
-  const int problems = errors + warnings;
-  std::string out = std::to_string(problems) + (problems == 1 ? " problem" : " problems");
-  if (problems)
-    out += " (" + std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") + std::to_string(warnings) +
-           (warnings == 1 ? " warning)" : " warnings)");
+  std::string out = Counted(errors + warnings, "problem");
+  if (errors + warnings) out += " (" + Counted(errors, "error") + ", " + Counted(warnings, "warning") + ")";
   return out;
 }
 
@@ -57,9 +58,10 @@ int BuildCommand(const std::vector<std::string>& args, const char* usage) {
       return 2;
     }
   }
-  std::printf("%d texts, %d hot-area files, %d pictures, %d links written to %s; %s\n", result.texts,
-              result.hotAreaFiles, result.pictures, result.links, outDir.c_str(),
-              ProblemCount(errors, warnings).c_str());
+  std::string written = Counted(result.texts, "text") + ", " + Counted(result.hotAreaFiles, "hot-area file") + ", " +
+                        Counted(result.pictures, "picture") + ", " + Counted(result.links, "link");
+  if (result.configurationFiles) written += ", " + Counted(result.configurationFiles, "configuration file");
+  std::printf("%s written to %s; %s\n", written.c_str(), outDir.c_str(), ProblemCount(errors, warnings).c_str());
   return 0;
 }
 

@@ -12,9 +12,6 @@
 
 namespace qordoc {
 
-std::string ProblemCount(int errors, int warnings);
-bool ReadSources(const std::vector<std::string>& names, std::vector<SourceFile>& sources);
-
 namespace {
 
 bool IsSource(const std::string& name) {
@@ -70,8 +67,8 @@ int CheckCommand(const std::vector<std::string>& args, const char* usage) {
     std::printf("%s\n", d.Text().c_str());
     (d.severity == Severity::Error ? errors : warnings) += 1;
   }
-  std::printf("%d texts, %d pictures, %d links, %s\n", result.texts, result.pictures, result.links,
-              ProblemCount(errors, warnings).c_str());
+  std::printf("%s, %s, %s, %s\n", Counted(result.texts, "text").c_str(), Counted(result.pictures, "picture").c_str(),
+              Counted(result.links, "link").c_str(), ProblemCount(errors, warnings).c_str());
   return errors || (line.werror && warnings) ? 1 : 0;
 }
 

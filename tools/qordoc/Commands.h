@@ -17,6 +17,15 @@ int ExportCommand(const std::vector<std::string>& args, const char* usage);
 // Says what is wrong with the command line, then the usage; returns 2.
 int UsageError(const std::string& problem, const char* usage);
 
+// "3 texts", "1 text".
+std::string Counted(int n, const char* what);
+// "0 problems", "3 problems (1 error, 2 warnings)".
+std::string ProblemCount(int errors, int warnings);
+
+struct SourceFile;
+// Reads the source files named on the command line; false (said on stderr) when one cannot be read.
+bool ReadSources(const std::vector<std::string>& names, std::vector<SourceFile>& sources);
+
 struct CommandLine {
   std::vector<std::string> files;
   std::map<std::string, std::string> values;  // an option that takes a value -> its value
