@@ -266,6 +266,10 @@ void RenderCursor(TerminalRendererState& s, const TextScreen& screen, std::strin
 
 }  // namespace
 
+void VgaTextRgb(int dosColour, uint8_t rgb[3]) {
+  for (int c = 0; c < 3; ++c) rgb[c] = kVgaRgb[dosColour & 15][c];
+}
+
 int AnsiForeground(int dosColour) { return (dosColour & 8 ? 90 : 30) + kDosToAnsi[dosColour & 7]; }
 int AnsiBackground(int dosColour) { return (dosColour & 8 ? 100 : 40) + kDosToAnsi[dosColour & 7]; }
 

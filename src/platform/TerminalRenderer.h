@@ -53,6 +53,8 @@ void ResetTerminalRenderer(TerminalRendererState& state, const RendererOptions& 
 
 // The bytes that draw one code page 437 byte in a glyph set.
 const std::string& GlyphBytes(GlyphSet glyphs, uint8_t cp437);
+// The exact VGA text-mode RGB of a DOS colour (0-15), as true colour shows it.
+void VgaTextRgb(int dosColour, uint8_t rgb[3]);
 // Terminal colour codes: SGR parameter for a DOS colour as foreground or background.
 int AnsiForeground(int dosColour);
 int AnsiBackground(int dosColour);
