@@ -190,8 +190,8 @@ void Exporter::Collect(const std::string& start) {
       for (LineGroup& g : t.groups)
         for (LinkRecord& l : g.links) {
           l.label = HeldLabel(l.label);
-          l.target = UpperCaseName(l.target.substr(0, kTargetLimit).substr(0, l.target.find('\0')));
-          Follow(l.target, l.flags);
+          l.target = l.target.substr(0, kTargetLimit).substr(0, l.target.find('\0'));
+          Follow(UpperCaseName(l.target), l.flags);
         }
     } else {
       t.lines = PlainLines(zxt);
@@ -201,7 +201,8 @@ void Exporter::Collect(const std::string& start) {
 
 std::string Exporter::Href(const Bytes& label, const Bytes& target, uint16_t flags, const TextPage* here,
                            std::string& why) {
-  const Bytes path = target.substr(0, target.find(' '));
+  const Bytes upper = UpperCaseName(target);
+  const Bytes path = upper.substr(0, upper.find(' '));
   const TextPage* into = here;
   std::string page;
   if (!(flags & kSameDocument)) {
@@ -230,8 +231,9 @@ std::string Exporter::Href(const Bytes& label, const Bytes& target, uint16_t fla
 std::string Exporter::LinkHtml(const Bytes& label, const Bytes& target, uint16_t flags, const TextPage* here,
                                const std::string& cells, std::string& title) {
   std::string why;
-  if (label == "&Ende") why = "&Ende: asks whether to end the program";
-  else if (flags & kRunProgram) why = "runs " + Shown(target);
+  // Shown but inert: the exit label, and programs with their command as the title.
+  if (label == "&Ende") why = "&Ende";
+  else if (flags & kRunProgram) why = Shown(target);
   const std::string href = why.empty() ? Href(label, target, flags, here, why) : "";
   title = why;
   if (href.empty()) return "<span class=\"link inert\" title=\"" + Html(why) + "\">" + cells + "</span>";
@@ -325,8 +327,8 @@ std::string Exporter::PictureHtml(const PicturePage& p) {
       std::string why;
       std::string href;
       if (a.flags & kReference) {
-        if (a.label == "&Ende") why = "&Ende: asks whether to end the program";
-        else if (a.flags & kRunProgram) why = "runs " + Shown(a.target);
+        if (a.label == "&Ende") why = "&Ende";
+        else if (a.flags & kRunProgram) why = Shown(a.target);
         else href = Href(a.label, a.target, a.flags, nullptr, why);
       }
       const std::string alt = Html(Shown(a.caption.empty() ? a.target : a.caption));
