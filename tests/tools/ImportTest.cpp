@@ -134,3 +134,17 @@ TEST(QorDocImport, TextNamesAreDosNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QorDocImport, GlyphsOfLineAndTextEndsAreTransliteratedToo) {
+  // → is the glyph of 0x1A, which would end the text in the viewer.
+  const qordoc::ImportResult r = qordoc::ImportTexts({{"a.txt", "weiter \xE2\x86\x92 hier\n"}});
+  ASSERT_EQ(r.sources.size(), 1u);
+  EXPECT_NE(r.sources[0].text.find("\nweiter -> hier\n"), std::string::npos) << r.sources[0].text;
+  ASSERT_EQ(r.diagnostics.size(), 1u);
+  EXPECT_EQ(r.diagnostics[0].Text(), "a.txt:1:8: warning: '\xE2\x86\x92' (U+2192) is the glyph of a byte that ends a line or the text for the "
+            "viewer; written as '->'");
+}
+
+}  // namespace

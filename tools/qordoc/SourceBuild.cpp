@@ -1,5 +1,6 @@
 // Builds the files a source describes: hypertexts, hot-area files, pictures.
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -555,10 +556,32 @@ void Builder::TextLine(std::string_view src) {
   size_t i = 0, plainStart = 0;
   auto decode = [&](size_t from, size_t to, Bytes& out, std::vector<bool>* mask) {
     size_t at = 0;
-    if (DecodeSourceText(src.substr(from, to - from), out, why, mask, &at)) return true;
-    ErrorAt(from + at, why);
-    broken = true;
-    return false;
+    std::vector<bool> own;
+    std::vector<bool>& escaped = mask ? *mask : own;
+    const size_t before = out.size();
+    if (!DecodeSourceText(src.substr(from, to - from), out, why, &escaped, &at)) {
+      ErrorAt(from + at, why);
+      broken = true;
+      return false;
+    }
+    // A glyph typed for a byte that ends the line or the text would put the
+    // viewer out of step; only its escape says that the byte is meant.
+    size_t offset = from;
+    for (size_t k = before; k < out.size(); ++k) {
+      const size_t start = offset;
+      if (src[offset] == '\\' && escaped[k - before]) offset += src[offset + 1] == 'x' ? 4 : 2;
+      else qor::DecodeUtf8(src, offset);
+      const auto b = static_cast<uint8_t>(out[k]);
+      if (escaped[k - before] || (b != 0x00 && b != 0x0A && b != 0x0D && b != 0x1A)) continue;
+      char hex[8], number[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      std::snprintf(number, sizeof number, "0x%02X", b);
+      ErrorAt(start, "'" + std::string(src.substr(start, offset - start)) + "' is the byte " + number +
+                         (b == 0x1A ? ", which ends the text" : b == 0x00 ? ", which ends the line" : ", a line end") +
+                         " for the viewer; write " + hex + " if that byte is meant");
+      broken = true;
+    }
+    return true;
   };
   while (i < src.size()) {
     if (src[i] == '\\' && i + 1 < src.size()) {

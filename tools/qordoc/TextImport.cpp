@@ -38,11 +38,12 @@ const char* Transliteration(char32_t c) {
     case 0x2013: case 0x2014: case 0x2212: case 0x2010: case 0x2011: return "-";  // – — − ‐ ‑
     case 0x20AC: return "EUR";
     case 0x2026: return "...";
-    case 0x2022: case 0x00B7: return "*";
     case 0x00A9: return "(c)";
     case 0x00AE: return "(R)";
     case 0x2122: return "(TM)";
-    case 0x2192: return "->";
+    case 0x2192: return "->";  // the glyph of 0x1A, which would end the text
+    case 0x266A: return "";     // the glyph of 0x0D
+    case 0x25D9: return "";     // the glyph of 0x0A
     case 0x2190: return "<-";
     case 0x00D7: return "x";
     case 0x2009: case 0x202F: case 0x200A: return " ";
@@ -79,7 +80,9 @@ std::string Clean(FileImport& f, std::string_view text) {
       continue;
     }
     if (c < 0x20 || c == 0x7F) continue;
-    if (qor::UnicodeToCp437(c) >= 0) {
+    const int byte = qor::UnicodeToCp437(c);
+    // The glyphs of the bytes that end a line or the text are not kept as such.
+    if (byte >= 0 && byte != 0x0A && byte != 0x0D && byte != 0x1A) {
       qor::AppendUtf8(out, c);
       continue;
     }
@@ -90,8 +93,11 @@ std::string Clean(FileImport& f, std::string_view text) {
       for (size_t k = 0; k < start; ++k) column += (static_cast<uint8_t>(text[k]) & 0xC0) != 0x80;
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-      f.Warn("'" + key + "' (" + code + ") has no code page 437 form; written as '" +
-             (replacement ? replacement : "?") + "'", column);
+      f.Warn("'" + key + "' (" + code + ")" +
+                 (byte >= 0 ? " is the glyph of a byte that ends a line or the text for the viewer"
+                            : " has no code page 437 form") +
+                 "; written as '" + (replacement ? replacement : "?") + "'",
+             column);
       f.warned[key] = true;
     }
     out += replacement ? replacement : "?";
