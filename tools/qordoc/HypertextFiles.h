@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/Loader.h"
 #include "shell/UpperCase.h"
 
 namespace qordoc {
@@ -77,8 +78,8 @@ inline std::string UpperCaseName(std::string_view name) {
   return out;
 }
 
-// The name of the index beside a text: up to the first '.', then ".QDA".
-std::string IndexFileNameFor(const std::string& textName);
+// The name of the index beside a text: up to the first '.', then ".QDA" (the viewer's rule).
+using qor::IndexFileNameFor;
 
 // The lines the viewer makes of the text file when it has an index: one
 // ReadIndexedLine after another until the bytes run out (at most 80 cells).

@@ -57,7 +57,8 @@ class DocumentFiles;
 struct BuildOptions {
   // Where the built files will lie: what a link names and the build does
   // not make is looked for there, as the viewer started there looks for it
-  // (null: not looked for). shownDirectory names it in warnings.
+  // (null: not looked for); the built files are held in it as well.
+  // shownDirectory names it in warnings.
   DocumentFiles* existing = nullptr;
   std::string shownDirectory;
 };
