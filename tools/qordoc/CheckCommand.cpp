@@ -53,13 +53,15 @@ int CheckCommand(const std::vector<std::string>& args, const char* usage) {
   }
   CheckResult result;
   if (!sources || built.Ok()) result = CheckDocuments(files, starts, sources ? &built : nullptr);
-  // Built files are named relative to the directory; shown as the user named it.
-  const std::string prefix = sources || dir == "." ? "" : (std::filesystem::path(dir) / "").string();
+  // Files the check read are named relative to the directory; shown as the
+  // user named it. Sources keep the names they were given by.
+  const std::string prefix = dir == "." ? "" : (std::filesystem::path(dir) / "").string();
+  std::set<std::string> sourceNames(line.files.begin(), line.files.end());
   std::set<std::tuple<std::string, int, int>> seen;
   for (const Diagnostic& d : diagnostics) seen.insert({d.file, d.line, d.column});
   for (Diagnostic d : result.diagnostics) {
     if (sources && seen.count({d.file, d.line, d.column})) continue;  // the build said it already
-    if (!d.file.empty() && d.file[0] != '/') d.file = prefix + d.file;
+    if (!d.file.empty() && d.file[0] != '/' && !sourceNames.count(d.file)) d.file = prefix + d.file;
     diagnostics.push_back(d);
   }
   int errors = 0, warnings = 0;
