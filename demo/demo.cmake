@@ -7,9 +7,10 @@ if(TARGET qordoc)
   add_custom_command(
     OUTPUT ${QOR_DEMO_DIR}/QOR.ZXT ${QOR_DEMO_DIR}/hallo.sh
     COMMAND ${CMAKE_COMMAND} -E make_directory ${QOR_DEMO_DIR}
-    COMMAND qordoc build -o ${QOR_DEMO_DIR} ${QOR_DEMO_SOURCES}
+    # The program link's script first, so that the build finds what it names.
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/demo/hallo.sh ${QOR_DEMO_DIR}/hallo.sh
     COMMAND chmod 755 ${QOR_DEMO_DIR}/hallo.sh
+    COMMAND qordoc build --werror -o ${QOR_DEMO_DIR} ${QOR_DEMO_SOURCES}
     DEPENDS qordoc ${QOR_DEMO_SOURCES} ${CMAKE_SOURCE_DIR}/demo/hallo.sh
     COMMENT "Building the demo document set in ${QOR_DEMO_DIR}"
     VERBATIM)

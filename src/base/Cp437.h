@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Utf8.h"
+
 namespace qor {
 
 // Unicode code point of each code page 437 byte as the screen shows it.
@@ -43,26 +45,42 @@ constexpr int UnicodeToCp437(char32_t cp) {
     if (b >= 0x20 && b < 0x7F) continue;
     if (kCp437ToUnicode[b] == cp) return b;
   }
-  // Common look-alikes typed on modern keyboards.
-  if (cp == 0x03B2) return 0xE1;  // Greek beta for sharp s
-  return -1;
+  // Look-alikes typed for the same glyph.
+  switch (cp) {
+    case 0x03B2: return 0xE1;  // Greek beta for sharp s
+    case 0x03BC: return 0xE6;  // Greek mu for the micro sign
+    case 0x2211: return 0xE4;  // n-ary sum for capital sigma
+    case 0x2126: return 0xEA;  // ohm sign for capital omega
+    default: return -1;
+  }
 }
 
-// Decodes one UTF-8 sequence at text[i]; advances i. Malformed bytes give U+FFFD.
+// Decodes one UTF-8 character at text[i] (i < size) by the rules of
+// StepUtf8 and advances i. A malformed sequence gives U+FFFD: a byte that
+// cuts a sequence short is left for the next character, any other offending
+// byte is passed over.
 constexpr char32_t DecodeUtf8(std::string_view text, size_t& i) {
-  const unsigned char c = static_cast<unsigned char>(text[i++]);
-  if (c < 0x80) return c;
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
-  char32_t cp = c & (0x3F >> extra);
-  for (int k = 0; k < extra; ++k) {
-    if (i >= text.size()) return 0xFFFD;
-    const unsigned char d = static_cast<unsigned char>(text[i]);
-    if ((d & 0xC0) != 0x80) return 0xFFFD;
-    cp = (cp << 6) | (d & 0x3F);
+  Utf8Decoder d;
+  char32_t cp = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    if (d.remaining > 0 && (b & 0xC0) != 0x80) return 0xFFFD;
     ++i;
+    switch (StepUtf8(d, b, cp)) {
+      case Utf8Step::kSingleByte: return b;
+      case Utf8Step::kComplete: return cp;
+      case Utf8Step::kNeedMore:
+        if (d.remaining == 0) return 0xFFFD;
+        break;
+    }
   }
-  return cp;
+  return 0xFFFD;  // the text ends inside a sequence
+}
+
+// True when decoded, what DecodeUtf8 read from text[from, to), stands for a
+// malformed sequence rather than for a U+FFFD written as such.
+constexpr bool MalformedUtf8(std::string_view text, size_t from, size_t to, char32_t decoded) {
+  return decoded == 0xFFFD && text.substr(from, to - from) != "\xEF\xBF\xBD";
 }
 
 // A compile-time converted program text. Characters without a code page 437

@@ -29,6 +29,22 @@ void DetectAdapter() {
   geometry.egaPresent = type == AdapterType::kEga;
 }
 
+ModeGeometry GeometryOfMode(uint16_t mode) {
+  ModeGeometry g;
+  const VideoMode* m = FindVideoMode(mode);
+  if (!m) return g;  // text mode: the mouse driver's 640 x 200 units
+  g.planarMode = !m->linear;
+  g.linearMode = m->linear;
+  g.screenWidth = m->width;
+  g.screenHeight = m->height;
+  g.bytesPerLine = m->bytesPerLine;
+  g.textRows = m->textRows;
+  g.textColumns = m->textColumns;
+  g.cellWidth = m->CellWidth();
+  g.cellHeight = m->CellHeight();
+  return g;
+}
+
 void SetModeGeometry(uint16_t mode) {
   ModeGeometry& g = geometry;
   const VideoMode* m = FindVideoMode(mode);

@@ -27,6 +27,10 @@ void DetectAdapter();
 void SetVideoMode(uint16_t mode);
 // The geometry of a mode, without changing the display.
 void SetModeGeometry(uint16_t mode);
+// The size, cells and layout of a picture mode (14, 16, 18, 19) as the
+// mode-dependent fields of a geometry; text mode 3 gives the mouse driver's
+// 640 x 200 units and the defaults of the rest.
+ModeGeometry GeometryOfMode(uint16_t mode);
 
 void ResetGraphicsModes();
 

@@ -22,12 +22,12 @@ bool ReadColourTable(GifReader& reader) {
   return reader.Block(&header.colourTable[0][0], bytes) == bytes;
 }
 
-// Steps up to the image's data; false for a fault.
-bool ReadHeader(GifReader& reader) {
+// Steps up to the image's data; the fault's text, or null.
+const char* ReadHeader(GifReader& reader) {
   uint8_t screen[13] = {};
   uint8_t descriptor[9] = {};
-  if (reader.Block(screen, 13) < 13) return false;
-  if (screen[0] != 'G' || screen[1] != 'I' || screen[2] != 'F') return false;
+  if (reader.Block(screen, 13) < 13) return "shorter than a GIF header";
+  if (screen[0] != 'G' || screen[1] != 'I' || screen[2] != 'F') return "not a GIF file";
   header = PictureHeader{};
   const uint8_t packed = screen[10];
   header.bitsPerPixel = static_cast<uint16_t>((packed & 7) + 1);
@@ -35,17 +35,17 @@ bool ReadHeader(GifReader& reader) {
   header.backgroundIndex = screen[11];
   if (packed & 0x80) {
     flags.hasColourTable = true;
-    if (!ReadColourTable(reader)) return false;
+    if (!ReadColourTable(reader)) return "short global colour table";
   }
   for (;;) {
     uint8_t separator = 0;
     const bool got = reader.Byte(separator);
-    if (!got) return false;  // the file ended before an image descriptor
+    if (!got) return "ends before the image descriptor";
     if (separator == 0x2C) break;
     if (separator == 0x21) SkipExtension(reader);
-    else if (separator != 0) return false;  // the trailer or any other byte
+    else if (separator != 0) return "unexpected block before the image descriptor";  // the trailer or any other byte
   }
-  if (reader.Block(descriptor, 9) < 9) return false;
+  if (reader.Block(descriptor, 9) < 9) return "short image descriptor";
   header.width = Le16(descriptor + 4);
   header.height = Le16(descriptor + 6);
   const uint8_t local = descriptor[8];
@@ -53,11 +53,11 @@ bool ReadHeader(GifReader& reader) {
     flags.hasColourTable = true;
     header.bitsPerPixel = static_cast<uint16_t>((local & 7) + 1);
     header.colourCount = static_cast<uint16_t>(1u << header.bitsPerPixel);
-    if (!ReadColourTable(reader)) return false;
+    if (!ReadColourTable(reader)) return "short local colour table";
   }
-  if (local & 0x40) return false;  // interlaced
+  if (local & 0x40) return "interlaced image";
   header.dataPosition = reader.position;
-  return true;
+  return nullptr;
 }
 
 // How the rows lie in video memory and in the row store.
@@ -117,6 +117,10 @@ void SetStandardColours() {
   std::memcpy(header.colourTable[1], kStandard, sizeof kStandard);
 }
 
+uint16_t PictureModeFor(uint16_t width, uint16_t height, uint16_t colourCount, bool vgaPresent) {
+  return ModeForPicture(width, height, colourCount > 16, vgaPresent);
+}
+
 void ChoosePictureMode() {
   const ModeGeometry& g = TheModeGeometry();
   const uint16_t w = header.width, h = header.height;
@@ -130,9 +134,10 @@ void ReadPictureHeader(const char* name) {
   flags.hasColourTable = false;
   flags.headerFault = false;
   GifReader reader;
-  const bool ok = reader.file.Open(std::string(name, strnlen(name, 51)), 512) && ReadHeader(reader);
+  flags.headerFaultReason = reader.file.Open(std::string(name, strnlen(name, 51)), 512) ? ReadHeader(reader)
+                                                                                        : "cannot be opened";
   reader.file.Close();
-  if (!ok) {
+  if (flags.headerFaultReason) {
     flags.headerFault = true;
     return;
   }

@@ -24,6 +24,7 @@ struct PictureFlags {
   bool linear256 = false;          // more than 16 colours, one byte per pixel
   bool hasColourTable = false;
   bool headerFault = false;        // not readable as a supported GIF header
+  const char* headerFaultReason = nullptr;  // the fault in words, or null
   bool unsupportedPicture = false; // no mode fits size and colours
   uint16_t pictureMode = 0;        // 14, 16, 18 or 19
   bool keptInMemory = false;       // the rows on the screen are in the row store
@@ -47,6 +48,9 @@ void SkipExtension(GifReader& reader);
 // Entries 1..14 of a 2-colour picture's table get the 16 standard colours.
 void SetStandardColours();
 void ChoosePictureMode();
+// The mode that shows a picture of that size and colour count (14, 16, 18
+// or 19), or 0 when none does; 640 x 480 and 256 colours need a VGA.
+uint16_t PictureModeFor(uint16_t width, uint16_t height, uint16_t colourCount, bool vgaPresent);
 
 void ResetPictureHeader();
 

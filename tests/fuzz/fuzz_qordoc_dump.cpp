@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ExpectSame(qordoc::BuildFromSource(qordoc::DumpHotAreas("B.GIF", input), "f.qds"), "B.QDA", input);
       break;
     default: {  // a picture with hot areas, reached through the check
-      qordoc::MemoryFileSource files;
+      qordoc::DocumentFiles files;
       files.Add("A.ZXT", "[b](B.GIF)\r\n");
       files.Add("A.QDA", "QORDOC Hypertext   1.20\r\n\0\0H\x01\0\0\x05" "B.GIF\0\x02\r"s);
       files.Add("B.GIF", first);

@@ -5,6 +5,7 @@
 
 #include "DemoSources.h"
 #include "DocumentCheck.h"
+#include "DocumentFiles.h"
 #include "GifEncoder.h"
 #include "GifInspection.h"
 #include "PictureDrawing.h"
@@ -15,9 +16,9 @@ namespace {
 using namespace std::string_literals;
 using qordoc::Bytes;
 using qordoc::Finding;
-using qordoc::MemoryFileSource;
+using qordoc::DocumentFiles;
 
-void AddBuilt(MemoryFileSource& files, const std::string& source) {
+void AddBuilt(DocumentFiles& files, const std::string& source) {
   const qordoc::BuildResult r = qordoc::BuildFromSource(source, "set.qds");
   ASSERT_TRUE(r.Ok());
   for (const auto& f : r.files) files.Add(f.name, f.bytes);
@@ -36,12 +37,12 @@ const Bytes kGroup = "\0\0\r"s;
 
 struct Expected {
   const char* file;
-  const char* where;
+  int line;  // 0: the file as a whole, or a hot-area file's area or colours
   const char* message;
 };
 
 TEST(QorDocCheck, FindsOneFaultOfEachKind) {
-  MemoryFileSource files;
+  DocumentFiles files;
   AddBuilt(files,
            "@text START.ZXT\n"
            "[eigener Anker fehlt](#fehlt)\n"
@@ -89,32 +90,32 @@ TEST(QorDocCheck, FindsOneFaultOfEachKind) {
   files.Add("I.QDA", "QORDOC Hypertext   1.30\r\n" + kGroup);
 
   const Expected expected[] = {
-      {"START.ZXT", "line 1", "the anchor 'fehlt' does not exist in START.ZXT"},
-      {"START.ZXT", "line 2", "the anchor 'nix' does not exist in B.ZXT"},
-      {"START.ZXT", "line 3", "Datei nicht gefunden: C.ZXT"},
-      {"START.ZXT", "line 3", "Datei nicht gefunden: WEG.BAT"},
-      {"START.ZXT", "line 4", "Datei nicht gefunden: WEG.GIF"},
-      {"KLEIN.GIF", "", "refuses the picture: unsupported size 320x200 with 16 colours"},
-      {"ZEILE.GIF", "", "refuses the picture: interlaced"},
-      {"KAPUTT.GIF", "", "Unexpected end of file"},
-      {"MAGIE.QDA", "", "wrong magic"},
-      {"BILD.QDA", "colours", "colour 16 is not below the 16 colours"},
-      {"BILD.QDA", "area 1", "same text from a picture leads to an empty page"},
-      {"BILD.QDA", "area 2", "caption at column 70, row 3 does not fit"},
-      {"BILD.QDA", "area 3", "row 31 does not fit the 80 x 30 text cells"},
-      {"BILD.QDA", "area 4", "reaches beyond the 640 x 480 picture"},
-      {"BILD.QDA", "area 5", "without caption"},
-      {"BILD.QDA", "area 6", "Datei nicht gefunden: NIRGENDS.ZXT"},
-      {"D.ZXT", "line 2", "text lines 2 to 3 are not shown: the index describes 1 lines"},
-      {"E.ZXT", "line 1", "longer than 80 cells"},
-      {"F.QDA", "line group 2", "ends in the middle of this group"},
-      {"F.ZXT", "line 2", "text lines 2 to 2 are not shown"},
-      {"G.QDA", "line group 2", "ends with 0x1A"},
-      {"G.ZXT", "line 2", "text lines 2 to 2 are not shown"},
-      {"H.QDA", "line 1", "25 characters long; at most 21 fit"},
-      {"H.QDA", "line 1", "outside the text of its line"},
-      {"I.QDA", "header", "does not accept this version"},
-      {"START.ZXT", "line 6", "the anchor 'x' does not exist in P.ZXT"},
+      {"START.ZXT", 1, "the anchor 'fehlt' does not exist in START.ZXT"},
+      {"START.ZXT", 2, "the anchor 'nix' does not exist in B.ZXT"},
+      {"START.ZXT", 3, "file not found: C.ZXT"},
+      {"START.ZXT", 3, "file not found: WEG.BAT"},
+      {"START.ZXT", 4, "file not found: WEG.GIF"},
+      {"KLEIN.GIF", 0, "refuses the picture: unsupported size 320x200 with 16 colours"},
+      {"ZEILE.GIF", 0, "refuses the picture: interlaced"},
+      {"KAPUTT.GIF", 0, "Unexpected end of file"},
+      {"MAGIE.QDA", 0, "wrong magic"},
+      {"BILD.QDA", 0, "colours: colour 16 is not below the 16 colours"},
+      {"BILD.QDA", 0, "area 1: a reference into the same text from a picture leads to an empty page"},
+      {"BILD.QDA", 0, "area 2: the caption at column 70, row 3 does not fit"},
+      {"BILD.QDA", 0, "area 3: the caption at column 1, row 31 does not fit the 80 x 30 text cells"},
+      {"BILD.QDA", 0, "area 4: the rectangle reaches beyond the 640 x 480 picture"},
+      {"BILD.QDA", 0, "area 5: a text-placed area without caption"},
+      {"BILD.QDA", 0, "area 6: file not found: NIRGENDS.ZXT"},
+      {"D.ZXT", 2, "text lines 2 to 3 are not shown: the index describes 1 lines"},
+      {"E.ZXT", 1, "longer than 80 cells"},
+      {"F.ZXT", 2, "the index ends in the middle of this line's group"},
+      {"F.ZXT", 2, "text lines 2 to 2 are not shown"},
+      {"G.ZXT", 2, "ends with 0x1A"},
+      {"G.ZXT", 2, "text lines 2 to 2 are not shown"},
+      {"H.ZXT", 1, "25 characters long; at most 21 fit"},
+      {"H.ZXT", 1, "outside the text of its line"},
+      {"I.QDA", 1, "does not accept this version"},
+      {"START.ZXT", 6, "the anchor 'x' does not exist in P.ZXT"},
   };
   const std::vector<Finding> found = qordoc::CheckDocument(files, "START.ZXT");
   std::string all;
@@ -123,12 +124,12 @@ TEST(QorDocCheck, FindsOneFaultOfEachKind) {
   for (const Expected& e : expected) {
     bool hit = false;
     for (size_t i = 0; i < found.size() && !hit; ++i) {
-      if (used[i] || found[i].file != e.file || found[i].where != e.where ||
+      if (used[i] || found[i].file != e.file || found[i].line != e.line ||
           found[i].message.find(e.message) == std::string::npos)
         continue;
       used[i] = hit = true;
     }
-    EXPECT_TRUE(hit) << e.file << ": " << e.where << ": " << e.message << "\n--- found:\n" << all;
+    EXPECT_TRUE(hit) << e.file << ":" << e.line << ": " << e.message << "\n--- found:\n" << all;
   }
   for (size_t i = 0; i < found.size(); ++i) EXPECT_TRUE(used[i]) << "unexpected: " << found[i].Text();
 }
@@ -136,7 +137,7 @@ TEST(QorDocCheck, FindsOneFaultOfEachKind) {
 TEST(QorDocCheck, TheDemoSetHasNothingToStumbleOn) {
   const qordoc::BuildResult demo = qordoc::BuildFromSources(qordoc_test::DemoSources());
   ASSERT_TRUE(demo.Ok());
-  MemoryFileSource files;
+  DocumentFiles files;
   for (const auto& f : demo.files) files.Add(f.name, f.bytes);
   files.Add("hallo.sh", "#!/bin/sh\n");
   const std::vector<Finding> found = qordoc::CheckDocument(files, "QOR.ZXT");
@@ -144,13 +145,13 @@ TEST(QorDocCheck, TheDemoSetHasNothingToStumbleOn) {
 }
 
 TEST(QorDocCheck, StartNameFollowsTheCommandLineRule) {
-  MemoryFileSource files;
+  DocumentFiles files;
   files.Add("QOR.TXT", "nur Text\r\n");
   EXPECT_TRUE(qordoc::CheckDocument(files, "qor").empty());
   const std::vector<Finding> found = qordoc::CheckDocument(files, "anders");
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].file, "anders.TXT");
-  EXPECT_NE(found[0].message.find("Datei nicht gefunden"), std::string::npos);
+  EXPECT_NE(found[0].message.find("file not found"), std::string::npos);
 }
 
 }  // namespace

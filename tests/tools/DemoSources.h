@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "HostFiles.h"
+#include "DocumentFiles.h"
 #include "QorDoc.h"
 
 namespace qordoc_test {

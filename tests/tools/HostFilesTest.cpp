@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include "DocumentCheck.h"
-#include "HostFiles.h"
+#include "DocumentFiles.h"
+#include "platform/machine/FileService.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ class HostFilesTest : public ::testing::Test {
 };
 
 TEST_F(HostFilesTest, NamesResolveComponentByComponentWithoutRegardToCase) {
-  qordoc::HostFileSource files(dir.string());
+  qordoc::DocumentFiles files(dir.string(), true);
+  qordoc::FilesInUse use(files);
   struct Case {
     std::string name;
     bool exists;
@@ -47,17 +49,25 @@ TEST_F(HostFilesTest, NamesResolveComponentByComponentWithoutRegardToCase) {
       {(dir / "SUB" / "datei.ZXT").string(), true},
       {"", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(files.Exists(c.name), c.exists) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(qor::FileExists(c.name), c.exists) << c.name;
   Bytes bytes;
-  ASSERT_TRUE(files.Read("sub\\DATEI.ZXT", bytes));
+  ASSERT_TRUE(qordoc::ReadDocumentFile("sub\\DATEI.ZXT", bytes));
   EXPECT_EQ(bytes, "text\r\n");
+  // Drives are mapped as for the viewer's --drive.
+  qor::SetDriveRoot('D', dir.string());
+  EXPECT_TRUE(qor::FileExists("D:\\SUB\\DATEI.ZXT"));
+  EXPECT_TRUE(qor::FileExists("d:sub\\datei.zxt"));
+  qor::ResetDriveRoots();
+  EXPECT_FALSE(qor::FileExists("D:\\SUB\\DATEI.ZXT"));
 }
 
 TEST_F(HostFilesTest, ProgramsMustBeExecutableUnlessBatchFiles) {
-  qordoc::HostFileSource files(dir.string());
-  EXPECT_TRUE(files.Runnable("RUN.SH"));
-  EXPECT_FALSE(files.Runnable("PLAIN.SH"));
-  EXPECT_TRUE(files.Runnable("JOB.BAT"));
+  qordoc::DocumentFiles files(dir.string(), true);
+  qordoc::FilesInUse use(files);
+  EXPECT_TRUE(qordoc::ProgramRunnable(files, "RUN.SH"));
+  EXPECT_FALSE(qordoc::ProgramRunnable(files, "PLAIN.SH"));
+  EXPECT_TRUE(qordoc::ProgramRunnable(files, "JOB.BAT"));
+  EXPECT_FALSE(qordoc::ProgramRunnable(files, "WEG.SH"));
   ASSERT_TRUE(qordoc::WriteHostFile((dir / "A.ZXT").string(), "[x](!PLAIN.SH eins)\r\n"));
   ASSERT_TRUE(qordoc::WriteHostFile((dir / "A.QDA").string(),
                                     "QORDOC Hypertext   1.20\r\n\0\0H\x05\0\0\x0DPLAIN.SH eins\0\0\r"s));

@@ -34,14 +34,43 @@ for f in "$work"/two/*; do
 done
 [ "$(ls "$work/two" | wc -l)" -ge 14 ] || fail "the dump lost files"
 
+# The natural way to dump a folder: texts and every .QDA, with the colour and
+# settings files; link indexes go with their texts, once.
+printf 'Q\002C\017\000\012\001\016\004\016\002\013\004\000\004\016\001\016\002\013\001\017\004\017\001\017\000\016\001\016\000\000\003' > "$work/one/QOR.COL"
+printf 'Q\002FTFTMein Titel' > "$work/one/QOR.SET"
+head -c 41 /dev/zero >> "$work/one/QOR.SET"
+"$qordoc" dump -o "$work/glob.qds" "$work"/one/*.ZXT "$work"/one/*.QDA "$work/one/QOR.COL" "$work/one/QOR.SET" \
+  || fail "dump of *.ZXT *.QDA"
+grep -q "^@colour LinkColour lightgreen on blue$" "$work/glob.qds" || fail "the colour file is not dumped by name"
+grep -q '^@setting title "Mein Titel"$' "$work/glob.qds" || fail "the settings file is not dumped by name"
+[ "$(grep -c '^@text ' "$work/glob.qds")" -eq "$(ls "$work"/one/*.ZXT | wc -l)" ] || fail "a text is dumped twice or not at all"
+"$qordoc" build -o "$work/glob" "$work/glob.qds" >/dev/null || fail "the folder's dump does not build"
+for f in "$work"/one/*.ZXT "$work"/one/*.QDA "$work"/one/QOR.COL "$work"/one/QOR.SET; do
+  cmp -s "$f" "$work/glob/$(basename "$f")" || fail "$(basename "$f") differs after dumping the folder"
+done
+
+# check: one summary line; sources are built in memory and reported by source line.
+"$qordoc" check "$work/one/QOR.ZXT" | tail -1 | grep -q "^5 texts, 4 pictures, [0-9]* links, 0 problems$" \
+  || fail "check gives no summary"
+(cd "$demo" && "$qordoc" check --werror *.qds) | tail -1 | grep -q "^5 texts, 4 pictures, [0-9]* links, 0 problems$" \
+  || fail "check of the demo sources is not clean"
+printf '@text W.ZXT\nTitel [weiter](#wieter)\n[hier](=weiter)\n' > "$work/warn.qds"
+out=$("$qordoc" check "$work/warn.qds"); [ $? -eq 0 ] || fail "a warning alone fails check"
+echo "$out" | grep -q "warn.qds:2:7: warning: .*'wieter'.*W.ZXT.*did you mean 'weiter'" \
+  || fail "check of a source does not name its line: $out"
+echo "$out" | tail -1 | grep -q "1 problem (0 errors, 1 warning)" || fail "the summary does not count: $out"
+"$qordoc" check --werror "$work/warn.qds" >/dev/null; [ $? -eq 1 ] || fail "--werror does not fail on a warning"
+"$qordoc" build --werror -o "$work/werror" "$work/warn.qds" 2>/dev/null; [ $? -eq 1 ] || fail "build --werror passes"
+[ ! -e "$work/werror/W.ZXT" ] || fail "build --werror wrote files"
+
 # A build error names file and line and writes nothing.
 printf '@text X.ZXT\nok\nPreis 5 \342\202\254\n' > "$work/bad.qds"
 "$qordoc" build -o "$work/three" "$work/bad.qds" 2> "$work/bad.txt"; [ $? -eq 1 ] || fail "a build error does not exit 1"
-grep -q "bad.qds:3: error: character U+20AC" "$work/bad.txt" || fail "the error does not name its line"
+grep -q "bad.qds:3:9: error: character U+20AC" "$work/bad.txt" || fail "the error does not name its line"
 [ ! -e "$work/three/X.ZXT" ] || fail "a failed build wrote files"
 
 # A broken set: check exits 1 and names the damage.
 rm "$work/one/PALETTE.GIF"
 out=$("$qordoc" check "$work/one/QOR.ZXT"); [ $? -eq 1 ] || fail "check does not exit 1 on a missing picture"
-echo "$out" | grep -q "Datei nicht gefunden: PALETTE.GIF" || fail "check does not name the missing picture: $out"
+echo "$out" | grep -q ": error: .*file not found: PALETTE.GIF" || fail "check does not name the missing picture: $out"
 echo "ok"

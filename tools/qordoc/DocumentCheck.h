@@ -1,24 +1,32 @@
-// The check: reads a document and everything reachable from it the way the
-// viewer resolves names, and lists what a reader would stumble on.
+// The check: reads texts and everything reachable from them the way the
+// viewer does (its own file service and picture reader), and lists what a
+// reader would stumble on.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "HostFiles.h"
+#include "DocumentFiles.h"
+#include "QorDoc.h"
 
 namespace qordoc {
 
-struct Finding {
-  std::string file;     // the file the problem lies in (as the document names it)
-  std::string where;    // "line 12", "area 3" or ""
-  std::string message;
-  std::string Text() const;  // "FILE: line 12: message"
+using Finding = Diagnostic;
+
+struct CheckResult {
+  std::vector<Diagnostic> diagnostics;
+  int texts = 0, pictures = 0, links = 0;  // what was read and followed
+  int Count(Severity severity) const;
 };
 
-// Checks the text startName (named as on the viewer's command line: a name
-// without '.' gets ".TXT") and everything its links reach. No findings:
-// nothing for a reader to stumble on.
-std::vector<Finding> CheckDocument(FileSource& files, const std::string& startName);
+// Checks the texts startNames (named as on the viewer's command line: a
+// name without '.' gets ".TXT") and everything their links reach, reading
+// through files as the viewer started in their directory does. A finding
+// in a built file names its file by host path (relative to that directory)
+// and the line and cell of its text; with built, whose files lie among
+// files, findings in them are reported at their source lines instead.
+CheckResult CheckDocuments(DocumentFiles& files, const std::vector<std::string>& startNames,
+                           const BuildResult* built = nullptr);
+std::vector<Finding> CheckDocument(DocumentFiles& files, const std::string& startName);
 
 }  // namespace qordoc

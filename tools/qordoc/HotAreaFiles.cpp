@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "pictures/GraphicsModes.h"
+#include "pictures/PictureHeader.h"
+
 namespace qordoc {
 
 namespace {
@@ -106,7 +109,7 @@ std::string HotAreaFault(const HotAreaRecord& r) {
 }
 
 std::string PlacementFault(const HotAreaRecord& r, int mode) {
-  const ModeGeometry g = GeometryOfMode(mode);
+  const qor::ModeGeometry g = qor::GeometryOfMode(static_cast<uint16_t>(mode));
   if (r.placement != 0) {
     size_t length = std::min(r.caption.size(), kCaptionLimit);
     const size_t nul = r.caption.find('\0');
@@ -125,21 +128,9 @@ std::string PlacementFault(const HotAreaRecord& r, int mode) {
 }
 
 int ModeForSize(int width, int height, int colourCount) {
-  if (colourCount > 16) return width == 320 && height == 200 ? 19 : 0;
-  if (width == 640 && height == 200) return 14;
-  if (width == 640 && height == 350) return 16;
-  if (width == 640 && height == 480) return 18;
-  return 0;
-}
-
-ModeGeometry GeometryOfMode(int mode) {
-  switch (mode) {
-    case 14: return {640, 200, 25, 80, 8, 8};
-    case 16: return {640, 350, 25, 80, 8, 14};
-    case 18: return {640, 480, 30, 80, 8, 16};
-    case 19: return {320, 200, 25, 40, 8, 8};
-    default: return {640, 200, 25, 80, 8, 8};
-  }
+  if (width < 0 || height < 0 || width > 0xFFFF || height > 0xFFFF || colourCount < 0 || colourCount > 0xFFFF) return 0;
+  return qor::PictureModeFor(static_cast<uint16_t>(width), static_cast<uint16_t>(height),
+                             static_cast<uint16_t>(colourCount), true);
 }
 
 }  // namespace qordoc

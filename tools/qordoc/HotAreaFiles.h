@@ -46,12 +46,8 @@ std::string PlacementFault(const HotAreaRecord& record, int mode);
 void ParseHotAreaFile(const Bytes& file, HotAreaFile& areas);
 Bytes WriteHotAreaFile(const HotAreaFile& areas);
 
-// The mode a supported picture size is shown in (14, 16, 18, 19), or 0.
+// The mode a supported picture size is shown in (14, 16, 18, 19) on a
+// VGA, or 0: the viewer's rule.
 int ModeForSize(int width, int height, int colourCount);
-
-struct ModeGeometry {
-  int screenWidth, screenHeight, textRows, textColumns, cellWidth, cellHeight;
-};
-ModeGeometry GeometryOfMode(int mode);
 
 }  // namespace qordoc

@@ -142,11 +142,6 @@ bool HeaderVersionAccepted(const Bytes& header) {
   return line.size() == 22 && line.substr(19, 3) == "1.1";
 }
 
-std::string IndexFileNameFor(const std::string& textName) {
-  const size_t dot = textName.find('.');
-  return (dot == std::string::npos ? textName : textName.substr(0, dot)) + ".QDA";
-}
-
 std::vector<Bytes> IndexedLines(const Bytes& zxt) {
   // 0x1A or the physical end ends the text for good, also when it is one of
   // the bytes skipped after a CR or after a full line.

@@ -7,7 +7,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "document/Loader.h"
+#include "base/UpperCase.h"
 
 namespace qordoc {
 
@@ -67,8 +71,15 @@ Bytes DefaultHeader(const Bytes& version);
 // True when the viewer accepts the header's version.
 bool HeaderVersionAccepted(const Bytes& header);
 
-// The name of the index beside a text: up to the first '.', then ".QDA".
-std::string IndexFileNameFor(const std::string& textName);
+// A name or target upper-cased by the viewer's rule.
+inline std::string UpperCaseName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = static_cast<char>(qor::UpperCase(static_cast<uint8_t>(c)));
+  return out;
+}
+
+// The name of the index beside a text: up to the first '.', then ".QDA" (the viewer's rule).
+using qor::IndexFileNameFor;
 
 // The lines the viewer makes of the text file when it has an index: one
 // ReadIndexedLine after another until the bytes run out (at most 80 cells).

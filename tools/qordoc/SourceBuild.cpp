@@ -1,20 +1,26 @@
 // Builds the files a source describes: hypertexts, hot-area files, pictures.
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 
-#include "Cp437.h"
+#include "ConfigurationFiles.h"
+#include "DocumentFiles.h"
 #include "GifEncoder.h"
 #include "HotAreaFiles.h"
 #include "PictureDrawing.h"
 #include "QorDoc.h"
 #include "SourceSyntax.h"
+#include "TextOutline.h"
+#include "base/Cp437.h"
+#include "platform/machine/FileService.h"
 
 namespace qordoc {
 
 std::string Diagnostic::Text() const {
   std::string out = file;
   if (line > 0) out += ":" + std::to_string(line);
+  if (line > 0 && column > 0) out += ":" + std::to_string(column);
   out += severity == Severity::Error ? ": error: " : ": warning: ";
   return out + message;
 }
@@ -29,6 +35,12 @@ int BuildResult::Count(Severity severity) const {
 const Bytes* BuildResult::Find(std::string_view name) const {
   for (const OutputFile& f : files)
     if (f.name == name) return &f.bytes;
+  return nullptr;
+}
+
+const OutputFile* BuildResult::FindFile(std::string_view name) const {
+  for (const OutputFile& f : files)
+    if (UpperCaseName(f.name) == UpperCaseName(name)) return &f;
   return nullptr;
 }
 
@@ -50,11 +62,16 @@ std::string BaseName(const Bytes& name) {
 }
 
 struct Reference {
+  uint16_t flags = 0;
   Bytes label;
-  Bytes targetText;  // empty: the same text
-  std::string file;
-  int line;
+  Bytes target;
+  Origin at;
 };
+
+// The path of a target: up to its first blank (the rest are a program's arguments).
+Bytes TargetPath(const Bytes& target) { return target.substr(0, target.find(' ')); }
+
+std::string Shown(const Bytes& cp437) { return qor::Cp437ToUtf8(cp437); }
 
 struct TextBlock {
   std::string name;
@@ -67,8 +84,9 @@ struct TextBlock {
   bool highlightBlock = false;
   bool lastIsGroup = false;  // the last entry has a group that directives attach to
   size_t lastLength = 0;     // cells of the text line of that group
-  std::set<Bytes> anchors;
   std::vector<Reference> references;
+  std::vector<Origin> lineOrigins;                // one per group
+  std::vector<std::vector<Origin>> linkOrigins;  // one per group's link
 };
 
 struct HotAreaBlock {
@@ -77,8 +95,15 @@ struct HotAreaBlock {
   int line = 0;
   HotAreaFile areas;
   std::vector<bool> explicitNext;
-  std::vector<int> lines;  // source line of each area
+  std::vector<Origin> origins;  // of each area
   std::vector<Reference> references;
+};
+
+struct ConfigurationFileBlock {
+  std::string name;
+  std::string file;
+  int line = 0;
+  ConfigurationBlock block;
 };
 
 struct PictureBlock {
@@ -90,13 +115,26 @@ struct PictureBlock {
 
 class Builder {
  public:
+  explicit Builder(const BuildOptions& options) : options_(options) {}
   BuildResult Run(const std::vector<SourceFile>& sources);
 
  private:
-  void Error(const std::string& m) { result_.diagnostics.push_back({Severity::Error, file_, line_, m}); }
-  void Warn(const std::string& m) { result_.diagnostics.push_back({Severity::Warning, file_, line_, m}); }
-  void WarnAt(const std::string& file, int line, const std::string& m) {
-    result_.diagnostics.push_back({Severity::Warning, file, line, m});
+  void Error(const std::string& m) { result_.diagnostics.push_back({Severity::Error, file_, line_, column_, m}); }
+  void Warn(const std::string& m) { result_.diagnostics.push_back({Severity::Warning, file_, line_, column_, m}); }
+  // At a byte offset of the current source line.
+  void ErrorAt(size_t offset, const std::string& m) {
+    result_.diagnostics.push_back({Severity::Error, file_, line_, ColumnOf(offset), m});
+  }
+  void WarnAt(const Origin& at, const std::string& m) {
+    result_.diagnostics.push_back({Severity::Warning, at.file, at.line, at.column, m});
+  }
+  Origin Here() const { return {file_, line_, column_}; }
+  // The 1-based character column of a byte offset of the current line.
+  int ColumnOf(size_t offset) const {
+    int column = 1;
+    for (size_t i = 0; i < offset && i < lineText_.size(); ++i)
+      if ((static_cast<uint8_t>(lineText_[i]) & 0xC0) != 0x80) ++column;
+    return column;
   }
 
   void Source(const SourceFile& source);
@@ -115,14 +153,25 @@ class Builder {
   bool Args(std::string_view rest, std::vector<Argument>& args);
   bool ReadDestination(const Argument& a, uint16_t& flags, Bytes& label, Bytes& target);
   void Finish();
+  void CheckReferences(const std::vector<Reference>& refs, const TextBlock* self, bool fromPicture,
+                       const std::map<std::string, const TextBlock*>& byName,
+                       const std::map<const TextBlock*, TextOutline>& outlines,
+                       std::map<const TextBlock*, std::vector<bool>>& reached);
+  bool Exists(const Bytes& path);
+  void TextOutlineWarnings(const TextBlock& t, const TextOutline& outline, const std::vector<bool>& reached);
 
+  const BuildOptions& options_;
   std::string file_;
   int line_ = 0;
+  int column_ = 1;
+  std::string_view lineText_;
   BuildResult result_;
-  enum class Block { None, Text, HotAreas, Picture } block_ = Block::None;
+  enum class Block { None, Text, HotAreas, Picture, Configuration } block_ = Block::None;
+  std::vector<ConfigurationFileBlock> configurations_;
   std::vector<TextBlock> texts_;
   std::vector<HotAreaBlock> hotAreas_;
   std::vector<PictureBlock> pictures_;
+  std::vector<int> linkColumns_;  // source columns of the links of the text line being added
 };
 
 bool Builder::Args(std::string_view rest, std::vector<Argument>& args) {
@@ -200,7 +249,9 @@ void Builder::Source(const SourceFile& source) {
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
     ++line_;
+    column_ = 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lineText_ = line;
     if (line.size() >= 2 && line[0] == '@' && line[1] == '#') continue;  // comment
     if (!line.empty() && line[0] == '@') {
       const std::string_view body = line.substr(1);
@@ -215,8 +266,9 @@ void Builder::Source(const SourceFile& source) {
       if (!DrawCommand(pictures_.back().raster, line, why)) Error(why);
       continue;
     }
-    if (block_ == Block::HotAreas) {
-      if (line.find_first_not_of(" \t") != std::string_view::npos) Error("text line in a hot-area block");
+    if (block_ == Block::HotAreas || block_ == Block::Configuration) {
+      if (line.find_first_not_of(" \t") != std::string_view::npos)
+        Error(block_ == Block::HotAreas ? "text line in a hot-area block" : "text line in a colour or settings file block");
       continue;
     }
     TextLine(line);
@@ -224,7 +276,7 @@ void Builder::Source(const SourceFile& source) {
 }
 
 void Builder::Directive(std::string_view word, std::string_view rest) {
-  if (word == "text" || word == "hotareas" || word == "picture") {
+  if (word == "text" || word == "hotareas" || word == "picture" || word == "colourfile" || word == "settingsfile") {
     std::vector<Argument> args;
     if (Args(rest, args)) BlockDirective(word, args);
     return;
@@ -235,6 +287,12 @@ void Builder::Directive(std::string_view word, std::string_view rest) {
   }
   if (block_ == Block::Picture) {
     Error("unknown directive @" + std::string(word) + " in a picture block");
+    return;
+  }
+  if (block_ == Block::Configuration) {
+    std::vector<Argument> args;
+    std::string why;
+    if (Args(rest, args) && !ConfigurationDirective(configurations_.back().block, word, args, why)) Error(why);
     return;
   }
   TextDirective(word, rest);
@@ -259,6 +317,16 @@ void Builder::BlockDirective(std::string_view word, const std::vector<Argument>&
     t.line = line_;
     texts_.push_back(std::move(t));
     block_ = Block::Text;
+  } else if (word == "colourfile" || word == "settingsfile") {
+    ConfigurationKind kind = ConfigurationKind::Colours;
+    if (args.size() != 1) Error("@" + std::string(word) + " takes one file name");
+    if (!ConfigurationKindOf(name, kind) || (kind == ConfigurationKind::Colours) != (word == "colourfile")) {
+      Error(word == "colourfile" ? "the viewer reads its colours only from QOR.COL"
+                                 : "the viewer reads its settings only from QOR.SET");
+      return;
+    }
+    configurations_.push_back({name, file_, line_, NewConfigurationBlock(kind)});
+    block_ = Block::Configuration;
   } else if (word == "hotareas") {
     if (args.size() != 1) Error("@hotareas takes the picture's file name");
     HotAreaBlock h;
@@ -309,11 +377,9 @@ void Builder::AddLink(TextBlock& t, LinkRecord link, size_t lineLength, bool unc
     const std::string fault = LinkFault(link, lineLength);
     if (!fault.empty()) Error(fault);
   }
-  if (link.flags & kReference)
-    t.references.push_back({link.label, (link.flags & kSameDocument) ? Bytes() : link.target, file_, line_});
-  else
-    t.anchors.insert(link.label.substr(0, kLabelLimit));
+  if (link.flags & kReference) t.references.push_back({link.flags, link.label, link.target, Here()});
   t.doc.groups.back().links.push_back(std::move(link));
+  t.linkOrigins.back().push_back(Here());
 }
 
 void Builder::TextDirective(std::string_view word, std::string_view rest) {
@@ -405,6 +471,8 @@ void Builder::TextDirective(std::string_view word, std::string_view rest) {
     LineGroup g;
     if (t.highlightBlock) g.flags |= kHighlighted;
     t.doc.groups.push_back(g);
+    t.lineOrigins.push_back(Here());
+    t.linkOrigins.emplace_back();
     t.lastIsGroup = true;
     t.lastLength = 0;
   } else if (word == "endindex") {
@@ -440,56 +508,143 @@ void Builder::AddLine(const Bytes& text, std::vector<LinkRecord> links, uint16_t
   LineGroup g;
   g.flags = flags;
   t.doc.groups.push_back(std::move(g));
+  t.lineOrigins.push_back({file_, line_, 1});
+  t.linkOrigins.emplace_back();
   t.lastIsGroup = true;
   t.lastLength = text.size();
-  for (LinkRecord& link : links) AddLink(t, std::move(link), text.size(), false);
+  for (size_t i = 0; i < links.size(); ++i) {
+    if (i < linkColumns_.size()) column_ = linkColumns_[i];
+    AddLink(t, std::move(links[i]), text.size(), false);
+  }
+  column_ = 1;
 }
 
+namespace {
+
+// The first unescaped c in src from pos on, or npos.
+size_t FindUnescaped(std::string_view src, size_t pos, char c) {
+  while (pos < src.size()) {
+    if (src[pos] == '\\' && pos + 1 < src.size()) {
+      pos += 2;
+      continue;
+    }
+    if (src[pos] == c) return pos;
+    ++pos;
+  }
+  return std::string_view::npos;
+}
+
+// The first unescaped "](" in src from pos on, or npos.
+size_t FindLinkMiddle(std::string_view src, size_t pos) {
+  for (size_t at = FindUnescaped(src, pos, ']'); at != std::string_view::npos; at = FindUnescaped(src, at + 1, ']'))
+    if (at + 1 < src.size() && src[at + 1] == '(') return at;
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+// One line of a text block: plain cells and inline links [cells](destination).
+// A '[' whose ']' is not followed by '(' is plain text; anything that looks
+// like a link but is not one is an error, never silently text.
 void Builder::TextLine(std::string_view src) {
   TextBlock& t = Text();
   Bytes text;
   std::vector<LinkRecord> links;
+  linkColumns_.clear();
   std::string why;
+  bool broken = false;
   size_t i = 0, plainStart = 0;
-  auto flushPlain = [&](size_t upTo) {
-    if (!DecodeSourceText(src.substr(plainStart, upTo - plainStart), text, why)) Error(why);
-  };
-  auto skipEscape = [&](size_t& j) {
-    if (src[j] == '\\' && j + 1 < src.size()) ++j;
-    ++j;
+  auto decode = [&](size_t from, size_t to, Bytes& out, std::vector<bool>* mask) {
+    size_t at = 0;
+    std::vector<bool> own;
+    std::vector<bool>& escaped = mask ? *mask : own;
+    const size_t before = out.size();
+    if (!DecodeSourceText(src.substr(from, to - from), out, why, &escaped, &at)) {
+      ErrorAt(from + at, why);
+      broken = true;
+      return false;
+    }
+    // A glyph typed for a byte that ends the line or the text would put the
+    // viewer out of step; only its escape says that the byte is meant.
+    size_t offset = from;
+    for (size_t k = before; k < out.size(); ++k) {
+      const size_t start = offset;
+      if (src[offset] == '\\' && escaped[k - before]) offset += src[offset + 1] == 'x' ? 4 : 2;
+      else qor::DecodeUtf8(src, offset);
+      const auto b = static_cast<uint8_t>(out[k]);
+      if (escaped[k - before] || (b != 0x00 && b != 0x0A && b != 0x0D && b != 0x1A)) continue;
+      char hex[8], number[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      std::snprintf(number, sizeof number, "0x%02X", b);
+      ErrorAt(start, "'" + std::string(src.substr(start, offset - start)) + "' is the byte " + number +
+                         (b == 0x1A ? ", which ends the text" : b == 0x00 ? ", which ends the line" : ", a line end") +
+                         " for the viewer; write " + hex + " if that byte is meant");
+      broken = true;
+    }
+    return true;
   };
   while (i < src.size()) {
-    if (src[i] == '\\') {
-      skipEscape(i);
+    if (src[i] == '\\' && i + 1 < src.size()) {
+      i += 2;
+      continue;
+    }
+    if (src[i] == ']' && i + 1 < src.size() && src[i + 1] == '(') {
+      ErrorAt(i, "']' and '(' without a '[' before them; write \\] for a bracket");
+      broken = true;
+      ++i;
       continue;
     }
     if (src[i] != '[') {
       ++i;
       continue;
     }
-    // [cells](destination); anything else with a '[' is plain text.
-    size_t j = i + 1;
-    while (j < src.size() && src[j] != ']') skipEscape(j);
-    if (j + 1 >= src.size() || src[j + 1] != '(') {
+    const size_t close = FindUnescaped(src, i + 1, ']');
+    const size_t inner = FindUnescaped(src, i + 1, '[');
+    if (inner != std::string_view::npos && inner < close) {
+      const size_t middle = FindLinkMiddle(src, inner);
+      if (middle != std::string_view::npos) {
+        ErrorAt(inner, "'[' inside the text of the link that begins at column " + std::to_string(ColumnOf(i)) +
+                           "; write \\[ for a bracket");
+        broken = true;
+        const size_t end = FindUnescaped(src, middle + 2, ')');
+        i = plainStart = end == std::string_view::npos ? src.size() : end + 1;
+        continue;
+      }
+    }
+    if (close == std::string_view::npos) {
+      const size_t open = FindUnescaped(src, i + 1, '(');
+      if (open != std::string_view::npos && FindUnescaped(src, open + 1, ')') != std::string_view::npos) {
+        ErrorAt(i, "the text of this link is not closed: ']' is missing before '('");
+        broken = true;
+        i = plainStart = src.size();
+        continue;
+      }
       ++i;
       continue;
     }
-    size_t k = j + 2;
-    while (k < src.size() && src[k] != ')') skipEscape(k);
-    if (k >= src.size()) {
-      ++i;
+    if (close + 1 >= src.size() || src[close + 1] != '(') {
+      ++i;  // brackets as text, e.g. "[ ]"
       continue;
     }
-    flushPlain(i);
+    const size_t end = FindUnescaped(src, close + 2, ')');
+    if (end == std::string_view::npos) {
+      ErrorAt(close + 1, "the destination of this link is not closed: ')' is missing");
+      broken = true;
+      i = plainStart = src.size();
+      continue;
+    }
+    decode(plainStart, i, text, nullptr);
     Bytes cells, dest;
     std::vector<bool> cellMask, destMask;
     struct Destination d;
-    if (!DecodeSourceText(src.substr(i + 1, j - i - 1), cells, why, &cellMask) ||
-        !DecodeSourceText(src.substr(j + 2, k - j - 2), dest, why, &destMask) ||
-        !ParseDestination(dest, destMask, d, why)) {
-      Error(why);
+    if (!decode(i + 1, close, cells, &cellMask) || !decode(close + 2, end, dest, &destMask)) {
+      // reported
+    } else if (!ParseDestination(dest, destMask, d, why)) {
+      ErrorAt(close + 2, why);
+      broken = true;
     } else if (cells.empty()) {
-      Error("a link needs at least one character of text");
+      ErrorAt(i, "a link needs at least one character of text");
+      broken = true;
     } else {
       // The underscore rule: the viewer shows '_' inside a link as a blank,
       // so a blank written in the source is stored as '_'.
@@ -499,11 +654,12 @@ void Builder::TextLine(std::string_view src) {
                       static_cast<uint8_t>(std::min<size_t>(cells.size() - 1, 255))};
       text += cells;
       links.push_back(link);
+      linkColumns_.push_back(ColumnOf(i));
     }
-    i = plainStart = k + 1;
+    i = plainStart = end + 1;
   }
-  flushPlain(src.size());
-  if (t.doc.hasIndex && !t.indexEnded && text.size() > kLineCells)
+  decode(plainStart, src.size(), text, nullptr);
+  if (!broken && t.doc.hasIndex && !t.indexEnded && text.size() > kLineCells)
     Error("line is " + std::to_string(text.size()) + " cells long; at most 80 fit");
   AddLine(text, std::move(links), t.highlightBlock ? kHighlighted : 0);
 }
@@ -605,73 +761,199 @@ void Builder::AreaDirective(const std::vector<Argument>& args) {
     const std::string fault = HotAreaFault(r);
     if (!fault.empty()) Error(fault);
   }
-  if (r.flags & kReference)
-    h.references.push_back({r.label, (r.flags & kSameDocument) ? Bytes() : r.target, file_, line_});
+  if (r.flags & kReference) h.references.push_back({r.flags, r.label, r.target, Here()});
   h.areas.records.push_back(std::move(r));
   h.explicitNext.push_back(explicitNext);
-  h.lines.push_back(line_);
+  h.origins.push_back(Here());
+}
+
+bool Builder::Exists(const Bytes& path) {
+  if (!options_.existing) return false;
+  FilesInUse use(*options_.existing);
+  return qor::FileExists(path);
+}
+
+void Builder::CheckReferences(const std::vector<Reference>& refs, const TextBlock* self, bool fromPicture,
+                              const std::map<std::string, const TextBlock*>& byName,
+                              const std::map<const TextBlock*, TextOutline>& outlines,
+                              std::map<const TextBlock*, std::vector<bool>>& reached) {
+  std::set<std::string> builtNames;
+  std::vector<std::string> names;
+  for (const OutputFile& f : result_.files) {
+    builtNames.insert(UpperCaseName(f.name));
+    names.push_back(f.name);
+  }
+  if (options_.existing) {
+    FilesInUse use(*options_.existing);
+    std::vector<qor::DirEntry> entries;
+    if (qor::ListDosDirectory("", entries))
+      for (const qor::DirEntry& e : entries)
+        if (!e.directory) names.push_back(Shown(e.name));
+  }
+  const std::string where = options_.shownDirectory.empty() ? "the output directory" : options_.shownDirectory;
+  for (const Reference& r : refs) {
+    ++result_.links;
+    const Bytes label = HeldLabel(r.label);
+    if (label == "&Ende") continue;
+    const Bytes path = TargetPath(r.target.substr(0, kTargetLimit));
+    const bool program = r.flags & kRunProgram;
+    const bool same = r.flags & kSameDocument;
+    if (program || !same) {
+      if (path.empty()) {
+        WarnAt(r.at, "the link names no file");
+        continue;
+      }
+      const bool built = builtNames.count(BaseName(path)) != 0;
+      if (!built && options_.existing) {
+        if (!Exists(path)) {
+          std::string m = std::string(program ? "the program '" : "the link leads to '") + Shown(path) +
+                          "', which is neither built here nor in " + where;
+          const std::string guess = SuggestName(names, Shown(path));
+          if (!guess.empty()) m += "; did you mean '" + guess + "'?";
+          WarnAt(r.at, m);
+          continue;
+        }
+        if (program && UpperCaseName(path).find(".BAT") == Bytes::npos) {
+          FilesInUse use(*options_.existing);
+          std::string host;
+          if (qor::ResolveDosName(path, host) && !options_.existing->Executable(host))
+            WarnAt(r.at, "the program '" + Shown(path) + "' is not executable; the viewer cannot start it");
+        }
+      }
+    }
+    if (program || (!same && UpperCaseName(path).find(".GIF") != Bytes::npos)) continue;
+    if (same && fromPicture) {
+      WarnAt(r.at, "a reference into the same text from a picture leads to an empty page");
+      continue;
+    }
+    const TextBlock* into = self;
+    if (!same) {
+      const auto it = byName.find(BaseName(path));
+      into = it == byName.end() ? nullptr : it->second;
+    }
+    if (!into || label.empty()) continue;
+    const TextOutline& outline = outlines.at(into);
+    if (!outline.anchors.count(label)) {
+      std::string m = "reference to the anchor '" + Shown(label) + "', which " + into->name + " does not have";
+      const Bytes guess = SuggestAnchor(outline, label);
+      if (!guess.empty()) m += "; did you mean '" + Shown(guess) + "'?";
+      WarnAt(r.at, m);
+      continue;
+    }
+    const int section = SectionReachedBy(outline, label);
+    if (section >= 0) reached[into][static_cast<size_t>(section)] = true;
+  }
+}
+
+void Builder::TextOutlineWarnings(const TextBlock& t, const TextOutline& outline, const std::vector<bool>& reached) {
+  auto origin = [&](size_t line) { return line < t.lineOrigins.size() ? t.lineOrigins[line] : Origin{t.file, t.line, 1}; };
+  auto linkOrigin = [&](const AnchorSite& a) {
+    if (a.line < t.linkOrigins.size())
+      for (size_t k = 0; k < t.doc.groups[a.line].links.size(); ++k) {
+        const LinkRecord& l = t.doc.groups[a.line].links[k];
+        if (!(l.flags & kReference) && l.column == a.column && HeldLabel(l.label) == a.label) return t.linkOrigins[a.line][k];
+      }
+    return origin(a.line);
+  };
+  for (const AnchorSite& a : outline.duplicates) {
+    const Origin first = linkOrigin(outline.anchors.at(a.label));
+    WarnAt(linkOrigin(a), "the anchor '" + Shown(a.label) + "' is defined again; links lead to the first, at " +
+                              first.file + ":" + std::to_string(first.line));
+  }
+  for (const AnchorSite& a : outline.onBreaks)
+    WarnAt(linkOrigin(a), "the anchor '" + Shown(a.label) + "' lies on a section break: a link to it shows an empty page");
+  for (size_t i = 0; i < outline.sections.size(); ++i) {
+    const Section& s = outline.sections[i];
+    if (s.blank || reached[i]) continue;
+    bool anchored = false;
+    for (const auto& [label, site] : outline.anchors) anchored = anchored || outline.SectionOf(site.line) == static_cast<int>(i);
+    const Origin end = origin(s.last);
+    WarnAt(origin(s.first - 1),
+           std::string("the section after this break (to ") + end.file + ":" + std::to_string(end.line) +
+               ") is never shown: " +
+               (anchored ? "no link leads to an anchor in it" : "it has no anchor, so no link can lead into it") +
+               ", and paging stops at the break");
+  }
 }
 
 void Builder::Finish() {
   std::map<std::string, const TextBlock*> byName;
   std::map<std::string, std::string> outputs;  // upper-cased name -> where it was declared
-  auto output = [&](const std::string& name, const std::string& file, int line, Bytes bytes) {
+  auto output = [&](const std::string& name, const std::string& file, int line, Bytes bytes,
+                    OutputKind kind) -> OutputFile* {
     const std::string key = UpperCaseName(name);
     if (outputs.count(key)) {
       result_.diagnostics.push_back(
-          {Severity::Error, file, line, "the file " + name + " is also written by " + outputs[key]});
-      return;
+          {Severity::Error, file, line, 1, "the file " + name + " is also written by " + outputs[key]});
+      return nullptr;
     }
     outputs[key] = file + ":" + std::to_string(line);
-    result_.files.push_back({name, std::move(bytes)});
+    result_.files.push_back({name, std::move(bytes), kind, {file, line, 1}, {}, {}});
+    return &result_.files.back();
   };
+  result_.files.reserve(texts_.size() * 2 + hotAreas_.size() + pictures_.size());
   for (const TextBlock& t : texts_) byName[BaseName(t.name)] = &t;
-  auto checkRefs = [&](const std::vector<Reference>& refs, const TextBlock* self) {
-    for (const Reference& r : refs) {
-      if (r.label.empty() || r.label == "&Ende") continue;
-      const TextBlock* into = self;
-      if (!r.targetText.empty()) {
-        const auto it = byName.find(BaseName(r.targetText.substr(0, r.targetText.find(' '))));
-        if (it == byName.end()) continue;  // not built here; `check` follows it
-        into = it->second;
-      }
-      if (into && !into->anchors.count(r.label.substr(0, kLabelLimit)))
-        WarnAt(r.file, r.line, "reference to the anchor '" + r.label + "', which " + into->name + " does not have");
-    }
-  };
   for (const TextBlock& t : texts_) {
-    checkRefs(t.references, &t);
     Hypertext doc = t.doc;
     if (!t.headerSet) doc.header = DefaultHeader("1.20") + "\r\n";
-    output(t.name, t.file, t.line, WriteTextFile(doc));
-    if (doc.hasIndex) output(IndexFileNameFor(t.name), t.file, t.line, WriteIndexFile(doc));
+    if (OutputFile* f = output(t.name, t.file, t.line, WriteTextFile(doc), OutputKind::Text)) {
+      f->lines = t.lineOrigins;
+      f->links = t.linkOrigins;
+    }
+    if (doc.hasIndex) output(IndexFileNameFor(t.name), t.file, t.line, WriteIndexFile(doc), OutputKind::Index);
   }
   for (HotAreaBlock& h : hotAreas_) {
-    checkRefs(h.references, nullptr);
     // Areas of a picture drawn in the same build are checked against its mode.
     for (const PictureBlock& p : pictures_) {
       const int mode = ModeForSize(p.raster.width, p.raster.height, 1 << p.raster.bitsPerPixel);
       if (UpperCaseName(IndexFileNameFor(p.name)) != UpperCaseName(h.name) || mode == 0) continue;
       for (size_t i = 0; i < h.areas.records.size(); ++i) {
         const std::string fault = PlacementFault(h.areas.records[i], mode);
-        if (!fault.empty()) WarnAt(h.file, h.lines[i], fault);
+        if (!fault.empty()) WarnAt(h.origins[i], fault);
       }
     }
     if (h.areas.records.empty())
-      result_.diagnostics.push_back(
-          {Severity::Warning, h.file, h.line, "a hot-area file without areas; the viewer reads one record regardless"});
+      WarnAt({h.file, h.line, 1}, "a hot-area file without areas; the viewer reads one record regardless");
     for (size_t i = 0; i < h.areas.records.size(); ++i) {
       if (h.explicitNext[i]) continue;
       h.areas.records[i].continuation = i + 1 == h.areas.records.size() ? '#' : '+';
     }
-    output(h.name, h.file, h.line, WriteHotAreaFile(h.areas));
+    if (OutputFile* f = output(h.name, h.file, h.line, WriteHotAreaFile(h.areas), OutputKind::HotAreas)) f->lines = h.origins;
   }
-  for (const PictureBlock& p : pictures_) output(p.name, p.file, p.line, EncodeGif(p.raster));
+  for (const PictureBlock& p : pictures_) output(p.name, p.file, p.line, EncodeGif(p.raster), OutputKind::Picture);
+  for (const ConfigurationFileBlock& c : configurations_) {
+    Bytes bytes;
+    std::string why;
+    if (!FinishConfiguration(c.block, bytes, why))
+      result_.diagnostics.push_back({Severity::Error, c.file, c.line, 1, why});
+    output(c.name, c.file, c.line, bytes, OutputKind::Configuration);
+  }
+  if (options_.existing)
+    for (const OutputFile& f : result_.files) options_.existing->Add(f.name, f.bytes);
+
+  // References, anchors and sections, across all texts and hot areas of the build.
+  std::map<const TextBlock*, TextOutline> outlines;
+  std::map<const TextBlock*, std::vector<bool>> reached;
+  for (const TextBlock& t : texts_) {
+    std::vector<Bytes> lines;
+    for (const qordoc::TextLine& l : t.doc.lines) lines.push_back(l.bytes);
+    outlines[&t] = OutlineOf(t.doc.groups, lines);
+    reached[&t].assign(outlines[&t].sections.size(), false);
+  }
+  for (const TextBlock& t : texts_) CheckReferences(t.references, &t, false, byName, outlines, reached);
+  for (const HotAreaBlock& h : hotAreas_) CheckReferences(h.references, nullptr, true, byName, outlines, reached);
+  for (const TextBlock& t : texts_) TextOutlineWarnings(t, outlines[&t], reached[&t]);
+  result_.texts = static_cast<int>(texts_.size());
+  result_.hotAreaFiles = static_cast<int>(hotAreas_.size());
+  result_.pictures = static_cast<int>(pictures_.size());
+  result_.configurationFiles = static_cast<int>(configurations_.size());
 }
 
 }  // namespace
 
-BuildResult BuildFromSources(const std::vector<SourceFile>& sources) { return Builder().Run(sources); }
+BuildResult BuildFromSources(const std::vector<SourceFile>& sources, const BuildOptions& options) {
+  return Builder(options).Run(sources);
+}
 
 BuildResult BuildFromSource(std::string_view text, std::string_view sourceName) {
   return BuildFromSources({{std::string(sourceName), std::string(text)}});

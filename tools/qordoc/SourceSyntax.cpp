@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Cp437.h"
+#include "base/Cp437.h"
 
 namespace qordoc {
 
@@ -67,7 +67,8 @@ int HexDigit(char c) {
 
 }  // namespace
 
-bool DecodeSourceText(std::string_view text, Bytes& out, std::string& why, std::vector<bool>* escaped) {
+bool DecodeSourceText(std::string_view text, Bytes& out, std::string& why, std::vector<bool>* escaped,
+                      size_t* faultAt) {
   size_t i = 0;
   while (i < text.size()) {
     if (text[i] == '\\' && i + 1 < text.size()) {
@@ -85,8 +86,10 @@ bool DecodeSourceText(std::string_view text, Bytes& out, std::string& why, std::
         continue;
       }
     }
-    char32_t c = 0;
-    if (!NextUtf8(text, i, c)) {
+    const size_t start = i;
+    if (faultAt) *faultAt = start;
+    const char32_t c = qor::DecodeUtf8(text, i);
+    if (qor::MalformedUtf8(text, start, i, c)) {
       why = "malformed UTF-8";
       return false;
     }
@@ -97,7 +100,7 @@ bool DecodeSourceText(std::string_view text, Bytes& out, std::string& why, std::
       why = buf;
       return false;
     }
-    const int b = UnicodeToCp437(c);
+    const int b = qor::UnicodeToCp437(c);
     if (b < 0) {
       char buf[96];
       std::snprintf(buf, sizeof buf, "character U+%04X has no code page 437 form", static_cast<unsigned>(c));
@@ -137,7 +140,7 @@ void AppendSourceByte(std::string& out, uint8_t b, std::string_view escapeSet) {
     if (escapeSet.find(static_cast<char>(b)) != std::string_view::npos) out += '\\';
     out += static_cast<char>(b);
   } else {
-    AppendUtf8(out, Cp437ToUnicode(b));
+    qor::AppendUtf8(out, qor::kCp437ToUnicode[b]);
   }
 }
 

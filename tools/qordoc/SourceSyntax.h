@@ -22,9 +22,12 @@ struct Argument {
 bool SplitArguments(std::string_view text, std::vector<Argument>& args, std::string& why);
 
 // Turns source text (UTF-8 with \\ \" \xHH and the line escapes) into code
-// page 437 bytes. False (with why) on a character without a code page 437 form.
-// When escaped is given, it gets one entry per output byte: written as an escape.
-bool DecodeSourceText(std::string_view text, Bytes& out, std::string& why, std::vector<bool>* escaped = nullptr);
+// page 437 bytes. False (with why, and the byte offset of the offending
+// character in faultAt when given) on malformed UTF-8, a control character
+// or a character without a code page 437 form. When escaped is given, it
+// gets one entry per output byte: written as an escape.
+bool DecodeSourceText(std::string_view text, Bytes& out, std::string& why, std::vector<bool>* escaped = nullptr,
+                      size_t* faultAt = nullptr);
 
 // Parses a decimal or 0x-prefixed number up to max.
 bool ParseNumber(std::string_view text, unsigned long max, unsigned long& value);

@@ -40,42 +40,15 @@ void EmitReply(std::vector<TerminalEvent>& out, TerminalReply reply, int value, 
 
 // --- UTF-8 ---------------------------------------------------------------
 
-enum class Utf8Step { kNeedMore, kComplete, kSingleByte };
-
-// One byte of UTF-8. kSingleByte: the byte is ASCII or a control and stands
-// alone (an unfinished sequence before it is dropped). Malformed bytes,
-// overlong forms and surrogates vanish.
-Utf8Step StepUtf8(TerminalInputState& s, uint8_t b, char32_t& cp) {
+// One byte of UTF-8 (or of Latin-1 in a locale that is not UTF-8).
+// kSingleByte: the byte is ASCII or a control and stands alone.
+Utf8Step StepInput(TerminalInputState& s, uint8_t b, char32_t& cp) {
   if (s.latin1Input) {
     if (b < 0x80) return Utf8Step::kSingleByte;
     cp = b;
     return b >= 0xA0 ? Utf8Step::kComplete : Utf8Step::kNeedMore;  // C1 controls vanish
   }
-  if (s.utf8Remaining > 0) {
-    if ((b & 0xC0) == 0x80) {
-      s.utf8Value = (s.utf8Value << 6) | (b & 0x3F);
-      if (--s.utf8Remaining > 0) return Utf8Step::kNeedMore;
-      cp = s.utf8Value;
-      const bool valid = cp >= s.utf8Minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-      return valid ? Utf8Step::kComplete : Utf8Step::kNeedMore;
-    }
-    s.utf8Remaining = 0;
-  }
-  if (b < 0x80) return Utf8Step::kSingleByte;
-  if (b >= 0xC2 && b <= 0xDF) {
-    s.utf8Value = b & 0x1F;
-    s.utf8Remaining = 1;
-    s.utf8Minimum = 0x80;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    s.utf8Value = b & 0x0F;
-    s.utf8Remaining = 2;
-    s.utf8Minimum = 0x800;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    s.utf8Value = b & 0x07;
-    s.utf8Remaining = 3;
-    s.utf8Minimum = 0x10000;
-  }
-  return Utf8Step::kNeedMore;
+  return StepUtf8(s.utf8, b, cp);
 }
 
 // --- sequence collection -------------------------------------------------
@@ -270,7 +243,7 @@ void DispatchCsi(TerminalInputState& s, uint8_t final, std::vector<TerminalEvent
         s.mode = ParserMode::kPaste;
         s.pasteMatch = 0;
         s.pasteCharacters = 0;
-        s.utf8Remaining = 0;
+        s.utf8.remaining = 0;
         return;
       }
       if (n == 27 && s.count >= 3) {
@@ -352,7 +325,7 @@ void FinishString(TerminalInputState& s, std::vector<TerminalEvent>& out) {
 
 void PasteContent(TerminalInputState& s, uint8_t b, std::vector<TerminalEvent>& out) {
   char32_t cp = 0;
-  switch (StepUtf8(s, b, cp)) {
+  switch (StepInput(s, b, cp)) {
     case Utf8Step::kNeedMore: return;
     case Utf8Step::kSingleByte: cp = b; break;
     case Utf8Step::kComplete: break;
@@ -369,7 +342,7 @@ void PasteByte(TerminalInputState& s, uint8_t b, std::vector<TerminalEvent>& out
     if (++s.pasteMatch == kPasteEndLength) {
       s.mode = ParserMode::kGround;
       s.pasteMatch = 0;
-      s.utf8Remaining = 0;
+      s.utf8.remaining = 0;
     }
     return;
   }
@@ -382,7 +355,7 @@ void PasteByte(TerminalInputState& s, uint8_t b, std::vector<TerminalEvent>& out
 
 void GroundByte(TerminalInputState& s, uint8_t b, std::vector<TerminalEvent>& out) {
   char32_t cp = 0;
-  switch (StepUtf8(s, b, cp)) {
+  switch (StepInput(s, b, cp)) {
     case Utf8Step::kNeedMore:
       return;
     case Utf8Step::kComplete:
@@ -510,7 +483,7 @@ void ParseTerminalInput(TerminalInputState& state, std::string_view bytes, std::
 InputWait TerminalInputWaiting(const TerminalInputState& state) {
   switch (state.mode) {
     case ParserMode::kGround:
-      return state.utf8Remaining > 0 ? InputWait::kPartialSequence : InputWait::kNothing;
+      return state.utf8.remaining > 0 ? InputWait::kPartialSequence : InputWait::kNothing;
     case ParserMode::kEscape:
       return InputWait::kLoneEscape;
     default:

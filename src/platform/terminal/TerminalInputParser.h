@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Utf8.h"
+
 namespace qor {
 
 enum class TerminalEventKind : uint8_t {
@@ -73,9 +75,7 @@ enum class ParserMode : uint8_t {
 struct TerminalInputState {
   ParserMode mode = ParserMode::kGround;
   // UTF-8 decoding in the ground state (and in a paste).
-  char32_t utf8Value = 0;
-  char32_t utf8Minimum = 0;  // smallest code point of that length (overlong forms are dropped)
-  int utf8Remaining = 0;
+  Utf8Decoder utf8;
   // Set by the owner: mouse reports carry pixels (mode 1016 is on); the
   // locale is not UTF-8, so bytes 0xA0-0xFF are Latin-1 characters.
   bool pixelMouse = false;

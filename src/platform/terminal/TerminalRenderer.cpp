@@ -1,5 +1,7 @@
 #include "platform/terminal/TerminalRenderer.h"
 
+#include "base/TextColours.h"
+
 #include <array>
 #include <cstring>
 
@@ -8,14 +10,6 @@
 namespace qor {
 
 namespace {
-
-// VGA text-mode palette, DOS colour order.
-constexpr uint8_t kVgaRgb[16][3] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
 
 // DOS numbers red 4 and blue 1, ANSI the other way round.
 constexpr int kDosToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -92,11 +86,11 @@ void AppendNumber(std::string& out, int n) {
 void AppendColour(std::string& out, ColourMode mode, int colour, bool background) {
   if (mode == ColourMode::kTrueColour) {
     out += background ? "48;2;" : "38;2;";
-    AppendNumber(out, kVgaRgb[colour][0]);
+    AppendNumber(out, kVgaTextRgb[colour][0]);
     out += ';';
-    AppendNumber(out, kVgaRgb[colour][1]);
+    AppendNumber(out, kVgaTextRgb[colour][1]);
     out += ';';
-    AppendNumber(out, kVgaRgb[colour][2]);
+    AppendNumber(out, kVgaTextRgb[colour][2]);
   } else {
     AppendNumber(out, background ? AnsiBackground(colour) : AnsiForeground(colour));
   }

@@ -1,0 +1,136 @@
+// The demo set exported as a web site: every page reached, links and hot
+// areas leading where the viewer leads, inert program and exit links, and
+// pictures whose PNG pixels are what the viewer's decoder put on its screen.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "DemoSources.h"
+#include "DocumentFiles.h"
+#include "HtmlExport.h"
+#include "PictureRendering.h"
+#include "QorDoc.h"
+
+namespace {
+
+using qordoc::Bytes;
+
+class DemoExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const qordoc::BuildResult demo = qordoc::BuildFromSources(qordoc_test::DemoSources());
+    ASSERT_TRUE(demo.Ok());
+    for (const auto& f : demo.files) files.Add(f.name, f.bytes);
+    files.Add("hallo.sh", "#!/bin/sh\n");
+    site = qordoc::ExportHtml(files, "QOR.ZXT");
+  }
+  const std::string& Page(const std::string& name) {
+    for (const auto& f : site.files)
+      if (f.name == name) return f.bytes;
+    ADD_FAILURE() << "no page " << name;
+    static const std::string none;
+    return none;
+  }
+  qordoc::DocumentFiles files{"/demo"};
+  qordoc::ExportResult site;
+};
+
+TEST_F(DemoExport, EveryTextAndPictureTheLinksReachHasItsPage) {
+  EXPECT_TRUE(site.diagnostics.empty());
+  EXPECT_EQ(site.startPage, "QOR.ZXT.html");
+  EXPECT_EQ(site.texts, 5);
+  EXPECT_EQ(site.pictures, 4);
+  std::set<std::string> names;
+  for (const auto& f : site.files) names.insert(f.name);
+  for (const char* name : {"QOR.ZXT.html", "TASTEN.ZXT.html", "MENUES.ZXT.html", "BILDER.ZXT.html", "KONFIG.ZXT.html",
+                           "KARTE.GIF.html", "KARTE.GIF.png", "index.html", "qor.css"})
+    EXPECT_TRUE(names.count(name)) << name;
+  // Every href leads to a page of the site and, with a fragment, to an id on it.
+  const std::regex href("href=\"([^\"#]*)(#([^\"]*))?\"");
+  for (const auto& f : site.files) {
+    if (!f.name.ends_with(".html")) continue;
+    for (std::sregex_iterator it(f.bytes.begin(), f.bytes.end(), href), end; it != end; ++it) {
+      const std::string page = (*it)[1].str().empty() ? f.name : (*it)[1].str();
+      if (page == "qor.css") continue;
+      ASSERT_TRUE(names.count(page)) << f.name << " links to " << page;
+      if ((*it)[3].matched) {
+        EXPECT_NE(Page(page).find("id=\"" + (*it)[3].str() + "\""), std::string::npos) << f.name << " -> " << (*it)[0];
+      }
+    }
+  }
+}
+
+TEST_F(DemoExport, LinksAnchorsAndSectionsAreThoseOfTheText) {
+  const std::string& start = Page("QOR.ZXT.html");
+  const char* const parts[] = {
+      "<!DOCTYPE html>\n<html lang=\"de\">",
+      "<nav><a href=\"QOR.ZXT.html\">Start: QOR.ZXT</a> &middot; <a href=\"index.html\">Index</a></nav>",
+      "<a class=\"link\" href=\"TASTEN.ZXT.html#a-tasten\">Die Tasten im Überblick</a>",
+      "<a class=\"link\" href=\"#a-lesen\">Wie man einen Hypertext liest</a>",
+      "<span class=\"link inert\" title=\"hallo.sh Welt\">Das Hallo-Programm starten</span>",
+      "<span class=\"link inert\" title=\"&amp;Ende\">Das Programm beenden</span>",
+      "<section class=\"part\" id=\"s1\">\n<pre><span id=\"a-lesen\"><span class=\"hl\">Wie man einen Hypertext liest</span></span>",
+      "<span class=\"hl\">═══",
+  };
+  for (const char* part : parts) EXPECT_NE(start.find(part), std::string::npos) << part;
+  const std::string& karte = Page("KARTE.GIF.html");
+  EXPECT_NE(karte.find("<img src=\"KARTE.GIF.png\" width=\"640\" height=\"480\" alt=\"KARTE.GIF\" usemap=\"#hotareas\">"),
+            std::string::npos);
+  // The caption "Tasten" at cell 10,14 of the 8 x 16 cells, framed four pixels out.
+  EXPECT_NE(karte.find("<area shape=\"rect\" coords=\"68,204,124,228\" href=\"TASTEN.ZXT.html#a-tasten\" alt=\"Tasten\">"),
+            std::string::npos)
+      << karte;
+}
+
+// Decodes a PNG with libpng into RGB.
+bool DecodePng(const Bytes& png, int& width, int& height, std::vector<uint8_t>& rgb) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return false;
+  image.format = PNG_FORMAT_RGB;
+  rgb.assign(PNG_IMAGE_SIZE(image), 0);
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+}
+
+TEST_F(DemoExport, PicturesArePngOfWhatTheViewerShows) {
+  qordoc::FilesInUse use(files);
+  for (const char* name : {"KARTE.GIF", "PALETTE.GIF", "SCHIRM.GIF", "STREIFEN.GIF"}) {
+    SCOPED_TRACE(name);
+    qordoc::RenderedPicture shown;
+    std::string why;
+    ASSERT_TRUE(qordoc::RenderPicture(name, shown, why)) << why;
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(DecodePng(Page(std::string(name) + ".png"), width, height, rgb));
+    EXPECT_EQ(width, shown.width);
+    EXPECT_EQ(height, shown.height);
+    EXPECT_TRUE(rgb == shown.rgb);
+  }
+  // KARTE.GIF's background is the blue of its palette, through the 6-bit DAC; its "Tasten" caption is framed in the file's colour.
+  qordoc::RenderedPicture karte;
+  std::string why;
+  ASSERT_TRUE(qordoc::RenderPicture("KARTE.GIF", karte, why));
+  const auto at = [&](int x, int y) {
+    const size_t i = (static_cast<size_t>(y) * karte.width + x) * 3;
+    return std::vector<int>{karte.rgb[i], karte.rgb[i + 1], karte.rgb[i + 2]};
+  };
+  EXPECT_EQ(at(100, 120), (std::vector<int>{0, 0, 0xAA}));
+  ASSERT_FALSE(karte.areas.empty());
+}
+
+TEST(QorDocExport, AMissingStartTextIsAnError) {
+  qordoc::DocumentFiles files;
+  const qordoc::ExportResult site = qordoc::ExportHtml(files, "fehlt");
+  ASSERT_EQ(site.diagnostics.size(), 1u);
+  EXPECT_EQ(site.diagnostics[0].Text(), "fehlt.TXT: error: file not found: the text does not exist");
+  EXPECT_TRUE(site.files.empty());
+}
+
+}  // namespace
