@@ -1,0 +1,106 @@
+#include "base/LocaleEncoding.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+
+#include "base/Cp437.h"
+
+namespace qor {
+
+namespace {
+
+std::string charset = "UTF-8";
+
+bool NamesUtf8(const std::string& codeset) {
+  std::string lower;
+  for (char c : codeset) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower == "utf-8" || lower == "utf8";
+}
+
+// Converts through iconv, one character at a time past the ones the target
+// cannot take: each becomes the replacement (or nothing).
+bool Iconv(const char* to, const char* from, std::string_view in, std::string_view replacement,
+           std::string& out) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  out.clear();
+  char* src = const_cast<char*>(in.data());
+  size_t srcLeft = in.size();
+  char buffer[256];
+  while (srcLeft > 0) {
+    char* dst = buffer;
+    size_t dstLeft = sizeof buffer;
+    const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    out.append(buffer, static_cast<size_t>(dst - buffer));
+    if (r != static_cast<size_t>(-1)) continue;
+    if (errno == E2BIG) continue;
+    // EILSEQ or EINVAL: the sources here are single-byte or UTF-8; skip
+    // the one character that does not convert.
+    size_t skip = 1;
+    if (std::strcmp(from, "UTF-8") == 0) {
+      size_t i = 0;
+      DecodeUtf8(std::string_view(src, srcLeft), i);
+      skip = i > 0 ? i : 1;
+    }
+    src += skip;
+    srcLeft -= skip;
+    out.append(replacement);
+  }
+  char* dst = buffer;
+  size_t dstLeft = sizeof buffer;
+  iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+  out.append(buffer, static_cast<size_t>(dst - buffer));
+  iconv_close(cd);
+  return true;
+}
+
+}  // namespace
+
+void TakeLocaleCharset() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  charset = codeset && *codeset ? codeset : "ANSI_X3.4-1968";
+}
+
+void SetLocaleCharset(std::string_view codeset) { charset.assign(codeset); }
+
+const std::string& LocaleCharset() { return charset; }
+
+bool LocaleIsUtf8() { return NamesUtf8(charset); }
+
+std::string Cp437ToLocale(std::string_view cp437) {
+  std::string out;
+  if (LocaleIsUtf8()) {
+    for (unsigned char c : cp437) {
+      if (c < 0x20 || c == 0x7F) out += static_cast<char>(c);
+      else AppendUtf8(out, kCp437ToUnicode[c]);
+    }
+    return out;
+  }
+  // Through Unicode, so that iconv needs to know the locale's set only.
+  std::string utf8;
+  for (unsigned char c : cp437) {
+    if (c < 0x20 || c == 0x7F) utf8 += static_cast<char>(c);
+    else AppendUtf8(utf8, kCp437ToUnicode[c]);
+  }
+  if (Iconv(charset.c_str(), "UTF-8", utf8, "?", out)) return out;
+  out.clear();
+  for (unsigned char c : cp437) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+std::string LocaleToCp437(std::string_view text) {
+  if (LocaleIsUtf8()) return Utf8ToCp437(text);
+  std::string utf8;
+  if (Iconv("UTF-8", charset.c_str(), text, "", utf8)) return Utf8ToCp437(utf8);
+  std::string out;
+  for (unsigned char c : text)
+    if (c < 0x80) out += static_cast<char>(c);
+  return out;
+}
+
+}  // namespace qor

@@ -1,0 +1,27 @@
+#pragma once
+// The character set of the user's locale, for the text that crosses between
+// the program (code page 437 throughout) and the host: command-line
+// arguments coming in, the arguments of a program link going out.
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+// Takes the locale from the environment (setlocale for LC_CTYPE) and
+// remembers its character set as nl_langinfo(CODESET) names it.
+void TakeLocaleCharset();
+// For tests: the character set as nl_langinfo would name it ("UTF-8",
+// "ISO-8859-1", "ANSI_X3.4-1968").
+void SetLocaleCharset(std::string_view codeset);
+// "UTF-8" until one is taken or set.
+const std::string& LocaleCharset();
+bool LocaleIsUtf8();
+
+// Code page 437 text in the locale's encoding. Control bytes stay as they
+// are; characters the locale cannot show become '?'.
+std::string Cp437ToLocale(std::string_view cp437);
+// Text in the locale's encoding as code page 437; characters without a
+// code page 437 form are dropped.
+std::string LocaleToCp437(std::string_view text);
+
+}  // namespace qor
