@@ -168,7 +168,7 @@ const char* DecodePictureData(bool keepRows) {
   auto tables = std::make_unique<LzwTables>();
   InputFile file;
   const char* fault = nullptr;
-  const std::string name(Picture().pictureFileName, strnlen(Picture().pictureFileName, 51));
+  const std::string name(Picture().pictureFileName, strnlen(Picture().pictureFileName, kFileNameSize - 1));
   if (file.Open(name, 4097)) {
     // The file service reads forward only: the bytes before the data are passed over.
     uint8_t skip[512];

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "document/Loader.h"
 #include "pictures/GraphicsModes.h"
 
 namespace qor {
@@ -137,7 +138,7 @@ void ReadPictureHeader(const char* name) {
   flags.hasColourTable = false;
   flags.headerFault = false;
   GifReader reader;
-  const bool ok = reader.file.Open(std::string(name, strnlen(name, 51)), 512) && ReadHeader(reader);
+  const bool ok = reader.file.Open(std::string(name, strnlen(name, kFileNameSize - 1)), 512) && ReadHeader(reader);
   reader.file.Close();
   if (!ok) {
     flags.headerFault = true;
