@@ -40,6 +40,8 @@ constexpr const char* kUsage =
     "      limits. Exit 0 when nothing is found, 1 otherwise, 2 on usage errors.\n"
     "  help\n"
     "      Shows this text (also -h or --help, after any command too).\n"
+    "  --version\n"
+    "      Shows the name and the version.\n"
     "\n"
     "The source format is described in docs/qordoc.md.\n";
 
@@ -167,6 +169,11 @@ int Check(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("qordoc %s\n", QOR_VERSION);
+      return 0;
+    }
   if (argc < 2) return Usage("no command given");
   const std::string command = argv[1];
   if (command == "help" || command == "-h" || command == "--help") {
