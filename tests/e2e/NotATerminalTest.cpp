@@ -23,7 +23,7 @@ class NotATerminalTest : public ProgramInTerminal {
     // "Größe" and a box line in code page 437; the second line ends a section.
     Write("HAUPT.ZXT", "Die Gr\x94\xE1" "e \xC4\xC4 Siehe_Anhang\r\nverborgen\r\nZweiter Abschnitt\r\n");
     Write("HAUPT.QDA",
-          test::IndexBuilder().Group(0).Link(0x0001, "", "HAUPT.ZXT", 15, 11).End().Group(0x0002).End().Group(0).End().bytes);
+          test::IndexBuilder().Group(0).Link(0x0001, "", "HAUPT.ZXT", 13, 11).End().Group(0x0002).End().Group(0).End().bytes);
   }
   // Runs a shell command line in the terminal, qor as "$0".
   bool StartShell(PtyTerminal& terminal, const std::string& line,
