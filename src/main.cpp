@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -178,7 +177,8 @@ int ParseCommandLine(int argc, char** argv, CommandLine& line) {
         break;
       case kOptionDrive: {
         const std::string value = optarg;
-        if (value.size() < 3 || value[1] != ':' || !std::isalpha(static_cast<unsigned char>(value[0])))
+        const char letter = static_cast<char>(value.empty() ? 0 : value[0] | 0x20);
+        if (value.size() < 3 || value[1] != ':' || letter < 'a' || letter > 'z')
           return UsageError("ungültiger Wert \"" + value +
                             "\" für --drive; erlaubt: ein Laufwerksbuchstabe, ':' und ein Verzeichnis, "
                             "etwa D:/media/cdrom");

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <clocale>
-#include <cstring>
 
 #include "base/Cp437.h"
 
@@ -21,11 +20,10 @@ bool NamesUtf8(const std::string& codeset) {
   return lower == "utf-8" || lower == "utf8";
 }
 
-// Converts through iconv, one character at a time past the ones the target
-// cannot take: each becomes the replacement (or nothing).
-bool Iconv(const char* to, const char* from, std::string_view in, std::string_view replacement,
-           std::string& out) {
-  iconv_t cd = iconv_open(to, from);
+// UTF-8 to the locale's set through iconv; a character the set does not
+// have becomes the replacement.
+bool FromUtf8(const std::string& to, std::string_view in, std::string_view replacement, std::string& out) {
+  iconv_t cd = iconv_open(to.c_str(), "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   out.clear();
   char* src = const_cast<char*>(in.data());
@@ -36,16 +34,10 @@ bool Iconv(const char* to, const char* from, std::string_view in, std::string_vi
     size_t dstLeft = sizeof buffer;
     const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
     out.append(buffer, static_cast<size_t>(dst - buffer));
-    if (r != static_cast<size_t>(-1)) continue;
-    if (errno == E2BIG) continue;
-    // EILSEQ or EINVAL: the sources here are single-byte or UTF-8; skip
-    // the one character that does not convert.
-    size_t skip = 1;
-    if (std::strcmp(from, "UTF-8") == 0) {
-      size_t i = 0;
-      DecodeUtf8(std::string_view(src, srcLeft), i);
-      skip = i > 0 ? i : 1;
-    }
+    if (r != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    // EILSEQ or EINVAL: pass over the one character that does not convert.
+    size_t skip = 0;
+    DecodeUtf8(std::string_view(src, srcLeft), skip);
     src += skip;
     srcLeft -= skip;
     out.append(replacement);
@@ -73,33 +65,17 @@ const std::string& LocaleCharset() { return charset; }
 bool LocaleIsUtf8() { return NamesUtf8(charset); }
 
 std::string Cp437ToLocale(std::string_view cp437) {
-  std::string out;
-  if (LocaleIsUtf8()) {
-    for (unsigned char c : cp437) {
-      if (c < 0x20 || c == 0x7F) out += static_cast<char>(c);
-      else AppendUtf8(out, kCp437ToUnicode[c]);
-    }
-    return out;
-  }
-  // Through Unicode, so that iconv needs to know the locale's set only.
   std::string utf8;
   for (unsigned char c : cp437) {
     if (c < 0x20 || c == 0x7F) utf8 += static_cast<char>(c);
     else AppendUtf8(utf8, kCp437ToUnicode[c]);
   }
-  if (Iconv(charset.c_str(), "UTF-8", utf8, "?", out)) return out;
+  if (LocaleIsUtf8()) return utf8;
+  std::string out;
+  if (FromUtf8(charset, utf8, "?", out)) return out;
+  // No converter for the set: ASCII is common to all that matter.
   out.clear();
   for (unsigned char c : cp437) out += c < 0x80 ? static_cast<char>(c) : '?';
-  return out;
-}
-
-std::string LocaleToCp437(std::string_view text) {
-  if (LocaleIsUtf8()) return Utf8ToCp437(text);
-  std::string utf8;
-  if (Iconv("UTF-8", charset.c_str(), text, "", utf8)) return Utf8ToCp437(utf8);
-  std::string out;
-  for (unsigned char c : text)
-    if (c < 0x80) out += static_cast<char>(c);
   return out;
 }
 

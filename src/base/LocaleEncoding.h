@@ -1,7 +1,7 @@
 #pragma once
-// The character set of the user's locale, for the text that crosses between
-// the program (code page 437 throughout) and the host: command-line
-// arguments coming in, the arguments of a program link going out.
+// The character set of the user's locale, for the text that leaves the
+// program (code page 437 throughout) for the host as text: the arguments of
+// a program link, the messages on standard error.
 #include <string>
 #include <string_view>
 
@@ -20,8 +20,5 @@ bool LocaleIsUtf8();
 // Code page 437 text in the locale's encoding. Control bytes stay as they
 // are; characters the locale cannot show become '?'.
 std::string Cp437ToLocale(std::string_view cp437);
-// Text in the locale's encoding as code page 437; characters without a
-// code page 437 form are dropped.
-std::string LocaleToCp437(std::string_view text);
 
 }  // namespace qor

@@ -1,5 +1,5 @@
-// Code page 437 text and the locale's encoding: what a program link's
-// arguments become, and how command-line text comes in.
+// Code page 437 text in the locale's encoding: what a program link's
+// arguments become.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,24 +33,6 @@ TEST_F(LocaleEncodingTest, OutToTheLocale) {
     SCOPED_TRACE(c.charset);
     SetLocaleCharset(c.charset);
     EXPECT_EQ(Cp437ToLocale(c.cp437), c.expected);
-  }
-}
-
-TEST_F(LocaleEncodingTest, InFromTheLocale) {
-  struct Case {
-    const char* charset;
-    std::string text, expected;
-  };
-  const std::vector<Case> cases = {
-      {"UTF-8", "B\xC3\xBC" "cher", "B\x81" "cher"},
-      {"UTF-8", "\xE6\x96\x87x", "x"},  // no code page 437 form: dropped
-      {"ISO-8859-1", "B\xFC" "cher", "B\x81" "cher"},
-      {"ANSI_X3.4-1968", "abc", "abc"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.charset);
-    SetLocaleCharset(c.charset);
-    EXPECT_EQ(LocaleToCp437(c.text), c.expected);
   }
 }
 

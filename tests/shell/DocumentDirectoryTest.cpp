@@ -18,6 +18,7 @@
 #include "platform/Machine.h"
 #include "platform/machine/GraphicsLibrary.h"
 #include "screen/Input.h"
+#include "settings/Settings.h"
 #include "shell/Navigation.h"
 #include "support/IndexBuilder.h"
 #include "support/MemoryProcessRunner.h"
@@ -187,6 +188,27 @@ TEST(DocumentDirectory, AProgramBesideItsTextGetsItsArgumentsInTheLocalesEncodin
     EXPECT_FALSE(scene.Run());
     ASSERT_EQ(scene.runner.runs.size(), 1u);
     EXPECT_EQ(scene.runner.runs[0], (std::vector<std::string>{"/handbuch/werkzeug.sh", k.argument}));
+  }
+}
+
+TEST(DocumentDirectory, TheSettingsFileIsReadFromTheCurrentDirectoryOnly) {
+  struct Case {
+    const char* where;
+    bool leftHanded;
+  };
+  const std::vector<Case> cases = {{"/QOR.SET", true}, {"/handbuch/QOR.SET", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.where);
+    Scene scene;
+    std::string settings = "Q\x02TTTF";  // left-handed mouse, ...
+    settings.resize(57, '\0');
+    scene.program.files.AddFile(k.where, settings);
+    scene.program.console.Idle(2);
+    scene.program.console.Check([&] {
+      EXPECT_EQ(Loader().textFileName, "handbuch/HAUPT.ZXT");
+      EXPECT_EQ(TheSettings().leftHandedMouse, k.leftHanded);
+    });
+    EXPECT_FALSE(scene.Run());
   }
 }
 

@@ -1,7 +1,6 @@
 #include "platform/machine/FileService.h"
 
 #include <algorithm>
-#include <cctype>
 #include <numeric>
 
 #include "base/Cp437.h"
@@ -60,8 +59,10 @@ std::string OrderKey(const std::string& hostName) {
   return key;
 }
 
+// "X:" in front; the letter is ASCII whatever the locale's ctype says.
 bool HasDrive(std::string_view name) {
-  return name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
+  const char letter = UpperAscii(name.empty() ? '\0' : name[0]);
+  return name.size() >= 2 && name[1] == ':' && letter >= 'A' && letter <= 'Z';
 }
 
 // Neither a drive nor a leading separator: the name is seen from a directory.
@@ -94,7 +95,7 @@ bool ResolveDosName(std::string_view dosName, std::string& host) {
   const std::string name = Cp437ToUtf8(dosName);
   std::string rest = name;
   std::string base = TheFiles().CurrentDirectory();
-  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+  if (HasDrive(rest)) {
     const char drive = UpperAscii(rest[0]);
     const std::string& root = files.driveRoots[drive - 'A'];
     if (root.empty()) {
