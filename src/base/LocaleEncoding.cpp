@@ -66,8 +66,9 @@ bool LocaleIsUtf8() { return NamesUtf8(charset); }
 
 std::string Cp437ToLocale(std::string_view cp437) {
   std::string utf8;
-  for (unsigned char c : cp437) {
-    if (c < 0x20 || c == 0x7F) utf8 += static_cast<char>(c);
+  for (char ch : cp437) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) utf8 += ch;
     else AppendUtf8(utf8, kCp437ToUnicode[c]);
   }
   if (LocaleIsUtf8()) return utf8;
@@ -75,7 +76,7 @@ std::string Cp437ToLocale(std::string_view cp437) {
   if (FromUtf8(charset, utf8, "?", out)) return out;
   // No converter for the set: ASCII is common to all that matter.
   out.clear();
-  for (unsigned char c : cp437) out += c < 0x80 ? static_cast<char>(c) : '?';
+  for (char ch : cp437) out += static_cast<unsigned char>(ch) < 0x80 ? ch : '?';
   return out;
 }
 
