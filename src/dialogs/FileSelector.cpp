@@ -111,11 +111,14 @@ bool Listable(const std::string& utf8, std::string& cp437) {
   return Cp437ToUtf8(cp437) == utf8 && cp437.find('\\') == std::string::npos;
 }
 
-// The entries of a directory named by its DOS name, in directory order.
+// The entries of a directory named by its DOS name, in directory order:
+// it decides which entries are left out of a full list.
 bool ListDirectory(const std::string& dosDirectory, std::vector<DirEntry>& found) {
   found.clear();
   std::string host;
-  return ResolveDosName(dosDirectory, host) && TheFiles().List(host, found);
+  if (!ResolveDosName(dosDirectory, host) || !TheFiles().List(host, found)) return false;
+  SortInDirectoryOrder(found);
+  return true;
 }
 
 void DrawEntry(const EntryList& list, int row, bool marked) {

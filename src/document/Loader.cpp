@@ -86,7 +86,7 @@ void ReadField(InputFile& file, char* field, size_t size) {
 LoaderState& TheLoaderState() { return loader; }
 
 std::string IndexFileNameFor(const std::string& name) {
-  const size_t dot = name.find('.');
+  const size_t dot = name.find('.', LastComponentStart(name));
   std::string index = name.substr(0, dot) + ".QDA";
   if (index.size() >= kFileNameSize) index.resize(kFileNameSize - 1);
   return index;

@@ -13,7 +13,7 @@ struct LoaderState {
 };
 LoaderState& TheLoaderState();
 
-// The name up to its first '.', even inside a directory part, plus ".QDA".
+// The name up to the first '.' of its last component, plus ".QDA".
 std::string IndexFileNameFor(const std::string& name);
 // Names the pair to load next: the text (cut to 255 characters) and its index.
 void SetTextFile(const std::string& name);

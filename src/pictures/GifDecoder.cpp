@@ -169,7 +169,7 @@ const char* DecodePictureData(bool keepRows) {
   auto tables = std::make_unique<LzwTables>();
   InputFile file;
   const char* fault = nullptr;
-  const std::string name(ThePictureState().pictureFileName, strnlen(ThePictureState().pictureFileName, 51));
+  const std::string name(ThePictureState().pictureFileName, strnlen(ThePictureState().pictureFileName, kFileNameSize - 1));
   if (file.Open(name, 4097)) {
     // The file service reads forward only: the bytes before the data are passed over.
     uint8_t skip[512];

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/VideoModes.h"
+#include "document/Loader.h"
 #include "pictures/GraphicsModes.h"
 #include "base/ProgramState.h"
 
@@ -134,7 +135,7 @@ void ReadPictureHeader(const char* name) {
   flags.hasColourTable = false;
   flags.headerFault = false;
   GifReader reader;
-  flags.headerFaultReason = reader.file.Open(std::string(name, strnlen(name, 51)), 512) ? ReadHeader(reader)
+  flags.headerFaultReason = reader.file.Open(std::string(name, strnlen(name, kFileNameSize - 1)), 512) ? ReadHeader(reader)
                                                                                         : "cannot be opened";
   reader.file.Close();
   if (flags.headerFaultReason) {

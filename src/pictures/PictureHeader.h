@@ -33,7 +33,7 @@ struct PictureFlags {
 PictureHeader& ThePictureHeader();
 PictureFlags& ThePictureFlags();
 
-// Reads the header of the file name (up to 51 characters); the verdict is
+// Reads the header of the file name (up to kFileNameSize - 1 characters); the verdict is
 // left in headerFault, unsupportedPicture and pictureMode. The screen is untouched.
 void ReadPictureHeader(const char* name);
 // A file read from its start, counting the bytes taken.

@@ -35,9 +35,9 @@ struct ViewerState {
 PictureState picture;
 ViewerState viewer;
 
-void CopyName(char (&field)[52], std::string_view name) {
+void CopyName(char (&field)[kFileNameSize], std::string_view name) {
   std::memset(field, 0, sizeof field);
-  std::memcpy(field, name.data(), name.size() < 51 ? name.size() : 51);
+  std::memcpy(field, name.data(), name.size() < kFileNameSize - 1 ? name.size() : kFileNameSize - 1);
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ bool PreparePicture(const char* name) {
     ShowMessage(Cp437("Keine EGA/VGA Karte installiert.").view(), "", "");
     return false;
   }
-  const std::string pictureName(name, strnlen(name, 51));
+  const std::string pictureName(name, strnlen(name, kFileNameSize - 1));
   // The shown picture's mode and flags are kept as well: a refused picture
   // must leave the one on the screen able to come back.
   const PictureFlags shownFlags = ThePictureFlags();
@@ -67,8 +67,7 @@ bool PreparePicture(const char* name) {
     return false;
   };
   if (ThePictureFlags().headerFault || ThePictureFlags().unsupportedPicture) return refuse();
-  std::string hotName = IndexFileNameFor(pictureName);
-  if (hotName.size() > 51) hotName.resize(51);
+  const std::string hotName = IndexFileNameFor(pictureName);
   if (HotAreaFileRejected(hotName)) return refuse();
   CopyName(picture.pictureFileName, pictureName);
   CopyName(picture.hotAreaFileName, hotName);
@@ -78,7 +77,7 @@ bool PreparePicture(const char* name) {
 
 void LoadHotAreas() {
   FreeHotAreaRing(viewer.ring);
-  const std::string name(picture.hotAreaFileName, strnlen(picture.hotAreaFileName, 51));
+  const std::string name(picture.hotAreaFileName, strnlen(picture.hotAreaFileName, kFileNameSize - 1));
   if (!FileExists(name)) {
     picture.hotAreasLoaded = false;
     picture.currentHotArea = nullptr;

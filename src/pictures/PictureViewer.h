@@ -3,6 +3,8 @@
 // areas of its hot-area file selected and followed like links.
 #include <cstdint>
 
+#include "document/Loader.h"
+
 namespace qor {
 
 struct HotArea {
@@ -20,14 +22,16 @@ struct HotArea {
 struct PictureState {
   bool pictureActive = false;   // a picture is the current level
   bool hotAreasLoaded = false;  // it has hot areas
-  char pictureFileName[52] = {};
-  char hotAreaFileName[52] = {};
+  // As long as a text's name: a link's name (51 characters) may have the
+  // directory of the text or picture holding the link put before it.
+  char pictureFileName[kFileNameSize] = {};
+  char hotAreaFileName[kFileNameSize] = {};
   HotArea* currentHotArea = nullptr;
 };
 
 PictureState& ThePictureState();
 
-bool PreparePicture(const char* name);  // name: up to 51 characters
+bool PreparePicture(const char* name);  // name: up to kFileNameSize - 1 characters
 void LoadHotAreas();
 void ShowPicture();
 void DiscardPicture();

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "base/LocaleEncoding.h"
 #include "platform/machine/FileService.h"
 #include "platform/Machine.h"
 #include "platform/Processes.h"
@@ -33,7 +34,7 @@ uint16_t RunProgram(const std::string& name, const std::string& arguments) {
     // Batch files run through the interpreter; their arguments are not passed.
     const char* comspec = std::getenv("COMSPEC");
     if (comspec && *comspec) {
-      argv = {comspec, "/C", found ? host : name};
+      argv = {comspec, "/C", found ? host : Cp437ToLocale(name)};
     } else {
       // The default interpreter is given the file itself, never a command
       // string, so nothing in the name is parsed as shell syntax.
@@ -43,7 +44,9 @@ uint16_t RunProgram(const std::string& name, const std::string& arguments) {
   } else {
     if (!found) return kProgramNotStarted;
     argv.push_back(host);
-    for (std::string& w : Words(arguments)) argv.push_back(std::move(w));
+    // The words keep the upper case of the target but reach the program in
+    // the locale's encoding, as every other argument on the host does.
+    for (const std::string& w : Words(arguments)) argv.push_back(Cp437ToLocale(w));
   }
   TheConsole().Suspend();
   const int status = TheProcesses().Run(argv);

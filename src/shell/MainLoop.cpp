@@ -125,20 +125,38 @@ void LoadWithWaitBox() {
   RedrawPage();
 }
 
+std::string StartupTextName(const std::string& argument) {
+  std::string name = argument;
+  // Only the last component counts: v1.2/HILFE gets its .TXT too.
+  if (name.find('.', LastComponentStart(name)) == std::string::npos) name += ".TXT";
+  if (name.size() >= kFileNameSize) name.resize(kFileNameSize - 1);
+  return name;
+}
+
+bool FindStartupText(const std::string& directory, std::string& name) {
+  std::string found;
+  if (!FindFirstFile(directory + "*.ZXT", found)) return false;
+  // A cut name would open another file or none.
+  if (directory.size() + found.size() >= kFileNameSize) return false;
+  name = directory + found;
+  return true;
+}
+
 void StartupLoad(const std::vector<std::string>& arguments) {
+  // The search looks where the named file was looked for.
+  std::string directory;
   if (arguments.size() == 1) {
-    std::string name = arguments[0];
-    if (name.find('.') == std::string::npos) name += ".TXT";
-    if (name.size() >= kFileNameSize) name.resize(kFileNameSize - 1);
+    const std::string name = StartupTextName(arguments[0]);
     TheLoaderState().textFileName = name;
     if (!name.empty() && FileExists(name)) {
       LoadWithWaitBox();
       return;
     }
     MessageBox(kFileNotFound.view());
+    directory = DirectoryPartOf(name);
   }
   std::string found;
-  if (FindFirstFile("*.ZXT", found)) {
+  if (FindStartupText(directory, found)) {
     TheLoaderState().textFileName = found;
     LoadWithWaitBox();
   } else {

@@ -22,6 +22,13 @@ int MainLoop(const std::vector<std::string>& arguments);
 void InitMainState();
 // The loop selects the page's first link at its next turn.
 void RequestFirstLinkSelection();
+// The text a command-line argument names: ".TXT" appended when its last
+// component has no '.', cut to the length of textFileName.
+std::string StartupTextName(const std::string& argument);
+// The first "*.ZXT" file, in directory order, of a directory given as the
+// directory part of a DOS name ("" for the current one); name is that part
+// followed by the file's name.
+bool FindStartupText(const std::string& directory, std::string& name);
 void StartupLoad(const std::vector<std::string>& arguments);
 void LoadWithWaitBox();
 // Tears the screen down and ends the program.

@@ -286,14 +286,20 @@ void ActivateLink() {
   }
   std::string path, arguments;
   SplitTarget(active.target, path, arguments);
+  // The name that opens the file: the path itself, or the path seen from the
+  // directory of the text or picture holding the link.
+  const std::string holder = picture.pictureActive ? std::string(notedPictureFile) : TheLoaderState().textFileName;
+  std::string file;
+  const bool found = ResolveLinkedName(path, holder, file) && file.size() < kFileNameSize;
+  if (!found) file = path;
   if (active.IsReference() && (active.RunProgram() || !active.SameDocument())) {
-    if (path.empty() || !FileExists(path)) {
+    if (!found) {
       ShowMessage(kFileNotFound);
       return;
     }
   }
   if (!active.SameDocument() && path.find(".GIF") != std::string::npos) {
-    if (!PreparePicture(path.c_str())) {
+    if (!PreparePicture(file.c_str())) {
       ShowMessage(kBadPicture1, kBadPicture2);
       return;
     }
@@ -311,7 +317,7 @@ void ActivateLink() {
   }
   PushLevel();
   if (active.RunProgram()) {
-    RunProgramLevel(path, arguments);
+    RunProgramLevel(file, arguments);
     return;
   }
   if (picture.pictureActive) {
@@ -319,7 +325,7 @@ void ActivateLink() {
     DiscardPicture();
   }
   if (!active.SameDocument()) {
-    LoadText(path);
+    LoadText(file);
     RequestFirstLinkSelection();
   }
   FindAnchorAndShow();

@@ -172,7 +172,9 @@ TEST_F(FileSelectorTest, ChoosingAFileLoadsIt) {
 }
 
 TEST_F(FileSelectorTest, TheIndexNameFollowsTheLoaderRule) {
-  files().AddFile("/v1.2/buch.zxt", "Buch\r\n");
+  files().AddFile("/v1.2/buch.zxt", "Buch mit Verweis\r\n");
+  files().AddFile("/v1.2/BUCH.QDA", test::IndexBuilder().Group(0).Link(0x0001, "x", "", 5, 2).End().bytes);
+  files().AddFile("/v1.QDA", test::IndexBuilder("kein Index dieses Textes").Group(0).End().bytes);
   Open();
   console().Key(kKeyTab);
   console().Extended(kScanDown);  // DOCS, v1.2
@@ -181,9 +183,11 @@ TEST_F(FileSelectorTest, TheIndexNameFollowsTheLoaderRule) {
   console().Idle();
   console().Check([&] {
     EXPECT_EQ(TheLoaderState().textFileName, "C:\\v1.2\\buch.zxt");
-    // As everywhere, the first '.' counts, also in a directory's name.
-    EXPECT_EQ(TheLoaderState().indexFileName, "C:\\v1.QDA");
-    EXPECT_EQ(FirstLine(), "Buch");
+    // The '.' of a directory's name does not count: the index lies beside the text.
+    EXPECT_EQ(TheLoaderState().indexFileName, "C:\\v1.2\\buch.QDA");
+    EXPECT_EQ(FirstLine(), "Buch mit Verweis");
+    ASSERT_NE(TheDocument().firstLine->links, nullptr) << "the index was read";
+    EXPECT_EQ(TheDocument().firstLine->links->column, 5);
   });
   EXPECT_FALSE(program.Run());
 }
@@ -466,17 +470,21 @@ TEST_F(FileListMovesTest, DraggingBelowTheListScrollsToTheEnd) {
   EXPECT_FALSE(program.Run());
 }
 
-TEST_F(FileSelectorTest, LongDirectoriesAreCutInTheOrderTheyAreListed) {
+TEST_F(FileSelectorTest, LongDirectoriesAreCutInDirectoryOrder) {
+  // The host lists the entries in the order they were made; directory order
+  // is that of the upper-cased names, so the last names are left out.
   struct Case {
     const char* what;
     bool directories;
-    int made;       // named e001 ... in descending order, the directory's own order
+    int made;       // named e001 ... (every third E001 ...), made in descending order
     int column;
-    std::string first, last;  // after sorting
+    std::string first, last, beforeLast;  // shown sorted by the bytes of the display forms
   };
+  // Kept in byte order (upper case first) the files would end before e150;
+  // kept as made, e151 to e160 would be there.
   const std::vector<Case> cases = {
-      {"150 of 160 files", false, 160, kFileColumn, "e011    .txt", "e160    .txt"},
-      {"50 of 55 directories, '..' among them", true, 55, kDirectoryColumn, "..", "e055"},
+      {"150 of 160 files", false, 160, kFileColumn, "E001    .txt", "e150    .txt", "e149    .txt"},
+      {"50 of 55 directories, '..' among them", true, 55, kDirectoryColumn, "..", "e048", "e047"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -484,7 +492,8 @@ TEST_F(FileSelectorTest, LongDirectoriesAreCutInTheOrderTheyAreListed) {
     ResetFileSelector();
     for (int i = c.made; i >= 1; --i) {
       char name[24];
-      std::snprintf(name, sizeof name, c.directories ? "/LANG/e%03d" : "/LANG/e%03d.txt", i);
+      const char letter = i % 3 == 1 ? 'E' : 'e';
+      std::snprintf(name, sizeof name, c.directories ? "/LANG/%c%03d" : "/LANG/%c%03d.txt", letter, i);
       if (c.directories) run.files.AddDirectory(name);
       else run.files.AddFile(name, "x\r\n");
     }
@@ -501,9 +510,7 @@ TEST_F(FileSelectorTest, LongDirectoriesAreCutInTheOrderTheyAreListed) {
     run.console.Extended(kScanEnd);
     run.console.Check([&] {
       EXPECT_EQ(entryOnRow(9), c.last);
-      if (c.directories) {
-        EXPECT_EQ(entryOnRow(8), "e054") << "e001 to e006 were left out";
-      }
+      EXPECT_EQ(entryOnRow(8), c.beforeLast) << "the names after " << c.last << " were left out";
     });
     EXPECT_FALSE(run.Run());
   }

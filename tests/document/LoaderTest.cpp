@@ -279,13 +279,15 @@ TEST_F(LoaderTest, LowMemoryStopsTheLoad) {
   EXPECT_LT(lines, 20u);
 }
 
-TEST(IndexFileNameFor, FirstDotEvenInADirectory) {
+TEST(IndexFileNameFor, FirstDotOfTheLastComponent) {
   struct Case {
     const char* name;
     const char* index;
   };
-  for (const Case& c : {Case{"C:\\A.B\\TEXT.ZXT", "C:\\A.QDA"}, Case{"TEXT.ZXT", "TEXT.QDA"},
-                        Case{"HILFE", "HILFE.QDA"}, Case{"", ".QDA"}, Case{"a.b.c", "a.QDA"}}) {
+  for (const Case& c : {Case{"C:\\A.B\\TEXT.ZXT", "C:\\A.B\\TEXT.QDA"}, Case{"TEXT.ZXT", "TEXT.QDA"},
+                        Case{"HILFE", "HILFE.QDA"}, Case{"", ".QDA"}, Case{"a.b.c", "a.QDA"},
+                        Case{"v1.2/HILFE", "v1.2/HILFE.QDA"}, Case{"tmp.Xy3/doc/a.b.zxt", "tmp.Xy3/doc/a.QDA"},
+                        Case{"C:A.ZXT", "C:A.QDA"}, Case{"D.1\\", "D.1\\.QDA"}}) {
     EXPECT_EQ(IndexFileNameFor(c.name), c.index) << c.name;
   }
   EXPECT_EQ(IndexFileNameFor(std::string(300, 'x')).size(), kFileNameSize - 1);

@@ -31,19 +31,28 @@ TEST_F(MainLoopTest, StartupChoosesTheFirstDocument) {
     std::string loaded;  // first line of the document, "" for the empty page
     bool notFoundMessage;
   };
+  // Directory order is the order of the upper-cased names: a.zxt, b.zxt,
+  // C.ZXT, neither the order of creation nor that of the bytes themselves.
   const std::vector<Case> cases = {
-      {"no argument: first *.ZXT in directory order", {}, "Text B", false},
-      {"one argument that exists", {"a.zxt"}, "Text A", false},
+      {"no argument: first *.ZXT in directory order", {}, "Text A", false},
+      {"one argument that exists", {"b.zxt"}, "Text B", false},
       {"a name without '.' gets .TXT", {"HILFE"}, "Hilfetext", false},
-      {"two arguments are both ignored", {"a.zxt", "hilfe.txt"}, "Text B", false},
-      {"a missing file is reported, then the search", {"fehlt.zxt"}, "Text B", true},
+      {"a '.' in a directory does not keep the .TXT away", {"v1.2/HILFE"}, "Hilfe 1.2", false},
+      {"two arguments are both ignored", {"b.zxt", "hilfe.txt"}, "Text A", false},
+      {"a missing file is reported, then the search", {"fehlt.zxt"}, "Text A", true},
+      {"the search looks in the directory of the missing file", {"buch/fehlt.zxt"}, "Buch K", true},
+      {"a missing directory has no text to offer", {"nirgends/fehlt.zxt"}, "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     test::ProgramHarness run;
+    run.files.AddFile("/C.ZXT", "Text C\r\n");
     run.files.AddFile("/b.zxt", "Text B\r\n");
     run.files.AddFile("/a.zxt", "Text A\r\n");
     run.files.AddFile("/HILFE.TXT", "Hilfetext\r\n");
+    run.files.AddFile("/v1.2/HILFE.TXT", "Hilfe 1.2\r\n");
+    run.files.AddFile("/buch/z.zxt", "Buch Z\r\n");
+    run.files.AddFile("/buch/k.zxt", "Buch K\r\n");
     bool messageSeen = false;
     if (c.notFoundMessage) {
       run.console.Check([&] { messageSeen = run.ScreenContains("Datei nicht gefunden"); });

@@ -19,6 +19,7 @@ constexpr const char* kUsage =
     "  import [-o DIR] FILE...      make sources of UTF-8 text or Markdown files\n"
     "  export --html DIR TEXT       publish TEXT and all it links to as a web site\n"
     "  help                         this text\n"
+    "  --version                    the name and the version\n"
     "\n"
     "--werror (build, check): warnings fail as errors do. --drive=X:DIR (check,\n"
     "export): drive X: is DIR, as for qor. Messages: FILE:LINE:COLUMN: error|warning:\n"
@@ -29,6 +30,11 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("qordoc %s\n", QOR_VERSION);
+      return 0;
+    }
   if (argc < 2) return qordoc::UsageError("no command given", kUsage);
   const std::string command = argv[1];
   if (command == "help" || command == "-h" || command == "--help") {

@@ -1,8 +1,10 @@
 #include "platform/machine/FileService.h"
 
-#include <cctype>
+#include <algorithm>
+#include <numeric>
 
 #include "base/Cp437.h"
+#include "base/UpperCase.h"
 #include "platform/Machine.h"
 #include "base/ProgramState.h"
 
@@ -32,8 +34,8 @@ std::string FoldName(std::string_view utf8) {
   return out;
 }
 
-// The entry of dir that matches component: an exact match first, then one
-// that differs only in case.
+// The entry of dir that matches component: an exact match first, then the
+// first in directory order of those that differ only in case.
 bool MatchComponent(const std::string& dir, const std::string& component, std::string& matched) {
   bool isDirectory = false;
   if (TheFiles().Stat(JoinPath(dir, component), isDirectory)) {
@@ -43,13 +45,30 @@ bool MatchComponent(const std::string& dir, const std::string& component, std::s
   std::vector<DirEntry> entries;
   if (!TheFiles().List(dir, entries)) return false;
   const std::string folded = FoldName(component);
-  for (const auto& e : entries) {
-    if (FoldName(e.name) == folded) {
-      matched = e.name;
-      return true;
-    }
-  }
-  return false;
+  const DirEntry* first = nullptr;
+  for (const auto& e : entries)
+    if (FoldName(e.name) == folded && (!first || ComesFirstInDirectoryOrder(e.name, first->name))) first = &e;
+  if (!first) return false;
+  matched = first->name;
+  return true;
+}
+
+// The sort key of directory order: the code page 437 form, upper-cased.
+std::string OrderKey(const std::string& hostName) {
+  std::string key = Utf8ToCp437(hostName);
+  for (char& c : key) c = static_cast<char>(UpperCase(static_cast<uint8_t>(c)));
+  return key;
+}
+
+// "X:" in front; the letter is ASCII whatever the locale's ctype says.
+bool HasDrive(std::string_view name) {
+  const char letter = UpperAscii(name.empty() ? '\0' : name[0]);
+  return name.size() >= 2 && name[1] == ':' && letter >= 'A' && letter <= 'Z';
+}
+
+// Neither a drive nor a leading separator: the name is seen from a directory.
+bool IsRelativeName(std::string_view name) {
+  return !name.empty() && !HasDrive(name) && name[0] != '\\' && name[0] != '/';
 }
 
 }  // namespace
@@ -80,7 +99,7 @@ bool ResolveDosName(std::string_view dosName, std::string& host) {
   const std::string name = Cp437ToUtf8(dosName);
   std::string rest = name;
   std::string base = TheFiles().CurrentDirectory();
-  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+  if (HasDrive(rest)) {
     const char drive = UpperAscii(rest[0]);
     const std::string& root = files.driveRoots[drive - 'A'];
     if (root.empty()) {
@@ -134,6 +153,54 @@ bool FileExists(std::string_view dosName) {
   return TheFiles().Stat(host, isDir) && !isDir;
 }
 
+size_t LastComponentStart(std::string_view dosName) {
+  const size_t separator = dosName.find_last_of("\\/");
+  if (separator != std::string_view::npos) return separator + 1;
+  return HasDrive(dosName) ? 2 : 0;
+}
+
+std::string DirectoryPartOf(std::string_view dosName) {
+  return std::string(dosName.substr(0, LastComponentStart(dosName)));
+}
+
+bool ResolveLinkedName(std::string_view name, std::string_view holderName, std::string& resolved) {
+  resolved.assign(name);
+  if (name.empty()) return false;
+  if (FileExists(name)) return true;
+  if (!IsRelativeName(name)) return false;
+  // A holder without a directory part lies where the first try looked.
+  const std::string directory = DirectoryPartOf(holderName);
+  if (directory.empty()) return false;
+  std::string beside = directory;
+  beside.append(name);
+  if (!FileExists(beside)) return false;
+  resolved = std::move(beside);
+  return true;
+}
+
+bool ComesFirstInDirectoryOrder(const std::string& a, const std::string& b) {
+  const std::string keyA = OrderKey(a), keyB = OrderKey(b);
+  // std::string compares its bytes as unsigned char.
+  if (keyA != keyB) return keyA < keyB;
+  return a < b;
+}
+
+void SortInDirectoryOrder(std::vector<DirEntry>& entries) {
+  std::vector<std::string> keys;
+  keys.reserve(entries.size());
+  for (const DirEntry& e : entries) keys.push_back(OrderKey(e.name));
+  std::vector<size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::sort(order.begin(), order.end(), [&](size_t x, size_t y) {
+    if (keys[x] != keys[y]) return keys[x] < keys[y];
+    return entries[x].name < entries[y].name;
+  });
+  std::vector<DirEntry> sorted;
+  sorted.reserve(entries.size());
+  for (size_t i : order) sorted.push_back(std::move(entries[i]));
+  entries = std::move(sorted);
+}
+
 bool MatchesMask(std::string_view name, std::string_view mask) {
   // Iterative glob with backtracking over the last '*'.
   size_t n = 0, m = 0, starM = std::string_view::npos, starN = 0;
@@ -160,20 +227,31 @@ bool ListDosDirectory(std::string_view dosDirectory, std::vector<DirEntry>& entr
   if (dosDirectory.empty()) host = TheFiles().CurrentDirectory();
   else if (!ResolveDosName(dosDirectory, host)) return false;
   if (!TheFiles().List(host, entries)) return false;
+  SortInDirectoryOrder(entries);
   for (auto& e : entries) e.name = Utf8ToCp437(e.name);
   return true;
 }
 
 bool FindFirstFile(std::string_view mask, std::string& name) {
+  const size_t start = LastComponentStart(mask);
+  const std::string directory(mask.substr(0, start));
+  const std::string_view pattern = mask.substr(start);
+  std::string host;
+  if (directory.empty()) host = TheFiles().CurrentDirectory();
+  else if (!ResolveDosName(directory, host)) return false;
   std::vector<DirEntry> entries;
-  if (!ListDosDirectory("", entries)) return false;
+  if (!TheFiles().List(host, entries)) return false;
+  const DirEntry* first = nullptr;
   for (const auto& e : entries) {
-    if (!e.directory && MatchesMask(e.name, mask)) {
-      name = e.name;
-      return true;
-    }
+    if (e.directory) continue;
+    // A name without an exact code page 437 form could not be opened by it.
+    const std::string cp437 = Utf8ToCp437(e.name);
+    if (Cp437ToUtf8(cp437) != e.name || !MatchesMask(cp437, pattern)) continue;
+    if (!first || ComesFirstInDirectoryOrder(e.name, first->name)) first = &e;
   }
-  return false;
+  if (!first) return false;
+  name = Utf8ToCp437(first->name);
+  return true;
 }
 
 bool WriteWholeFile(std::string_view dosName, const std::vector<uint8_t>& bytes) {

@@ -26,10 +26,34 @@ const std::string& DriveRoot(char letter);
 bool ResolveDosName(std::string_view dosName, std::string& host);
 bool FileExists(std::string_view dosName);       // an existing regular file
 
+// Where the last component of a DOS name begins: after its last '\' or '/',
+// or after a drive "X:". The parts that cut a name at its '.' look here only,
+// since directory names such as v1.2 are common on the host.
+size_t LastComponentStart(std::string_view dosName);
+// The part of a DOS name before its last component ("DOCS\", "C:", or empty).
+std::string DirectoryPartOf(std::string_view dosName);
+
+// The file a document names, found as a reader on the host expects: first
+// as DOS found it, from the current directory (where one started the DOS
+// program, and which stored documents may rely on); then, for a name without
+// drive and leading separator, from the directory of holderName, the text or
+// picture that holds the link, with the same case-insensitive matching.
+// True when it names an existing regular file; resolved is then the DOS name
+// that opens it (the holder's directory part put before the name in the
+// second case). Otherwise resolved is the name itself.
+bool ResolveLinkedName(std::string_view name, std::string_view holderName, std::string& resolved);
+
 // DOS wildcard match ('*', '?'), case-insensitive as DOS compares names.
 bool MatchesMask(std::string_view name, std::string_view mask);
-// The first normal file of the current directory, in directory order, that
-// matches mask; its name in code page 437.
+// "Directory order": the host keeps no meaningful order of its own, so the
+// entries (named as the host spells them) are sorted by the bytes of their
+// upper-cased code page 437 form, ties by the host's own bytes.
+bool ComesFirstInDirectoryOrder(const std::string& a, const std::string& b);
+void SortInDirectoryOrder(std::vector<DirEntry>& entries);
+// The first normal file, in directory order, that matches the last component
+// of mask, in the directory its other part names (the current directory when
+// it has none), as DOS searches "DOCS\*.ZXT"; the file's name alone, in code
+// page 437.
 bool FindFirstFile(std::string_view mask, std::string& name);
 // All entries of a directory (DOS name) in directory order, names in code page 437.
 bool ListDosDirectory(std::string_view dosDirectory, std::vector<DirEntry>& entries);

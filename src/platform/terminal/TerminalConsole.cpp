@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/LocaleEncoding.h"
+#include "platform/terminal/TerminalDescription.h"
 #include "platform/terminal/TerminalGraphics.h"
 #include "platform/terminal/TerminalKeyMap.h"
 #include "platform/terminal/TerminalSession.h"
@@ -35,42 +37,6 @@ bool MonochromeTerminal(const TerminalEnvironment& env) {
   const std::string t = Lower(env.term);
   return t == "dumb" || t == "vt52" || t == "vt100" || t == "vt102" || t == "vt220" || EndsWith(t, "-m") ||
          EndsWith(t, "-mono");
-}
-
-std::string ReadSmallFile(const std::string& path) {
-  std::string bytes;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return bytes;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() < 65536) bytes.append(buffer, n);
-  std::fclose(f);
-  return bytes;
-}
-
-// The compiled terminfo entry of a terminal type, searched where ncurses looks.
-std::string FindTerminfo(const std::string& term) {
-  if (term.empty() || term.find('/') != std::string::npos || term[0] == '.') return {};
-  std::vector<std::string> dirs;
-  if (!Env("TERMINFO").empty()) dirs.push_back(Env("TERMINFO"));
-  if (!Env("HOME").empty()) dirs.push_back(Env("HOME") + "/.terminfo");
-  const std::string list = Env("TERMINFO_DIRS");
-  for (size_t start = 0; start <= list.size() && !list.empty();) {
-    const size_t colon = list.find(':', start);
-    const std::string d = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-    if (!d.empty()) dirs.push_back(d);
-    if (colon == std::string::npos) break;
-    start = colon + 1;
-  }
-  for (const char* d : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) dirs.emplace_back(d);
-  char hex[3];
-  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
-  for (const auto& d : dirs)
-    for (const std::string& sub : {std::string(1, term[0]), std::string(hex)}) {
-      std::string bytes = ReadSmallFile(d + "/" + sub + "/" + term);
-      if (!bytes.empty()) return bytes;
-    }
-  return {};
 }
 
 constexpr uint8_t kScanF9 = 0x43;
@@ -144,39 +110,10 @@ TerminalEnvironment ReadTerminalEnvironment() {
   TerminalEnvironment env;
   env.term = Env("TERM");
   env.colorTerm = Env("COLORTERM");
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    env.locale = Env(name);
-    if (!env.locale.empty()) break;
-  }
+  env.charset = LocaleCharset();
   env.noColor = !Env("NO_COLOR").empty();
-  env.colours = TerminfoColours(FindTerminfo(env.term));
+  env.colours = LookUpTerminfo(env.term).colours;
   return env;
-}
-
-int TerminfoColours(const std::string& entry) {
-  // Header: magic, then the sizes of the names, booleans, numbers, strings
-  // and string table, each 16 bits little-endian. Numbers are 16 bits
-  // (magic 0432) or 32 bits (magic 01036); "colors" is number 13.
-  auto word = [&](size_t at) -> int {
-    return static_cast<unsigned char>(entry[at]) | static_cast<unsigned char>(entry[at + 1]) << 8;
-  };
-  if (entry.size() < 12) return -1;
-  const int magic = word(0);
-  if (magic != 0432 && magic != 01036) return -1;
-  const size_t width = magic == 01036 ? 4 : 2;
-  const size_t names = static_cast<size_t>(word(2)), booleans = static_cast<size_t>(word(4));
-  const size_t numbers = static_cast<size_t>(word(6));
-  constexpr size_t kColours = 13;
-  if (numbers <= kColours) return -1;
-  size_t at = 12 + names + booleans;
-  if (at % 2) ++at;  // numbers start on an even byte
-  at += kColours * width;
-  if (at + width > entry.size()) return -1;
-  long value = 0;
-  for (size_t i = 0; i < width; ++i) value |= static_cast<long>(static_cast<unsigned char>(entry[at + i])) << (8 * i);
-  if (width == 2 && value >= 0x8000) value -= 0x10000;
-  if (width == 4 && value >= 0x80000000L) value -= 0x100000000L;
-  return value < 0 ? -1 : static_cast<int>(value);
 }
 
 RendererOptions ChooseRendererOptions(const TerminalEnvironment& env, const TerminalOptions& options) {
@@ -185,11 +122,11 @@ RendererOptions ChooseRendererOptions(const TerminalEnvironment& env, const Term
   if (options.forceMonochrome || env.noColor || MonochromeTerminal(env)) r.colours = ColourMode::kMonochrome;
   else if (!options.ownPalette && (colorTerm == "truecolor" || colorTerm == "24bit")) r.colours = ColourMode::kTrueColour;
   else r.colours = ColourMode::kAnsi16;
-  const std::string locale = Lower(env.locale);
-  if (locale.find("utf-8") != std::string::npos || locale.find("utf8") != std::string::npos)
+  const std::string charset = Lower(env.charset);
+  if (charset.find("utf-8") != std::string::npos || charset.find("utf8") != std::string::npos)
     r.glyphs = GlyphSet::kUtf8;
-  else if (locale.find("8859-1") != std::string::npos || locale.find("88591") != std::string::npos ||
-           locale.find("latin1") != std::string::npos)
+  else if (charset.find("8859-1") != std::string::npos || charset.find("88591") != std::string::npos ||
+           charset.find("latin1") != std::string::npos)
     r.glyphs = GlyphSet::kLatin1;  // also 8859-15: the letters the screen needs are the same
   else
     r.glyphs = GlyphSet::kAscii;

@@ -26,14 +26,11 @@ struct TerminalOptions {
 struct TerminalEnvironment {
   std::string term;       // TERM
   std::string colorTerm;  // COLORTERM
-  std::string locale;     // the first set of LC_ALL, LC_CTYPE, LANG
+  std::string charset;    // the locale's character set (nl_langinfo(CODESET))
   bool noColor = false;   // NO_COLOR set and not empty
   int colours = -1;       // the terminfo entry's colour count, -1 when unknown
 };
 TerminalEnvironment ReadTerminalEnvironment();
-// The "colors" number of a compiled terminfo entry; -1 when the bytes are
-// no terminfo entry or do not have it.
-int TerminfoColours(const std::string& entry);
 // The colour mode and glyph set that environment and options call for.
 RendererOptions ChooseRendererOptions(const TerminalEnvironment& env, const TerminalOptions& options);
 

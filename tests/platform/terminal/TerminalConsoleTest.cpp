@@ -148,6 +148,10 @@ TEST(TerminalEnvironmentChoice, ColoursAndGlyphsFollowEnvironmentAndOptions) {
       {"C locale", {"xterm", "", "C", false}, plain, ColourMode::kAnsi16, GlyphSet::kAscii},
       {"no locale at all", {"xterm", "", "", false}, plain, ColourMode::kAnsi16, GlyphSet::kAscii},
       {"terminfo: 2 colours", {"xterm", "", "C.UTF-8", false, 2}, plain, ColourMode::kMonochrome, GlyphSet::kUtf8},
+      // The character sets as nl_langinfo(CODESET) names them.
+      {"codeset UTF-8", {"xterm", "", "UTF-8", false}, plain, ColourMode::kAnsi16, GlyphSet::kUtf8},
+      {"codeset ISO-8859-15", {"xterm", "", "ISO-8859-15", false}, plain, ColourMode::kAnsi16, GlyphSet::kLatin1},
+      {"codeset of the C locale", {"xterm", "", "ANSI_X3.4-1968", false}, plain, ColourMode::kAnsi16, GlyphSet::kAscii},
       {"terminfo wins over the name", {"vt100", "", "C.UTF-8", false, 8}, plain, ColourMode::kAnsi16, GlyphSet::kUtf8},
   };
   for (const auto& c : cases) {
@@ -155,55 +159,6 @@ TEST(TerminalEnvironmentChoice, ColoursAndGlyphsFollowEnvironmentAndOptions) {
     EXPECT_EQ(r.colours, c.colours) << c.name;
     EXPECT_EQ(r.glyphs, c.glyphs) << c.name;
   }
-}
-
-// A compiled terminfo entry with the given names, booleans and numbers.
-std::string Terminfo(bool wide, const std::string& names, int booleans, const std::vector<int>& numbers) {
-  std::string e;
-  auto word = [&](int v) {
-    e += static_cast<char>(v & 0xFF);
-    e += static_cast<char>((v >> 8) & 0xFF);
-  };
-  word(wide ? 01036 : 0432);
-  word(static_cast<int>(names.size() + 1));
-  word(booleans);
-  word(static_cast<int>(numbers.size()));
-  word(0);
-  word(0);
-  e += names;
-  e += '\0';
-  e.append(static_cast<size_t>(booleans), '\1');
-  if (e.size() % 2) e += '\0';
-  for (int n : numbers) {
-    word(n & 0xFFFF);
-    if (wide) word((n >> 16) & 0xFFFF);
-  }
-  return e;
-}
-
-TEST(TerminalEnvironmentChoice, TerminfoColourCount) {
-  std::vector<int> numbers(15, -1);
-  auto with = [&](int colours) {
-    std::vector<int> n = numbers;
-    n[13] = colours;
-    return n;
-  };
-  struct TerminfoCase {
-    const char* name;
-    std::string entry;
-    int colours;
-  };
-  const std::vector<TerminfoCase> cases = {
-      {"16-bit numbers", Terminfo(false, "xterm|test", 2, with(8)), 8},
-      {"32-bit numbers", Terminfo(true, "xterm-direct|test", 3, with(16777216)), 16777216},
-      {"odd names and booleans are padded", Terminfo(false, "ab", 2, with(2)), 2},
-      {"absent", Terminfo(false, "vt100|test", 2, with(-1)), -1},
-      {"too few numbers", Terminfo(false, "x", 1, std::vector<int>(5, 80)), -1},
-      {"cut short", Terminfo(false, "xterm|test", 2, with(8)).substr(0, 30), -1},
-      {"not terminfo", std::string(64, 'z'), -1},
-      {"empty", "", -1},
-  };
-  for (const auto& c : cases) EXPECT_EQ(TerminfoColours(c.entry), c.colours) << c.name;
 }
 
 }  // namespace
