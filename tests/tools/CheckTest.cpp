@@ -154,4 +154,22 @@ TEST(QorDocCheck, StartNameFollowsTheCommandLineRule) {
   EXPECT_NE(found[0].message.find("file not found"), std::string::npos);
 }
 
+// Started from the folder above the set, as a reader would start the viewer:
+// links are found beside the text holding them, and a dot in a directory's
+// name does not hide a text's index.
+TEST(QorDocCheck, LinksAreFoundBesideTheirTextAsTheViewerFindsThem) {
+  DocumentFiles files;
+  const qordoc::BuildResult set = qordoc::BuildFromSource(
+      "@text HAUPT.ZXT\n[Kapitel](KAPITEL.ZXT#anfang) [fehlt](WEG.ZXT)\n"
+      "@text KAPITEL.ZXT\n[Anfang](=anfang) [zurueck](haupt.zxt)\n",
+      "set.qds");
+  ASSERT_TRUE(set.Ok());
+  for (const auto& f : set.files) files.Add("buch-v1.2/" + f.name, f.bytes);
+  const std::vector<Finding> found = qordoc::CheckDocument(files, "buch-v1.2/HAUPT.ZXT");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_NE(found[0].message.find("file not found: WEG.ZXT"), std::string::npos) << found[0].Text();
+  const std::vector<Finding> plain = qordoc::CheckDocument(files, "buch-v1.2/HAUPT");
+  EXPECT_FALSE(plain.empty()) << "HAUPT gets .TXT: the dot of the directory does not count";
+}
+
 }  // namespace

@@ -128,7 +128,8 @@ CheckResult Checker::Run(const std::vector<std::string>& startNames) {
   FilesInUse use(files_);
   for (const std::string& start : startNames) {
     std::string name = start;
-    if (name.find('.') == std::string::npos) name += ".TXT";
+    // As the viewer takes a name from its command line: a '.' in the last part, or ".TXT".
+    if (name.find('.', qor::LastComponentStart(name)) == std::string::npos) name += ".TXT";
     if (!qor::FileExists(name)) {
       Error(OnFile(name), "file not found: the text does not exist");
       continue;
@@ -221,12 +222,15 @@ void Checker::Follow(const LinkUse& use, TextInfo* here) {
   const Bytes path = use.target.substr(0, use.target.find(' '));
   const bool same = use.flags & kSameDocument;
   const bool program = use.flags & kRunProgram;
+  std::string found = path;
   if (program || !same) {
     if (path.empty()) {
       Error(use.site, "file not found: the link names no file");
       return;
     }
-    if (!qor::FileExists(path)) {
+    // Found as the viewer finds it: from the current directory, then beside
+    // the text or picture that holds the link.
+    if (!qor::ResolveLinkedName(path, use.site.file, found)) {
       std::string m = "file not found: " + Shown(path);
       std::vector<qor::DirEntry> entries;
       std::vector<std::string> names;
@@ -240,11 +244,11 @@ void Checker::Follow(const LinkUse& use, TextInfo* here) {
     }
   }
   if (!same && path.find(".GIF") != Bytes::npos) {
-    CheckPicture(path);
+    CheckPicture(found);
     return;
   }
   if (program) {
-    if (!ProgramRunnable(files_, path))
+    if (!ProgramRunnable(files_, found))
       Error(use.site, Shown(path) + " is not executable; the program cannot be started");
     return;
   }
@@ -252,7 +256,7 @@ void Checker::Follow(const LinkUse& use, TextInfo* here) {
     Warn(use.site, "a reference into the same text from a picture leads to an empty page");
     return;
   }
-  TextInfo& into = same ? *here : Text(path);
+  TextInfo& into = same ? *here : Text(found);
   if (use.label.empty() || !into.indexed) {
     if (!use.label.empty())
       Warn(use.site, "the anchor '" + Shown(use.label) + "' does not exist in " + ShownPath(into.name) +
