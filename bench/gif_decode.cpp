@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     const Bytes file = MakeGif(shape, Pattern(s.width, s.height, 1 << s.bits, 42));
     files.AddFile("/B.GIF", file);
     ReadPictureHeader("B.GIF");
-    std::strcpy(ThePictureState().pictureFileName, "B.GIF");
+    SetPictureFileName("B.GIF");
     SetPictureMode(ThePictureFlags().pictureMode);
 
     const auto t0 = std::chrono::steady_clock::now();

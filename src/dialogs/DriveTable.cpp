@@ -7,7 +7,11 @@ namespace {
 DriveTable table;
 }  // namespace
 
-DriveTable& TheDriveTable() { return table; }
+const DriveTable& TheDriveTable() { return table; }
+
+void MarkDriveAvailable(int drive) {
+  if (drive >= 1 && drive <= kDriveCount) table.driveAvailable[drive - 1] = true;
+}
 
 void ScanDrives() {
   // DOS asks the BIOS for A and B and the free-space query for the rest;

@@ -9,7 +9,9 @@ struct DriveTable {
   bool driveAvailable[kDriveCount] = {};  // index 0 is drive A
   bool scanned = false;
 };
-DriveTable& TheDriveTable();
+const DriveTable& TheDriveTable();
+// Drive 1 (A) to 6 (F) is to be offered: the start drive always is.
+void MarkDriveAvailable(int drive);
 
 // Fills driveAvailable; called once at program start.
 void ScanDrives();

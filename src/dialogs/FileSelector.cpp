@@ -520,7 +520,7 @@ SelectorResult FileSelector(const std::vector<std::string>& masks, std::string_v
   DrawLayout(title);
 
   if (const int start = CurrentDrive()) {
-    TheDriveTable().driveAvailable[start - 1] = true;
+    MarkDriveAvailable(start);
     ChangeDrive(start);
   }
   RunListModes();

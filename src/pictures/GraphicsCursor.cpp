@@ -63,7 +63,14 @@ void Announce() {
 }
 }  // namespace
 
-CrosshairState& TheCrosshairState() { return cursor; }
+const CrosshairState& TheCrosshairState() { return cursor; }
+
+void SetCrosshairPosition(uint16_t x, uint16_t y) {
+  cursor.crosshairEvent.x = x;
+  cursor.crosshairEvent.y = y;
+}
+
+void SetCrosshairShown(bool shown) { cursor.crosshairShown = shown; }
 
 void ShowGraphicsCursor() {
   if (!CursorUsable() || !TheMouseState().pixelCoordinates) return;

@@ -20,7 +20,11 @@ struct CrosshairState {
   uint8_t planarSave[4][17][3] = {};
   uint8_t linearSave[17][17] = {};
 };
-CrosshairState& TheCrosshairState();
+const CrosshairState& TheCrosshairState();
+// Where the pointer is, in pixels, for the next draw or move.
+void SetCrosshairPosition(uint16_t x, uint16_t y);
+// Whether the cross is meant to be visible (drawn by the next move).
+void SetCrosshairShown(bool shown);
 
 void ShowGraphicsCursor();
 void HideGraphicsCursor();

@@ -16,7 +16,7 @@ ModeGeometry geometry;
 bool adapterDetected = false;
 }  // namespace
 
-ModeGeometry& TheModeGeometry() {
+const ModeGeometry& TheModeGeometry() {
   // The adapter is known before anyone asks, even if start-up did not detect it.
   if (!adapterDetected) DetectAdapter();
   return geometry;
@@ -76,7 +76,7 @@ void SetVideoMode(uint16_t mode) {
   MouseSetRange(static_cast<uint16_t>(geometry.screenWidth - 1), 0, static_cast<uint16_t>(geometry.screenHeight - 1), 0);
   if (mode == 3) ShowMouse();
   else ShowGraphicsCursor();
-  TheMouseState().pixelCoordinates = mode != 3;
+  SetPixelCoordinates(mode != 3);
 }
 
 void ResetGraphicsModes() {

@@ -19,7 +19,7 @@ struct ModeGeometry {
   bool egaPresent = false;
   bool vgaPresent = false;
 };
-ModeGeometry& TheModeGeometry();
+const ModeGeometry& TheModeGeometry();
 
 // Once at start: the adapter type sets vgaPresent or egaPresent.
 void DetectAdapter();

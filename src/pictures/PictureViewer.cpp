@@ -1,5 +1,6 @@
 #include "pictures/PictureViewer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -42,7 +43,13 @@ void CopyName(char (&field)[kFileNameSize], std::string_view name) {
 
 }  // namespace
 
-PictureState& ThePictureState() { return picture; }
+const PictureState& ThePictureState() { return picture; }
+
+void SetPictureFileName(std::string_view name) {
+  const size_t n = std::min(name.size(), sizeof picture.pictureFileName - 1);
+  std::memcpy(picture.pictureFileName, name.data(), n);
+  picture.pictureFileName[n] = 0;
+}
 
 bool GraphicsOnScreen() { return viewer.graphicsOnScreen; }
 

@@ -2,6 +2,7 @@
 // The picture viewer: a GIF picture as a level of its own, with the hot
 // areas of its hot-area file selected and followed like links.
 #include <cstdint>
+#include <string_view>
 
 #include "document/Loader.h"
 
@@ -29,7 +30,9 @@ struct PictureState {
   HotArea* currentHotArea = nullptr;
 };
 
-PictureState& ThePictureState();
+const PictureState& ThePictureState();
+// Names the picture file to decode (PreparePicture does it for a link).
+void SetPictureFileName(std::string_view name);
 
 bool PreparePicture(const char* name);  // name: up to kFileNameSize - 1 characters
 void LoadHotAreas();

@@ -21,7 +21,13 @@ MouseState mouse;
 
 }  // namespace
 
-MouseState& TheMouseState() { return mouse; }
+const MouseState& TheMouseState() { return mouse; }
+
+void SetPixelCoordinates(bool pixels) { mouse.pixelCoordinates = pixels; }
+void ForgetHeldButtons() {
+  for (bool& b : mouse.previousButtons) b = false;
+}
+void SetMousePresent(bool present) { mouse.mousePresent = present; }
 uint8_t ActionButton() { return buttonRoles[TheSettings().leftHandedMouse ? 1 : 0][0]; }
 uint8_t BackButton() { return buttonRoles[TheSettings().leftHandedMouse ? 1 : 0][1]; }
 

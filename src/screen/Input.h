@@ -33,7 +33,13 @@ struct MouseState {
   bool previousButtons[3] = {false, false, false};
   bool pixelCoordinates = false;
 };
-MouseState& TheMouseState();
+const MouseState& TheMouseState();
+// Positions are pixels of the graphics mode (true) or text cells.
+void SetPixelCoordinates(bool pixels);
+// Buttons held before now give no release to the next reader.
+void ForgetHeldButtons();
+// The mouse driver is there (or not): set at start-up from the console.
+void SetMousePresent(bool present);
 
 // Button roles, rows indexed by leftHandedMouse: actionButton then backButton.
 inline constexpr uint8_t buttonRoles[2][2] = {{kLeftButton, kRightButton}, {kRightButton, kLeftButton}};

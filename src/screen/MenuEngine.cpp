@@ -249,7 +249,12 @@ Outcome TrackMouse(InputEvent& event, uint8_t action) {
 
 }  // namespace
 
-MenuEngineState& TheMenuEngineState() { return engine; }
+const MenuEngineState& TheMenuEngineState() { return engine; }
+
+void SetStatusText(std::string_view text) { engine.statusText.assign(text); }
+void EnableHintLine(bool enabled) { engine.hintLineEnabled = enabled; }
+void SetMenuBarActive(bool active) { engine.menuBarActive = active; }
+void SetCurrentMenu(int menu) { engine.currentMenu = menu; }
 
 int MenuTextLength(const char* text, int size) {
   int n = 0;

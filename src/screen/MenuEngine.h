@@ -3,6 +3,7 @@
 // and the popup list.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/machine/WindowService.h"
 #include "screen/Input.h"
@@ -75,7 +76,14 @@ struct MenuEngineState {
   int currentEntry = 0;
   bool mouseTracking = false;  // the action button went down and is not yet released
 };
-MenuEngineState& TheMenuEngineState();
+const MenuEngineState& TheMenuEngineState();
+// The text the hint line shows while no menu entry is highlighted (code page 437).
+void SetStatusText(std::string_view text);
+void EnableHintLine(bool enabled);
+// False while the screen is built with the title line instead of the menu bar.
+void SetMenuBarActive(bool active);
+// The menu the bar treats as current (0: none).
+void SetCurrentMenu(int menu);
 
 // Length of a text field that is 0-terminated when shorter than its size.
 int MenuTextLength(const char* text, int size = kMenuTextSize);

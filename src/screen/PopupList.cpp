@@ -80,7 +80,7 @@ int ItemAt(const PopupList& list, int x, int y) {
 
 int PopupSelect(PopupList& list) {
   // A button already down before the list opened gives no release in it.
-  for (bool& b : TheMouseState().previousButtons) b = false;
+  ForgetHeldButtons();
   HideMouse();
   PopupRun run{list};
   if (list.ownHintLine) run.hintWindow = OpenWindow(RowBox(24, Colour(MenuColour)));

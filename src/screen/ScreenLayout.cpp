@@ -60,7 +60,7 @@ void CloseIfOpen(Window& window) {
 
 }  // namespace
 
-ScreenLayout& TheScreenLayout() { return layout; }
+const ScreenLayout& TheScreenLayout() { return layout; }
 
 void BuildScreen() {
   // A second build without a tear-down would leave the first stack open beneath.
@@ -71,7 +71,7 @@ void BuildScreen() {
   if (layout.builtWithMenuBar) {
     OpenMenuBar();
   } else {
-    TheMenuEngineState().menuBarActive = false;
+    SetMenuBarActive(false);
     layout.titleWindow = OpenRow(0, MenuColour);
     DrawTitleLine();
     layout.statusWindow = OpenRow(24, MenuColour);

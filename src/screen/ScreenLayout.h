@@ -18,7 +18,7 @@ struct ScreenLayout {
   bool builtWithMenuBar = true;
   bool scrollIndicatorShown = false;  // "Blättern" stands on the info line
 };
-ScreenLayout& TheScreenLayout();
+const ScreenLayout& TheScreenLayout();
 
 void BuildScreen();
 void TearDownScreen();

@@ -93,8 +93,8 @@ void InitMainState() {
   ResetSettings();
   state.selectFirstLinkPending = false;
   state.fromMouseBar = false;
-  TheMenuEngineState().statusText.assign(kStatusText.view());
-  TheMenuEngineState().hintLineEnabled = true;
+  SetStatusText(kStatusText.view());
+  EnableHintLine(true);
   InitInput(nullptr);
   InstallHelpScreens();  // the help screens become the hook of the F1 key
   InstallPictureInterlude();  // messages and help in front of a picture

@@ -135,10 +135,14 @@ void RunProgramLevel(const std::string& path, const std::string& arguments) {
 
 }  // namespace
 
-LinkCursor& TheLinkCursor() { return cursor; }
+const LinkCursor& TheLinkCursor() { return cursor; }
 
-void SetSelectedLinkPaint(uint8_t attribute) { TheLinkCursor().paintAttribute = attribute; }
-NavigationState& TheNavigationState() { return navigation; }
+void SetSelectedLinkPaint(uint8_t attribute) { cursor.paintAttribute = attribute; }
+
+void SetLinkCursor(const LinkCursor& saved) { cursor = saved; }
+
+void SetLevelDepth(uint16_t depth) { navigation.levelDepth = depth; }
+const NavigationState& TheNavigationState() { return navigation; }
 
 void ResetLinkCursor() {
   cursor.selected = false;
@@ -263,7 +267,7 @@ void SplitTarget(const char* target, std::string& path, std::string& arguments) 
 void ActivateLink() {
   EnsureWorkingCopies();
   Link& active = *navigation.activeLink;
-  PictureState& picture = ThePictureState();
+  const PictureState& picture = ThePictureState();
   if (picture.pictureActive) {
     const HotArea* area = picture.currentHotArea;
     if (!area) return;
@@ -372,7 +376,7 @@ Level* PopLevel() {
 
 void GoBack() {
   EnsureWorkingCopies();
-  PictureState& picture = ThePictureState();
+  const PictureState& picture = ThePictureState();
   if (picture.pictureActive) SavePictureHeader();
   Level* popped = PopLevel();
   if (!popped) return;

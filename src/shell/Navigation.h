@@ -14,9 +14,13 @@ struct LinkCursor {
   bool selected = false;
   uint8_t paintAttribute = 0;
 };
-LinkCursor& TheLinkCursor();
+const LinkCursor& TheLinkCursor();
 // The attribute the selected link is painted with (after a colour change).
 void SetSelectedLinkPaint(uint8_t attribute);
+// Puts a selection in place, e.g. one saved before a search that found nothing.
+void SetLinkCursor(const LinkCursor& saved);
+// The depth the level indicator shows (0: "Haupttext").
+void SetLevelDepth(uint16_t depth);
 
 struct Level {
   // The whole text file name, so that a long path is reloaded as it was.
@@ -36,7 +40,7 @@ struct NavigationState {
   Link* activeLink = nullptr;     // working copy, allocated at start-up
   Level* poppedLevel = nullptr;   // working copy, allocated at start-up
 };
-NavigationState& TheNavigationState();
+const NavigationState& TheNavigationState();
 
 void ResetLinkCursor();
 void PaintSelectedLink();

@@ -86,7 +86,7 @@ void UpdateScrollIndicator() {
 
 }  // namespace
 
-PageState& ThePageState() { return page; }
+const PageState& ThePageState() { return page; }
 
 void PaintRowLinks(Link* first, int row) {
   if (row < 1 || row > kPageRows) return;
@@ -135,11 +135,11 @@ void RedrawPage() {
       PaintRowLinks(shown->links, r);
     }
   }
-  LinkCursor& cursor = TheLinkCursor();
+  const LinkCursor& cursor = TheLinkCursor();
   if (cursor.selected) {
     changed = true;
     // The colours may have changed since the link was selected.
-    cursor.paintAttribute = TheColourScheme().selectedLinkAttribute;
+    SetSelectedLinkPaint(TheColourScheme().selectedLinkAttribute);
     if (cursor.link) PaintLinkCells(*cursor.link, cursor.row, cursor.paintAttribute);
   }
   if (changed) SnapshotWindow();

@@ -12,7 +12,7 @@ struct PageState {
   bool moreBelow = false;
 };
 
-PageState& ThePageState();
+const PageState& ThePageState();
 
 // Takes the page's lines from the top line to the section's end and, with
 // the text window open, draws them with highlights, links, the selected

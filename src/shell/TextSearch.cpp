@@ -109,7 +109,7 @@ void SearchAgain() {
     line = line->next;
     CursorRowUp();
   }
-  TheLinkCursor() = original;
+  SetLinkCursor(original);
   MessageBox(kNothingFound);
 }
 

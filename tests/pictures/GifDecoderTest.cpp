@@ -26,7 +26,7 @@ class GifDecoderTest : public PictureTest {
   // Reads the header and decodes without the fatal message; "header" when refused.
   std::string Show(const Bytes& file, bool keepRows) {
     AddFile("BILD.GIF", file);
-    std::strcpy(ThePictureState().pictureFileName, "BILD.GIF");
+    SetPictureFileName("BILD.GIF");
     ReadPictureHeader("BILD.GIF");
     if (ThePictureFlags().headerFault || ThePictureFlags().unsupportedPicture) return "header";
     FreeRowStore();

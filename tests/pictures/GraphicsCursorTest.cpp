@@ -31,8 +31,7 @@ class GraphicsCursorTest : public PictureTest {
            std::memcmp(originalLinear, TheVgaState().linear, sizeof originalLinear) == 0;
   }
   void DrawAt(int x, int y) {
-    TheCrosshairState().crosshairEvent.x = static_cast<uint16_t>(x);
-    TheCrosshairState().crosshairEvent.y = static_cast<uint16_t>(y);
+    SetCrosshairPosition(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
     DrawGraphicsCursor();
   }
   uint8_t original[4][kPlaneBytes];
@@ -82,12 +81,11 @@ TEST_F(GraphicsCursorTest, SaveAreasAtTheEdges) {
 
 TEST_F(GraphicsCursorTest, MovingLeavesNoTrace) {
   EnterMode(18);
-  TheMouseState().pixelCoordinates = true;
-  TheCrosshairState().crosshairShown = true;
+  SetPixelCoordinates(true);
+  SetCrosshairShown(true);
   DrawAt(300, 200);
   for (int step = 0; step < 40; ++step) {
-    TheCrosshairState().crosshairEvent.x = static_cast<uint16_t>(300 + step * 7);
-    TheCrosshairState().crosshairEvent.y = static_cast<uint16_t>(200 + step * 5);
+    SetCrosshairPosition(static_cast<uint16_t>(300 + step * 7), static_cast<uint16_t>(200 + step * 5));
     MoveGraphicsCursor();
   }
   EXPECT_EQ(TheCrosshairState().lastCrosshairX, 300 + 39 * 7);
@@ -98,7 +96,7 @@ TEST_F(GraphicsCursorTest, MovingLeavesNoTrace) {
 
 TEST_F(GraphicsCursorTest, NoMouseDrawsNothing) {
   EnterMode(18);
-  TheMouseState().mousePresent = false;
+  SetMousePresent(false);
   ShowGraphicsCursor();
   EXPECT_FALSE(TheCrosshairState().crosshairSaved);
   EXPECT_TRUE(Untouched());

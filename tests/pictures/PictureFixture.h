@@ -26,7 +26,7 @@ class PictureTest : public ::testing::Test {
   void UseAdapter(AdapterType type) {
     SetGraphicsAdapter(type);
     DetectAdapter();
-    TheMouseState().mousePresent = true;
+    SetMousePresent(true);
   }
   void AddFile(const std::string& name, const Bytes& bytes) { machine.files.AddFile("/" + name, bytes); }
 

@@ -170,7 +170,7 @@ TEST_F(PictureViewerTest, OneAreaAloneRedrawsNothing) {
 TEST_F(PictureViewerTest, FramesOfUnselectedAndSelectedAreas) {
   AddPicture("RAHMEN");
   AddFile("RAHMEN.QDA", HotAreaFile({PixelArea(100, 100, 200, 160), PixelArea(300, 100, 400, 160)}, 14, 12, 10));
-  TheMouseState().mousePresent = false;  // no crosshair in the pixels
+  SetMousePresent(false);  // no crosshair in the pixels
   Open("RAHMEN.GIF");
   const struct {
     int x, y;
@@ -188,7 +188,7 @@ TEST_F(PictureViewerTest, FramesOfUnselectedAndSelectedAreas) {
 TEST_F(PictureViewerTest, CaptionsOnTheBorderFrameOnlyTheInnerSides) {
   AddPicture("ECKE");
   AddFile("ECKE.QDA", HotAreaFile({CellArea(1, 1, "Haus"), CellArea(20, 10, "Mitte")}, 14, 12, 10));
-  TheMouseState().mousePresent = false;
+  SetMousePresent(false);
   Open("ECKE.GIF");
   // "Haus" at 0..35 x 0..19, selected: no top or left side.
   EXPECT_EQ(PixelValue(20, 0), 3);   // no band on the top edge
@@ -222,7 +222,7 @@ TEST_F(PictureViewerTest, WhichSidesACaptionOnTheBorderGets) {
   for (const auto& c : cases) areas.push_back(CellArea(c.column, c.row, c.caption));
   AddPicture("SEITEN");
   AddFile("SEITEN.QDA", HotAreaFile(areas, 14, 12, 10));
-  TheMouseState().mousePresent = false;
+  SetMousePresent(false);
   Open("SEITEN.GIF");
   const auto ring = Ring();
   ASSERT_EQ(ring.size(), std::size(cases));

@@ -39,8 +39,7 @@ TEST_F(PresentationTest, ThePictureGoesWithoutTheCrosshair) {
     SCOPED_TRACE(mode);
     if (mode == 19) ShowNoise(320, 200, 8);
     else ShowNoise(640, 480, 4);
-    TheCrosshairState().crosshairEvent.x = 50;
-    TheCrosshairState().crosshairEvent.y = 60;
+    SetCrosshairPosition(50, 60);
     MoveGraphicsCursor();
     Later();
     ASSERT_TRUE(PresentGraphics(machine.console));
@@ -79,8 +78,7 @@ TEST_F(PresentationTest, OnlyChangesAreFramedAndMovesKeepThePicture) {
   PresentGraphics(machine.console);
   EXPECT_EQ(graphics().presents, presents);  // nothing changed
   auto moveTo = [](uint16_t x, uint16_t y) {
-    TheCrosshairState().crosshairEvent.x = x;
-    TheCrosshairState().crosshairEvent.y = y;
+    SetCrosshairPosition(x, y);
     MoveGraphicsCursor();
   };
   moveTo(300, 100);

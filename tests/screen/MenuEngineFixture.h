@@ -39,8 +39,8 @@ class MenuBarTest : public ::testing::Test {
 
   void SetUp() override {
     InitInput(nullptr);
-    TheMenuEngineState().hintLineEnabled = true;
-    TheMenuEngineState().statusText = "F1 : Hilfe   F10 : Ende";
+    EnableHintLine(true);
+    SetStatusText("F1 : Hilfe   F10 : Ende");
     DefineMenus(MainMenus());
     OpenMenuBar();
   }

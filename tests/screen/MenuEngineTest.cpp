@@ -309,7 +309,7 @@ TEST_F(MenuEngineTest, HitTests) {
 
   int entry = -1;
   EXPECT_EQ(EntryAt(5, 2, entry), kEntryOutside) << "no pull-down open";
-  TheMenuEngineState().currentMenu = 1;
+  SetCurrentMenu(1);
   OpenPulldown(1);
   struct Cell {
     int x, y;

@@ -22,7 +22,7 @@ class ScreenLayoutTest : public ::testing::Test {
   ProgramHarness machine;
   void SetUp() override {
     SetDefaultColours();
-    TheMenuEngineState().statusText = "F1 : Hilfe";
+    SetStatusText("F1 : Hilfe");
   }
   static std::string Cells(int row, int from, int length) {
     std::string out;

@@ -40,7 +40,7 @@ struct Scene {
     SetGraphicsAdapter(AdapterType::kVga);
     DetectAdapter();
     OpenCoverWindow();
-    TheMouseState().mousePresent = true;
+    SetMousePresent(true);
     InstallProcessRunner(&runner);
     // One reference per line: a text, a picture, a program, a text that
     // also lies in the current directory, a text that lies nowhere.

@@ -198,14 +198,14 @@ TEST_F(PageViewerTest, ScrollIndicatorFollowsTheSection) {
 TEST_F(PageViewerTest, LevelIndicator) {
   ShowLevelIndicator();
   EXPECT_EQ(ScreenRow(1).substr(36), Cp437("Haupttext").view());
-  TheNavigationState().levelDepth = 2;
+  SetLevelDepth(2);
   ShowLevelIndicator();
   EXPECT_EQ(ScreenRow(1).substr(34), "    2. Ebene");
   EXPECT_EQ(CharAt(38, 1), '2');
-  TheNavigationState().levelDepth = 12345;
+  SetLevelDepth(12345);
   ShowLevelIndicator();
   EXPECT_EQ(ScreenRow(1).substr(34), "12345. Ebene");
-  TheNavigationState().levelDepth = 0;
+  SetLevelDepth(0);
 }
 
 TEST_F(PageViewerTest, ScrollingKeepsTheSelectionInStep) {

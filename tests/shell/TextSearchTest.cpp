@@ -57,9 +57,11 @@ class TextSearchTest : public test::ReadingTest {
     return n;
   }
   static void Select(Link* link, int row) {
-    TheLinkCursor().link = link;
-    TheLinkCursor().row = row;
-    TheLinkCursor().selected = true;
+    LinkCursor selection = TheLinkCursor();
+    selection.link = link;
+    selection.row = row;
+    selection.selected = true;
+    SetLinkCursor(selection);
   }
   // SearchAgain expecting "Sorry, nichts gefunden !", closed by a key.
   void SearchExpectingNothing() {
