@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "pictures/CoverWindow.h"
@@ -21,20 +22,35 @@ namespace qor {
 namespace {
 RowStore store;
 
+// The nodes of the store and their buffers in one allocation, sized for
+// the picture: a kept picture of h rows and p planes needs h x p + 1 nodes.
+struct NodePool {
+  std::unique_ptr<uint8_t[]> memory;
+  size_t capacity = 0;
+  size_t used = 0;
+};
+NodePool pool;
+
 // What one node costs on the PC's heap: its buffer in paragraphs plus one for the node.
 size_t NodeCost(uint16_t rowSize) { return (static_cast<size_t>(rowSize + 15u) / 16u + 1u) * 16u; }
 
-RowNode* NewRowNode() {
-  RowNode* node = new RowNode;
-  node->data = new uint8_t[store.rowSize ? store.rowSize : 1]();
-  HeapReserve(NodeCost(store.rowSize));
-  return node;
+size_t RowSizeOf(uint16_t rowSize) { return rowSize ? rowSize : 1; }
+
+void AllocateNodes(size_t count) {
+  pool.memory.reset(new uint8_t[count * (sizeof(RowNode) + RowSizeOf(store.rowSize))]);
+  pool.capacity = count;
+  pool.used = 0;
 }
 
-void FreeNode(RowNode* node) {
-  delete[] node->data;
-  delete node;
-  HeapRelease(NodeCost(store.rowSize));
+// A node from the pool; its buffer is not cleared, every user fills it.
+RowNode* NewRowNode() {
+  RowNode* nodes = reinterpret_cast<RowNode*>(pool.memory.get());
+  uint8_t* buffers = pool.memory.get() + pool.capacity * sizeof(RowNode);
+  RowNode* node = new (nodes + pool.used) RowNode;
+  node->data = buffers + pool.used * RowSizeOf(store.rowSize);
+  ++pool.used;
+  HeapReserve(NodeCost(store.rowSize));
+  return node;
 }
 
 void SelectPlanes(uint8_t mask) {
@@ -42,36 +58,46 @@ void SelectPlanes(uint8_t mask) {
   PortOut(0x3C5, mask);
 }
 
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// Bit k of eight pixels (one byte each, the first lowest) as one plane byte,
+// the first pixel in bit 7: the eight bits are gathered by one multiplication.
+inline uint8_t PlaneByte(uint64_t eight, int k) {
+  return static_cast<uint8_t>((((eight >> k) & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
+}
+
 // Bit 0 of each pixel, the first of every eight in bit 7: the one plane of
-// a 2-colour picture.
+// a 2-colour picture. A last partial byte keeps its remaining low bits 0.
 void PackPlane(const uint8_t* pixels, uint16_t width, uint8_t* out) {
-  const size_t bytes = (width + 7u) / 8u;
-  std::memset(out, 0, bytes);
-  for (uint16_t x = 0; x < width; ++x)
-    if (pixels[x] & 1) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+  const size_t whole = width / 8u;
+  for (size_t i = 0; i < whole; ++i) out[i] = PlaneByte(Load64(pixels + i * 8), 0);
+  if (width % 8u) {
+    out[whole] = 0;
+    for (uint16_t x = static_cast<uint16_t>(whole * 8); x < width; ++x)
+      if (pixels[x] & 1) out[whole] |= static_cast<uint8_t>(0x80 >> (x & 7));
+  }
 }
 
 // All four planes of a row in one pass over its pixels (the hot path of
 // 16-colour pictures): eight pixels give one byte of each plane.
 void PackFourPlanes(const uint8_t* pixels, uint16_t width, uint8_t* planes[4]) {
   const size_t whole = width / 8u;
+  uint8_t* const p0 = planes[0];
+  uint8_t* const p1 = planes[1];
+  uint8_t* const p2 = planes[2];
+  uint8_t* const p3 = planes[3];
   for (size_t i = 0; i < whole; ++i) {
-    const uint8_t* p = pixels + i * 8;
-    unsigned b0 = 0, b1 = 0, b2 = 0, b3 = 0;
-    for (int k = 0; k < 8; ++k) {
-      const unsigned v = p[k];
-      b0 = b0 << 1 | (v & 1);
-      b1 = b1 << 1 | ((v >> 1) & 1);
-      b2 = b2 << 1 | ((v >> 2) & 1);
-      b3 = b3 << 1 | ((v >> 3) & 1);
-    }
-    planes[0][i] = static_cast<uint8_t>(b0);
-    planes[1][i] = static_cast<uint8_t>(b1);
-    planes[2][i] = static_cast<uint8_t>(b2);
-    planes[3][i] = static_cast<uint8_t>(b3);
+    const uint64_t eight = Load64(pixels + i * 8);
+    p0[i] = PlaneByte(eight, 0);
+    p1[i] = PlaneByte(eight, 1);
+    p2[i] = PlaneByte(eight, 2);
+    p3[i] = PlaneByte(eight, 3);
   }
   if (width % 8u) {
-    // The last partial byte keeps its remaining low bits 0.
     for (int p = 0; p < 4; ++p) planes[p][whole] = 0;
     for (uint16_t x = static_cast<uint16_t>(whole * 8); x < width; ++x)
       for (int p = 0; p < 4; ++p)
@@ -79,24 +105,27 @@ void PackFourPlanes(const uint8_t* pixels, uint16_t width, uint8_t* planes[4]) {
   }
 }
 
+enum class RowLayout : uint8_t { kLinear, kFourPlanes, kOnePlane };
+
+// What every row needs, looked up once per picture.
 struct EmitContext {
   bool keepRows = false;
+  RowLayout layout = RowLayout::kOnePlane;
+  uint16_t width = 0;
+  size_t bytes = 0;         // bytesPerRow
+  size_t bytesPerLine = 0;  // of the mode
   RowNode* currentRow = nullptr;
   std::unique_ptr<uint8_t[]> scratch;  // three more planes when rows are not kept
 };
 
-size_t RowOffset(uint32_t row) { return static_cast<size_t>(row) * Geometry().bytesPerLine; }
-
 void EmitRow(void* opaque, uint32_t row, const uint8_t* pixels) {
   EmitContext& e = *static_cast<EmitContext*>(opaque);
-  const PictureHeader& h = ThePictureHeader();
-  const PictureFlags& f = PictureInfo();
-  if (row >= h.height) return;  // surplus pixel data
-  const size_t bytes = h.bytesPerRow;
-  if (f.linear256) {
+  const size_t offset = static_cast<size_t>(row) * e.bytesPerLine;
+  const size_t bytes = e.bytes;
+  if (e.layout == RowLayout::kLinear) {
     if (e.keepRows) std::memcpy(e.currentRow->data, pixels, bytes);
-    VideoWrite(RowOffset(row), pixels, bytes);
-  } else if (h.planeCount == 4) {
+    VideoWrite(offset, pixels, bytes);
+  } else if (e.layout == RowLayout::kFourPlanes) {
     // Kept rows get a node per plane; otherwise the head node and the scratch
     // planes are reused for every row.
     uint8_t* planes[4];
@@ -111,16 +140,16 @@ void EmitRow(void* opaque, uint32_t row, const uint8_t* pixels) {
         planes[p] = e.scratch.get() + static_cast<size_t>(p - 1) * store.rowSize;
       }
     }
-    PackFourPlanes(pixels, h.width, planes);
+    PackFourPlanes(pixels, e.width, planes);
     for (int p = 0; p < 4; ++p) {
       SelectPlanes(static_cast<uint8_t>(1 << p));
-      VideoWrite(RowOffset(row), planes[p], bytes);
+      VideoWrite(offset, planes[p], bytes);
     }
   } else {
-    PackPlane(pixels, h.width, e.currentRow->data);
+    PackPlane(pixels, e.width, e.currentRow->data);
     // The same bits go into every plane.
     SelectPlanes(0x0F);
-    VideoWrite(RowOffset(row), e.currentRow->data, bytes);
+    VideoWrite(offset, e.currentRow->data, bytes);
   }
   if (e.keepRows) {
     e.currentRow->nextRow = NewRowNode();
@@ -160,12 +189,16 @@ void SetPictureMode(uint16_t mode) {
 
 const char* DecodePictureData(bool keepRows) {
   const PictureHeader& h = ThePictureHeader();
+  const PictureFlags& f = PictureInfo();
   // A store left from an earlier picture goes first, with its own row size.
   if (store.head) FreeRowStore();
   store.rowSize = h.bytesPerRow;
+  AllocateNodes(keepRows ? static_cast<size_t>(h.height) * h.planeCount + 1 : 1);
   store.head = NewRowNode();
+  std::memset(store.head->data, 0, RowSizeOf(store.rowSize));
 
-  auto tables = std::make_unique<LzwTables>();
+  // Every entry the decoder reads it has written first.
+  std::unique_ptr<LzwTables> tables(new LzwTables);
   InputFile file;
   const char* fault = nullptr;
   const std::string name(Picture().pictureFileName, strnlen(Picture().pictureFileName, 51));
@@ -181,12 +214,19 @@ const char* DecodePictureData(bool keepRows) {
   }
   EmitContext context;
   context.keepRows = keepRows;
+  context.layout = f.linear256 ? RowLayout::kLinear : h.planeCount == 4 ? RowLayout::kFourPlanes : RowLayout::kOnePlane;
+  context.width = h.width;
+  context.bytes = h.bytesPerRow;
+  context.bytesPerLine = Geometry().bytesPerLine;
   context.currentRow = store.head;
   context.scratch.reset(new uint8_t[static_cast<size_t>(store.rowSize) * 3 + 1]());
-  // An unopened file reads as empty, which gives the first fault of the stream.
-  fault = DecodeLzwStream(file, h.width, *tables, EmitRow, &context);
+  // An unopened file reads as empty, which gives the first fault of the
+  // stream. Rows past the picture's height are surplus data: not drawn.
+  fault = DecodeLzwRows(file, h.width, h.height, *tables, EmitRow, &context);
   file.Close();
-  if (!PictureInfo().linear256) SelectPlanes(0xFF);
+  // The node after the last row stays blank, as if never written.
+  if (keepRows) std::memset(context.currentRow->data, 0, RowSizeOf(store.rowSize));
+  if (!f.linear256) SelectPlanes(0xFF);
   return fault;
 }
 
@@ -211,7 +251,7 @@ void RedrawFromRowStore() {
   const size_t bytes = h.bytesPerRow < store.rowSize ? h.bytesPerRow : store.rowSize;
   RowNode* node = store.head;
   for (uint32_t r = 0; r < h.height && node; ++r, node = node->nextRow) {
-    const size_t offset = RowOffset(r);
+    const size_t offset = static_cast<size_t>(r) * Geometry().bytesPerLine;
     if (linear) {
       VideoWrite(offset, node->data, bytes);
     } else if (h.planeCount == 1) {
@@ -231,18 +271,12 @@ void RedrawFromRowStore() {
 }
 
 void FreeRowStore() {
-  RowNode* row = store.head;
-  while (row) {
-    RowNode* plane = row->nextPlane;
-    while (plane) {
-      RowNode* after = plane->nextPlane;
-      FreeNode(plane);
-      plane = after;
-    }
-    RowNode* nextRow = row->nextRow;
-    FreeNode(row);
-    row = nextRow;
-  }
+  // Every node is counted back on the heap; the memory goes in one piece.
+  size_t nodes = 0;
+  for (RowNode* row = store.head; row; row = row->nextRow)
+    for (RowNode* plane = row; plane; plane = plane->nextPlane) ++nodes;
+  for (size_t n = 0; n < nodes; ++n) HeapRelease(NodeCost(store.rowSize));
+  pool = NodePool{};
   store.head = nullptr;
 }
 
