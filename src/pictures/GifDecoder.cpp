@@ -11,6 +11,7 @@
 #include "pictures/Lzw.h"
 #include "pictures/PictureHeader.h"
 #include "pictures/PictureViewer.h"
+#include "pictures/PlanePacking.h"
 #include "platform/FileService.h"
 #include "platform/HeapBudget.h"
 #include "platform/VgaMemory.h"
@@ -56,53 +57,6 @@ RowNode* NewRowNode() {
 void SelectPlanes(uint8_t mask) {
   PortOut(0x3C4, 2);
   PortOut(0x3C5, mask);
-}
-
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-// Bit k of eight pixels (one byte each, the first lowest) as one plane byte,
-// the first pixel in bit 7: the eight bits are gathered by one multiplication.
-inline uint8_t PlaneByte(uint64_t eight, int k) {
-  return static_cast<uint8_t>((((eight >> k) & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
-}
-
-// Bit 0 of each pixel, the first of every eight in bit 7: the one plane of
-// a 2-colour picture. A last partial byte keeps its remaining low bits 0.
-void PackPlane(const uint8_t* pixels, uint16_t width, uint8_t* out) {
-  const size_t whole = width / 8u;
-  for (size_t i = 0; i < whole; ++i) out[i] = PlaneByte(Load64(pixels + i * 8), 0);
-  if (width % 8u) {
-    out[whole] = 0;
-    for (uint16_t x = static_cast<uint16_t>(whole * 8); x < width; ++x)
-      if (pixels[x] & 1) out[whole] |= static_cast<uint8_t>(0x80 >> (x & 7));
-  }
-}
-
-// All four planes of a row in one pass over its pixels (the hot path of
-// 16-colour pictures): eight pixels give one byte of each plane.
-void PackFourPlanes(const uint8_t* pixels, uint16_t width, uint8_t* planes[4]) {
-  const size_t whole = width / 8u;
-  uint8_t* const p0 = planes[0];
-  uint8_t* const p1 = planes[1];
-  uint8_t* const p2 = planes[2];
-  uint8_t* const p3 = planes[3];
-  for (size_t i = 0; i < whole; ++i) {
-    const uint64_t eight = Load64(pixels + i * 8);
-    p0[i] = PlaneByte(eight, 0);
-    p1[i] = PlaneByte(eight, 1);
-    p2[i] = PlaneByte(eight, 2);
-    p3[i] = PlaneByte(eight, 3);
-  }
-  if (width % 8u) {
-    for (int p = 0; p < 4; ++p) planes[p][whole] = 0;
-    for (uint16_t x = static_cast<uint16_t>(whole * 8); x < width; ++x)
-      for (int p = 0; p < 4; ++p)
-        if ((pixels[x] >> p) & 1) planes[p][x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
-  }
 }
 
 enum class RowLayout : uint8_t { kLinear, kFourPlanes, kOnePlane };

@@ -14,11 +14,13 @@ namespace qor {
 using RowSink = void (*)(void* context, uint32_t row, const uint8_t* pixels);
 
 // The decoder's working storage, one block for one call (no allocation per
-// code). A table entry keeps its string as the last 1..8 bytes (`tail`) and
-// the entry that holds the bytes before them (`prefix`, a string whose length
-// is a multiple of 8), so that a string is written in 8-byte steps from its
-// end, and a new entry is one 8-byte copy.
+// code). Two ways to keep the table, each with 8-byte copies and no stack:
+// for a whole picture, `span` holds where an entry's string first came out
+// (offset and length, as offset | length << 32); for a stream of any length,
+// an entry keeps its string's last 1..8 bytes (`tail`) and the entry that
+// holds the bytes before them (`prefix`, whose length is a multiple of 8).
 struct LzwTables {
+  uint64_t span[4096];
   uint64_t tail[4096];
   uint16_t prefix[4096];
   uint16_t length[4096];
@@ -36,7 +38,8 @@ const char* DecodeLzwStream(InputFile& file, uint16_t width, LzwTables& tables, 
 
 // The same, but only rows 0 .. rows - 1 come out; the rest of the stream is
 // still read to the end code and checked for every fault, without building
-// strings. The pointer a sink gets is valid during the call only.
+// strings. Up to 4 Mi pixels (width x rows) the rows are decoded into one
+// buffer of that size. The pointer a sink gets is valid during the call only.
 const char* DecodeLzwRows(InputFile& file, uint16_t width, uint32_t rows, LzwTables& tables, RowSink sink,
                           void* context);
 
