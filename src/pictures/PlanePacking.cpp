@@ -81,4 +81,13 @@ void PackPlane(const uint8_t* pixels, uint16_t width, uint8_t* out) {
 
 void PackFourPlanes(const uint8_t* pixels, uint16_t width, uint8_t* const planes[4]) { Pack(pixels, width, planes, 4); }
 
+void PackPlanePortable(const uint8_t* pixels, uint16_t width, uint8_t* out) {
+  uint8_t* const planes[1] = {out};
+  PackRest(pixels, 0, width, planes, 1);
+}
+
+void PackFourPlanesPortable(const uint8_t* pixels, uint16_t width, uint8_t* const planes[4]) {
+  PackRest(pixels, 0, width, planes, 4);
+}
+
 }  // namespace qor

@@ -178,6 +178,19 @@ void MakePlanarColours(const uint8_t table[16][3], PlanarColours& colours) {
   }
 }
 
+namespace {
+// Pixels [from, width) of every row.
+void PlanarRowsRest(const uint8_t* const planes[4], size_t stride, int from, int width, int rows,
+                    const PlanarColours& colours, uint8_t* out) {
+  if (from == width) return;
+  for (int y = 0; y < rows; ++y) {
+    const size_t at = static_cast<size_t>(y) * stride;
+    const uint8_t* const row[4] = {planes[0] + at, planes[1] + at, planes[2] + at, planes[3] + at};
+    PlanarRest(row, from, width, colours, out + static_cast<size_t>(y) * width * 3);
+  }
+}
+}  // namespace
+
 void PlanarRowsToRgb(const uint8_t* const planes[4], size_t stride, int width, int rows,
                      const PlanarColours& colours, uint8_t* out) {
   int done = 0;
@@ -185,12 +198,12 @@ void PlanarRowsToRgb(const uint8_t* const planes[4], size_t stride, int width, i
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2) done = PlanarRowsAvx2(planes, stride, width, rows, colours, out);
 #endif
-  if (done == width) return;
-  for (int y = 0; y < rows; ++y) {
-    const size_t at = static_cast<size_t>(y) * stride;
-    const uint8_t* const row[4] = {planes[0] + at, planes[1] + at, planes[2] + at, planes[3] + at};
-    PlanarRest(row, done, width, colours, out + static_cast<size_t>(y) * width * 3);
-  }
+  PlanarRowsRest(planes, stride, done, width, rows, colours, out);
+}
+
+void PlanarRowsToRgbPortable(const uint8_t* const planes[4], size_t stride, int width, int rows,
+                             const PlanarColours& colours, uint8_t* out) {
+  PlanarRowsRest(planes, stride, 0, width, rows, colours, out);
 }
 
 void LinearRowToRgb(const uint8_t* values, int width, const uint64_t rgb[256], uint8_t* out) {

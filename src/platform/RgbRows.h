@@ -21,6 +21,9 @@ void MakePlanarColours(const uint8_t table[16][3], PlanarColours& colours);
 // first pixel of a byte in bit 7; its RGB at out + y * width * 3.
 void PlanarRowsToRgb(const uint8_t* const planes[4], size_t stride, int width, int rows,
                      const PlanarColours& colours, uint8_t* out);
+// The same without vector instructions (what runs where AVX2 is missing).
+void PlanarRowsToRgbPortable(const uint8_t* const planes[4], size_t stride, int width, int rows,
+                             const PlanarColours& colours, uint8_t* out);
 
 // `width` pixels of one byte each, through rgb (red in the low byte).
 void LinearRowToRgb(const uint8_t* values, int width, const uint64_t rgb[256], uint8_t* out);
