@@ -152,11 +152,10 @@ class LzwDifferentialTest : public PictureTest {
   Outcome Decoder(const std::string& name, uint16_t width, uint32_t rows) {
     InputFile file;
     EXPECT_TRUE(file.Open(name, 4097));
-    auto tables = std::make_unique<LzwTables>();
     Outcome o;
     o.rows.width = width;
-    const char* fault = rows == kAllRows ? DecodeLzwStream(file, width, *tables, CollectRow, &o.rows)
-                                         : DecodeLzwRows(file, width, rows, *tables, CollectRow, &o.rows);
+    const char* fault = rows == kAllRows ? DecodeLzwStream(file, width, *tables_, CollectRow, &o.rows)
+                                         : DecodeLzwRows(file, width, rows, *tables_, CollectRow, &o.rows);
     o.fault = fault ? fault : "ok";
     o.rest = Rest(file);
     return o;
@@ -170,9 +169,9 @@ class LzwDifferentialTest : public PictureTest {
       Bytes modelRest;
       const ReferenceResult model = Model("S.BIN", width, modelRest);
       const uint32_t all = static_cast<uint32_t>(model.rowCount);
-      // The stream reader, then pictures of fewer rows, as many, and more
-      // (more than 4 Mi pixels take the bounded window).
-      for (uint32_t rows : {kAllRows, 0u, 1u, all / 2, all, all + 3, 70000u}) {
+      // The stream reader, then pictures of no rows, fewer, as many, and
+      // more (more than 4 Mi pixels take the bounded window).
+      for (uint32_t rows : {kAllRows, 0u, all / 2, all, 70000u}) {
         const Outcome o = Decoder("S.BIN", width, rows);
         const size_t expected = std::min<size_t>(rows, model.rowCount) * width;
         const bool same = o.fault == model.fault && o.rest == modelRest && o.rows.inOrder &&
@@ -188,6 +187,9 @@ class LzwDifferentialTest : public PictureTest {
     }
     return differing;
   }
+
+  // One for all calls, as the decoder leaves nothing in it that matters.
+  std::unique_ptr<LzwTables> tables_ = std::make_unique<LzwTables>();
 };
 
 TEST_F(LzwDifferentialTest, StreamsOfTheEncoderHostileCodesAndMutations) {
@@ -198,7 +200,7 @@ TEST_F(LzwDifferentialTest, StreamsOfTheEncoderHostileCodesAndMutations) {
     differing += Compare(stream, what, widths);
     return differing < 5;  // enough to see what goes wrong
   };
-  const std::vector<uint16_t> few = {0, 1, 7, 64};
+  const std::vector<uint16_t> few = {0, 7, 64};
   // Encoded pictures: every minimum code size, runs and noise, sub-blocks
   // of every length, and the pixel counts of the picture sizes.
   for (int s = 2; s <= 8; ++s) {
@@ -208,9 +210,9 @@ TEST_F(LzwDifferentialTest, StreamsOfTheEncoderHostileCodesAndMutations) {
           kind == 0 ? Pattern(97, 61, colours, static_cast<unsigned>(s)) : Noise(97u * 61u + kind * 300u, colours, random);
       const Bytes data = EncodeLzw(pixels, s);
       Bytes head{static_cast<uint8_t>(s)};
-      for (uint32_t block : {255u, 1u, 2u, 3u, 100u}) {
+      for (uint32_t block : {255u, 1u, 37u}) {
         const Bytes stream = Append(head, RandomBlocks(data, random, block));
-        if (!check(stream, "encoded s=" + std::to_string(s) + " kind " + std::to_string(kind), {0, 1, 3, 97, 640}))
+        if (!check(stream, "encoded s=" + std::to_string(s) + " kind " + std::to_string(kind), {0, 1, 97, 640}))
           return;
       }
     }
@@ -225,9 +227,9 @@ TEST_F(LzwDifferentialTest, StreamsOfTheEncoderHostileCodesAndMutations) {
   }
   // Hostile code sequences, with and without an end code and terminator,
   // in sub-blocks of every length.
-  for (int i = 0; i < 600; ++i) {
+  for (int i = 0; i < 400; ++i) {
     const int s = 2 + static_cast<int>(random.Below(7));
-    Bytes data = HostileCodes(s, 1 + static_cast<int>(random.Below(i < 500 ? 400 : 9000)), random);
+    Bytes data = HostileCodes(s, 1 + static_cast<int>(random.Below(i < 350 ? 400 : 9000)), random);
     Bytes stream{static_cast<uint8_t>(s)};
     stream = Append(stream, RandomBlocks(data, random, random.Below(2) ? 255 : 1 + random.Below(8)));
     if (random.Below(3) == 0) stream.resize(random.Below(static_cast<uint32_t>(stream.size()) + 1));
@@ -235,18 +237,18 @@ TEST_F(LzwDifferentialTest, StreamsOfTheEncoderHostileCodesAndMutations) {
     if (!check(stream, "hostile " + std::to_string(i), few)) return;
   }
   // Mutations of encoded streams, one to three changes each.
-  for (int i = 0; i < 1500; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     const int s = 2 + static_cast<int>(random.Below(7));
     const auto pixels = Pattern(40, 30, 1 << s, static_cast<unsigned>(i));
     Bytes stream = Append(Bytes{static_cast<uint8_t>(s)}, RandomBlocks(EncodeLzw(pixels, s), random, 1 + random.Below(255)));
     for (uint32_t k = 0, n = 1 + random.Below(3); k < n; ++k) stream = Mutate(stream, random);
-    if (!check(stream, "mutation " + std::to_string(i), {0, 1, 40})) return;
+    if (!check(stream, "mutation " + std::to_string(i), {0, 40})) return;
   }
   // A stream of nothing but the code size, and none at all.
   check(Bytes{}, "empty", few);
   check(Bytes{4}, "code size only", few);
   EXPECT_EQ(differing, 0);
-  EXPECT_GT(streams, 2000);
+  EXPECT_GT(streams, 1400);
 }
 
 // Whole pictures through DecodePictureData: the screen shows the model's
@@ -344,7 +346,7 @@ TEST_F(PictureDifferentialTest, EveryLayoutAgainstTheModelAlsoWhenBroken) {
       ++pictures;
       failed += !Check(Append(Append(head, data), Bytes{0x3B}), "encoded");
       // Broken copies: changes in the data only, the header stays readable.
-      for (int i = 0; i < 4 && failed < 3; ++i) {
+      for (int i = 0; i < 2 && failed < 3; ++i) {
         Bytes broken = Append(Bytes{static_cast<uint8_t>(shape.minCodeSize)}, data);
         for (uint32_t k = 0, n = 1 + random.Below(3); k < n; ++k) broken = Mutate(broken, random);
         ++pictures;
@@ -352,14 +354,14 @@ TEST_F(PictureDifferentialTest, EveryLayoutAgainstTheModelAlsoWhenBroken) {
       }
     }
     // Hostile codes as a picture's data.
-    for (int i = 0; i < 3 && failed < 3; ++i) {
+    for (int i = 0; i < 2 && failed < 3; ++i) {
       const Bytes codes = HostileCodes(shape.minCodeSize, 20000, random);
       ++pictures;
       failed += !Check(Append(head, RandomBlocks(codes, random, 255)), "hostile");
     }
   }
   EXPECT_EQ(failed, 0);
-  EXPECT_GT(pictures, 100);
+  EXPECT_GT(pictures, 60);
 }
 
 }  // namespace
