@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "pictures/CoverWindow.h"
+#include "pictures/GifBuilder.h"  // tests/pictures: the files are made here
 #include "pictures/GifDecoder.h"
 #include "pictures/GraphicsModes.h"
 #include "pictures/PictureHeader.h"
 #include "pictures/PictureViewer.h"
-#include "pictures/GifBuilder.h"  // tests/pictures: the files are made here
 #include "platform/FileSystem.h"
 #include "platform/GraphicsLibrary.h"
 #include "platform/Machine.h"
@@ -83,9 +83,9 @@ int main(int argc, char** argv) {
   ResetPictureViewer();
   OpenCoverWindow();  // as at start-up: the text screen is kept under the picture
   const BenchPicture pictures[] = {
-      {"640x200/16", 640, 200, 4, false},   {"640x350/16", 640, 350, 4, false},
-      {"640x480/16", 640, 480, 4, false},   {"320x200/256", 320, 200, 8, false},
-      {"640x480/2", 640, 480, 1, false},    {"noise 640x480/16", 640, 480, 4, true},
+      {"640x200/16", 640, 200, 4, false},       {"640x350/16", 640, 350, 4, false},
+      {"640x480/16", 640, 480, 4, false},       {"320x200/256", 320, 200, 8, false},
+      {"640x480/2", 640, 480, 1, false},        {"noise 640x480/16", 640, 480, 4, true},
       {"noise 320x200/256", 320, 200, 8, true},
   };
   std::printf("median of %d interleaved runs of %d calls each, ms per call; cold: the first call\n", runs, calls);

@@ -65,15 +65,18 @@ enum class RowLayout : uint8_t { kLinear, kFourPlanes, kOnePlane };
 struct EmitContext {
   bool keepRows = false;
   RowLayout layout = RowLayout::kOnePlane;
-  uint16_t width = 0;
+  uint16_t width = 0, height = 0;
   size_t bytes = 0;         // bytesPerRow
   size_t bytesPerLine = 0;  // of the mode
   RowNode* currentRow = nullptr;
   std::unique_ptr<uint8_t[]> scratch;  // three more planes when rows are not kept
 };
 
+size_t RowOffset(uint32_t row) { return static_cast<size_t>(row) * Geometry().bytesPerLine; }
+
 void EmitRow(void* opaque, uint32_t row, const uint8_t* pixels) {
   EmitContext& e = *static_cast<EmitContext*>(opaque);
+  if (row >= e.height) return;  // surplus pixel data (the decoder stops before)
   const size_t offset = static_cast<size_t>(row) * e.bytesPerLine;
   const size_t bytes = e.bytes;
   if (e.layout == RowLayout::kLinear) {
@@ -170,6 +173,7 @@ const char* DecodePictureData(bool keepRows) {
   context.keepRows = keepRows;
   context.layout = f.linear256 ? RowLayout::kLinear : h.planeCount == 4 ? RowLayout::kFourPlanes : RowLayout::kOnePlane;
   context.width = h.width;
+  context.height = h.height;
   context.bytes = h.bytesPerRow;
   context.bytesPerLine = Geometry().bytesPerLine;
   context.currentRow = store.head;
@@ -205,7 +209,7 @@ void RedrawFromRowStore() {
   const size_t bytes = h.bytesPerRow < store.rowSize ? h.bytesPerRow : store.rowSize;
   RowNode* node = store.head;
   for (uint32_t r = 0; r < h.height && node; ++r, node = node->nextRow) {
-    const size_t offset = static_cast<size_t>(r) * Geometry().bytesPerLine;
+    const size_t offset = RowOffset(r);
     if (linear) {
       VideoWrite(offset, node->data, bytes);
     } else if (h.planeCount == 1) {

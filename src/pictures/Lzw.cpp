@@ -88,24 +88,24 @@ struct CodeReader {
 // The next code of codeSize bits into `code`, or the fault out of the
 // function. The reader's buffer state lives in the locals buf, have and index
 // while a loop runs; `reader` has it only across MakeReady.
-#define QOR_LZW_TAKE(code)                                                  \
-  if (have < codeSize) [[unlikely]] {                                       \
-    if (reader.bytes - index >= 8) {                                        \
-      buf |= Load64(block + index) << have;                                 \
-      index += (63 - have) >> 3;                                            \
-      have |= 56;                                                           \
-    } else {                                                                \
-      reader.buf = buf;                                                     \
-      reader.have = have;                                                   \
-      reader.index = index;                                                 \
-      if (const char* fault = MakeReady(reader, codeSize)) return fault;    \
-      buf = reader.buf;                                                     \
-      have = reader.have;                                                   \
-      index = reader.index;                                                 \
-    }                                                                       \
-  }                                                                         \
-  const unsigned code = static_cast<unsigned>(buf) & mask;                  \
-  buf >>= codeSize;                                                         \
+#define QOR_LZW_TAKE(code)                                               \
+  if (have < codeSize) [[unlikely]] {                                    \
+    if (reader.bytes - index >= 8) {                                     \
+      buf |= Load64(block + index) << have;                              \
+      index += (63 - have) >> 3;                                         \
+      have |= 56;                                                        \
+    } else {                                                             \
+      reader.buf = buf;                                                  \
+      reader.have = have;                                                \
+      reader.index = index;                                              \
+      if (const char* fault = MakeReady(reader, codeSize)) return fault; \
+      buf = reader.buf;                                                  \
+      have = reader.have;                                                \
+      index = reader.index;                                              \
+    }                                                                    \
+  }                                                                      \
+  const unsigned code = static_cast<unsigned>(buf) & mask;               \
+  buf >>= codeSize;                                                      \
   have -= codeSize
 
 // The code counters of one stream.
@@ -161,8 +161,8 @@ struct RowsOut {
   void* context = nullptr;
 };
 
-// Hands out the rows complete before `at`; false when the last one is out.
-// Returns where the next row ends.
+// Hands out the rows complete before `at` and sets where the next one ends;
+// false when the last one is out.
 [[gnu::noinline]] bool HandOutRows(RowsOut& r, size_t at, size_t& rowEnd) {
   do {
     r.sink(r.context, r.row, r.base + r.rowStart);
@@ -175,14 +175,15 @@ struct RowsOut {
 
 // Whole pictures: the output is one buffer of all rows (and room for the
 // longest string after them), and a table entry is where its string first
-// came out, as (offset, length): a code is one copy in 8-byte steps from
+// came out, as (offset, length): a code is one copy in 16-byte steps from
 // earlier output. The single bytes stand before the picture. Rows go to the
 // sink as they complete; after the last one the codes are only followed.
 template <unsigned s>
 [[gnu::noinline]] const char* DecodeSpans(CodeReader& reader, uint16_t width, uint32_t rows, LzwTables& t, RowSink sink,
-                        void* context) {
+                                          void* context) {
   constexpr unsigned clear = 1u << s, end = clear + 1;
-  // Bytes every string copy moves at once: with two symbols strings are long.
+  // Bytes every string copy moves at once: with a minimum code size of 2
+  // (at most four symbols) strings are long.
   constexpr unsigned kFirstCopy = s == 2 ? 32 : 16;
   const size_t pictureBytes = static_cast<size_t>(width) * rows;
   std::unique_ptr<uint8_t[]> buffer(new uint8_t[clear + pictureBytes + kLongestString + 32]);
@@ -318,8 +319,8 @@ inline void AddEntry(LzwTables& t, unsigned n, unsigned old, uint8_t byte) {
 // being made and the longest string after it; finished rows are handed out
 // from there, and the unfinished one moves to the start when the window runs out.
 template <unsigned s>
-[[gnu::noinline]] const char* DecodeChunks(CodeReader& reader, uint16_t width, uint32_t rows, LzwTables& t, RowSink sink,
-                         void* context) {
+[[gnu::noinline]] const char* DecodeChunks(CodeReader& reader, uint16_t width, uint32_t rows, LzwTables& t,
+                                           RowSink sink, void* context) {
   constexpr unsigned clear = 1u << s, end = clear + 1;
   if (width == 0 || rows == 0) return FollowCodes<s>(reader, TableSize{clear + 2, s + 1, (2u << s) - 1}, false);
   for (unsigned c = 0; c < clear; ++c) {
@@ -412,8 +413,7 @@ afterClear:
 
 // The minimum code size s as a constant of the decoding loops.
 template <template <unsigned> class Decoder>
-const char* WithSymbolSize(InputFile& file, uint16_t width, uint32_t rows, LzwTables& t, RowSink sink,
-                           void* context) {
+const char* WithSymbolSize(InputFile& file, uint16_t width, uint32_t rows, LzwTables& t, RowSink sink, void* context) {
   uint8_t s = 0;
   if (!file.ReadByte(s)) return "Bad initial code";
   CodeReader reader;
@@ -450,7 +450,8 @@ struct Chunks {
 const char* DecodeLzwRows(InputFile& file, uint16_t width, uint32_t rows, LzwTables& tables, RowSink sink,
                           void* context) {
   const size_t pixels = static_cast<size_t>(width) * rows;
-  if (pixels > 0 && pixels <= kWholePictureLimit) return WithSymbolSize<Spans>(file, width, rows, tables, sink, context);
+  if (pixels > 0 && pixels <= kWholePictureLimit)
+    return WithSymbolSize<Spans>(file, width, rows, tables, sink, context);
   return WithSymbolSize<Chunks>(file, width, rows, tables, sink, context);
 }
 

@@ -41,8 +41,10 @@ void PlanarRest(const uint8_t* const planes[4], int from, int width, const Plana
     Store64(o, c.pairs[w & 255]);
     Store64(o + 6, c.pairs[(w >> 16) & 255]);
     Store64(o + 12, c.pairs[(w >> 32) & 255]);
-    if (g + 1 < groups || width % 8) Store64(o + 18, c.pairs[(w >> 48) & 255]);
-    else std::memcpy(o + 18, &c.pairs[(w >> 48) & 255], 6);
+    if (g + 1 < groups || width % 8)
+      Store64(o + 18, c.pairs[(w >> 48) & 255]);
+    else
+      std::memcpy(o + 18, &c.pairs[(w >> 48) & 255], 6);
   }
   if (width % 8) {
     const uint64_t v = EightValues(planes, static_cast<size_t>(groups));
@@ -145,9 +147,10 @@ struct Avx2Constants {
     }
     for (int s = 0; s < steps; ++s) {
       const int column = 4 * s;
-      const __m256i v = _mm256_or_si256(
-          _mm256_or_si256(_mm256_and_si256(PlaneMask(p0, column, k), w1), _mm256_and_si256(PlaneMask(p1, column, k), w2)),
-          _mm256_or_si256(_mm256_and_si256(PlaneMask(p2, column, k), w4), _mm256_and_si256(PlaneMask(p3, column, k), w8)));
+      const __m256i v = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(PlaneMask(p0, column, k), w1),
+                                                        _mm256_and_si256(PlaneMask(p1, column, k), w2)),
+                                        _mm256_or_si256(_mm256_and_si256(PlaneMask(p2, column, k), w4),
+                                                        _mm256_and_si256(PlaneMask(p3, column, k), w8)));
       const __m256i r = _mm256_shuffle_epi8(table[0], v);
       const __m256i g = _mm256_shuffle_epi8(table[1], v);
       const __m256i b = _mm256_shuffle_epi8(table[2], v);
@@ -191,8 +194,8 @@ void PlanarRowsRest(const uint8_t* const planes[4], size_t stride, int from, int
 }
 }  // namespace
 
-void PlanarRowsToRgb(const uint8_t* const planes[4], size_t stride, int width, int rows,
-                     const PlanarColours& colours, uint8_t* out) {
+void PlanarRowsToRgb(const uint8_t* const planes[4], size_t stride, int width, int rows, const PlanarColours& colours,
+                     uint8_t* out) {
   int done = 0;
 #ifdef QOR_RGB_ROWS_AVX2
   static const bool avx2 = __builtin_cpu_supports("avx2");

@@ -19,8 +19,8 @@ void MakePlanarColours(const uint8_t table[16][3], PlanarColours& colours);
 
 // `rows` rows of `width` pixels: row y's bits at planes[p][y * stride ..], the
 // first pixel of a byte in bit 7; its RGB at out + y * width * 3.
-void PlanarRowsToRgb(const uint8_t* const planes[4], size_t stride, int width, int rows,
-                     const PlanarColours& colours, uint8_t* out);
+void PlanarRowsToRgb(const uint8_t* const planes[4], size_t stride, int width, int rows, const PlanarColours& colours,
+                     uint8_t* out);
 // The same without vector instructions (what runs where AVX2 is missing).
 void PlanarRowsToRgbPortable(const uint8_t* const planes[4], size_t stride, int width, int rows,
                              const PlanarColours& colours, uint8_t* out);

@@ -156,7 +156,8 @@ void RenderRgb(uint8_t* out) {
     const uint8_t* const planes[4] = {vga.planes[0], vga.planes[1], vga.planes[2], vga.planes[3]};
     PlanarRowsToRgb(planes, vga.bytesPerLine, width, inside, colours, out);
     for (int y = inside; y < vga.height; ++y)
-      for (int x = 0; x < width; ++x) std::memcpy(out + static_cast<size_t>(y) * rowBytes + x * 3, table[PixelValue(x, y)], 3);
+      for (int x = 0; x < width; ++x)
+        std::memcpy(out + static_cast<size_t>(y) * rowBytes + x * 3, table[PixelValue(x, y)], 3);
   } else {
     // No graphics layout: every pixel reads as value 0.
     for (size_t i = 0; i < static_cast<size_t>(width) * vga.height; ++i) std::memcpy(out + i * 3, table[0], 3);

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "LzwReference.h"
+#include "PictureFixture.h"
 #include "pictures/GifDecoder.h"
 #include "pictures/GraphicsCursor.h"
 #include "pictures/Lzw.h"
 #include "pictures/PictureHeader.h"
 #include "platform/FileService.h"
 #include "platform/VgaMemory.h"
-#include "LzwReference.h"
-#include "PictureFixture.h"
 
 namespace qor::test {
 namespace {
@@ -66,13 +66,20 @@ Bytes HostileCodes(int s, int codes, Random& random) {
   for (int i = 0; i < codes; ++i) {
     const uint32_t pick = random.Below(100);
     unsigned code;
-    if (pick < 45) code = random.Below(clear);                       // a single byte
-    else if (pick < 75) code = clear + 2 + random.Below(next - clear - 1);  // an entry or the next
-    else if (pick < 80) code = next;
-    else if (pick < 84) code = clear;
-    else if (pick < 85) code = clear + 1;
-    else if (pick < 86) code = next + 1 + random.Below(3);
-    else code = random.Below(1u << size);
+    if (pick < 45)
+      code = random.Below(clear);  // a single byte
+    else if (pick < 75)
+      code = clear + 2 + random.Below(next - clear - 1);  // an entry or the next
+    else if (pick < 80)
+      code = next;
+    else if (pick < 84)
+      code = clear;
+    else if (pick < 85)
+      code = clear + 1;
+    else if (pick < 86)
+      code = next + 1 + random.Below(3);
+    else
+      code = random.Below(1u << size);
     w.Put(code, size);
     if (code == clear + 1) continue;  // the model reads on to see what follows
     if (code == clear) {
@@ -96,12 +103,12 @@ Bytes Mutate(Bytes b, Random& random) {
   if (b.size() < 2) return b;
   const size_t at = 1 + random.Below(static_cast<uint32_t>(b.size() - 1));
   switch (random.Below(6)) {
-    case 0: b[at] ^= static_cast<uint8_t>(1u << random.Below(8)); break;    // one bit
-    case 1: b[at] = static_cast<uint8_t>(random.Next()); break;              // one byte
-    case 2: b.resize(at); break;                                             // cut short
-    case 3: b.insert(b.begin() + static_cast<long>(at), 0); break;           // a terminator
-    case 4: b.erase(b.begin() + static_cast<long>(at)); break;               // a byte less
-    default:                                                                 // a piece again
+    case 0: b[at] ^= static_cast<uint8_t>(1u << random.Below(8)); break;  // one bit
+    case 1: b[at] = static_cast<uint8_t>(random.Next()); break;           // one byte
+    case 2: b.resize(at); break;                                          // cut short
+    case 3: b.insert(b.begin() + static_cast<long>(at), 0); break;        // a terminator
+    case 4: b.erase(b.begin() + static_cast<long>(at)); break;            // a byte less
+    default:                                                              // a piece again
       b.insert(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at / 2),
                b.begin() + static_cast<long>(at));
   }
@@ -178,9 +185,9 @@ class LzwDifferentialTest : public PictureTest {
                           o.rows.rows.size() == expected &&
                           std::equal(o.rows.rows.begin(), o.rows.rows.end(), model.rows.begin());
         if (!same) {
-          ADD_FAILURE() << what << ", width " << width << ", rows " << rows << ": fault \"" << o.fault << "\" against \""
-                        << model.fault << "\", " << o.rows.count << " rows against " << model.rowCount
-                        << ", rest " << o.rest.size() << " against " << modelRest.size();
+          ADD_FAILURE() << what << ", width " << width << ", rows " << rows << ": fault \"" << o.fault
+                        << "\" against \"" << model.fault << "\", " << o.rows.count << " rows against "
+                        << model.rowCount << ", rest " << o.rest.size() << " against " << modelRest.size();
           ++differing;
         }
       }
@@ -206,14 +213,13 @@ TEST_F(LzwDifferentialTest, StreamsOfTheEncoderHostileCodesAndMutations) {
   for (int s = 2; s <= 8; ++s) {
     for (int kind = 0; kind < 4; ++kind) {
       const int colours = kind == 3 ? 2 : 1 << s;
-      const std::vector<uint8_t> pixels =
-          kind == 0 ? Pattern(97, 61, colours, static_cast<unsigned>(s)) : Noise(97u * 61u + kind * 300u, colours, random);
+      const std::vector<uint8_t> pixels = kind == 0 ? Pattern(97, 61, colours, static_cast<unsigned>(s))
+                                                    : Noise(97u * 61u + kind * 300u, colours, random);
       const Bytes data = EncodeLzw(pixels, s);
       Bytes head{static_cast<uint8_t>(s)};
       for (uint32_t block : {255u, 1u, 37u}) {
         const Bytes stream = Append(head, RandomBlocks(data, random, block));
-        if (!check(stream, "encoded s=" + std::to_string(s) + " kind " + std::to_string(kind), {0, 1, 97, 640}))
-          return;
+        if (!check(stream, "encoded s=" + std::to_string(s) + " kind " + std::to_string(kind), {0, 1, 97, 640})) return;
       }
     }
   }
@@ -240,7 +246,8 @@ TEST_F(LzwDifferentialTest, StreamsOfTheEncoderHostileCodesAndMutations) {
   for (int i = 0; i < 1000; ++i) {
     const int s = 2 + static_cast<int>(random.Below(7));
     const auto pixels = Pattern(40, 30, 1 << s, static_cast<unsigned>(i));
-    Bytes stream = Append(Bytes{static_cast<uint8_t>(s)}, RandomBlocks(EncodeLzw(pixels, s), random, 1 + random.Below(255)));
+    Bytes stream =
+        Append(Bytes{static_cast<uint8_t>(s)}, RandomBlocks(EncodeLzw(pixels, s), random, 1 + random.Below(255)));
     for (uint32_t k = 0, n = 1 + random.Below(3); k < n; ++k) stream = Mutate(stream, random);
     if (!check(stream, "mutation " + std::to_string(i), {0, 40})) return;
   }
@@ -340,7 +347,7 @@ TEST_F(PictureDifferentialTest, EveryLayoutAgainstTheModelAlsoWhenBroken) {
     const std::vector<std::vector<uint8_t>> contents = {
         Pattern(l.width, l.height, 1 << l.bits, 9), Noise(pixels, 1 << l.bits, random),
         Noise(pixels * 2, 1 << shape.minCodeSize, random),  // surplus rows, values past the colours
-        Pattern(l.width, l.height / 3, 1 << l.bits, 4)};     // rows missing
+        Pattern(l.width, l.height / 3, 1 << l.bits, 4)};    // rows missing
     for (const auto& content : contents) {
       const Bytes data = RandomBlocks(EncodeLzw(content, shape.minCodeSize), random, 255);
       ++pictures;

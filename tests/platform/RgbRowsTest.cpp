@@ -45,7 +45,8 @@ TEST(RgbRowsTest, PlanarRowsShowEachPixelsValue) {
         std::vector<uint8_t> out(bytes + 16, 0xA5);
         convert(planes, stride, width, rows, colours, out.data());
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin()));
-        EXPECT_EQ(std::vector<uint8_t>(out.begin() + static_cast<long>(bytes), out.end()), std::vector<uint8_t>(16, 0xA5));
+        EXPECT_EQ(std::vector<uint8_t>(out.begin() + static_cast<long>(bytes), out.end()),
+                  std::vector<uint8_t>(16, 0xA5));
       }
     }
   }
