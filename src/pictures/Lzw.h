@@ -9,12 +9,14 @@
 
 namespace qor {
 
-// Called with each complete row of pixel indices (width bytes); rows are
-// numbered from 0 and never stop on their own: the sink decides what to keep.
+// Called with each complete row of pixel indices (width bytes, valid during
+// the call); rows are numbered from 0 and, for DecodeLzwStream, never stop on
+// their own: the sink decides what to keep.
 using RowSink = void (*)(void* context, uint32_t row, const uint8_t* pixels);
 
 // The decoder's working storage, one block for one call (no allocation per
-// code). Two ways to keep the table, each with 8-byte copies and no stack:
+// code; some 80 KiB, best on the heap). Two ways to keep the table, each
+// copying strings in 8- or 16-byte steps without a stack:
 // for a whole picture, `span` holds where an entry's string first came out
 // (offset and length, as offset | length << 32); for a stream of any length,
 // an entry keeps its string's last 1..8 bytes (`tail`) and the entry that
@@ -39,7 +41,7 @@ const char* DecodeLzwStream(InputFile& file, uint16_t width, LzwTables& tables, 
 // The same, but only rows 0 .. rows - 1 come out; the rest of the stream is
 // still read to the end code and checked for every fault, without building
 // strings. Up to 4 Mi pixels (width x rows) the rows are decoded into one
-// buffer of that size. The pointer a sink gets is valid during the call only.
+// buffer of that size.
 const char* DecodeLzwRows(InputFile& file, uint16_t width, uint32_t rows, LzwTables& tables, RowSink sink,
                           void* context);
 
