@@ -18,10 +18,6 @@ read -r _ lines _ links _ ms _ peak _ records <"$work/out"
 awk -v ms="$ms" -v wc="$wc_ms" 'BEGIN{printf "  qor load: %8.1f ms   wc -l on both files: %8.1f ms   ratio %.2f\n", ms, wc, ms/wc}'
 awk -v l="$lines" -v k="$links" -v p="$peak" -v r="$records" 'BEGIN{printf "  lines %d links %d; peak RSS %d KiB, records %d KiB, ratio %.2f\n", l, k, p, r, p/r}'
 
-if [[ -x "$build/bench_gif_decode" ]]; then
-  echo "== Decoding the four picture sizes, beside giflib's DGifSlurp"
-  "$build/bench_gif_decode" 200 | sed 's/^/  /'
-fi
 
 for extra in "$root"/bench/*.sh; do
   [[ "$extra" == "$root/bench/run.sh" ]] && continue

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "pictures/CoverWindow.h"
@@ -10,6 +11,7 @@
 #include "pictures/Lzw.h"
 #include "pictures/PictureHeader.h"
 #include "pictures/PictureViewer.h"
+#include "pictures/PlanePacking.h"
 #include "platform/machine/FileService.h"
 #include "platform/machine/HeapBudget.h"
 #include "platform/machine/VgaMemory.h"
@@ -22,20 +24,35 @@ namespace qor {
 namespace {
 RowStore store;
 
+// The nodes of the store and their buffers in one allocation, sized for
+// the picture: a kept picture of h rows and p planes needs h x p + 1 nodes.
+struct NodePool {
+  std::unique_ptr<uint8_t[]> memory;
+  size_t capacity = 0;
+  size_t used = 0;
+};
+NodePool pool;
+
 // What one node costs on the PC's heap: its buffer in paragraphs plus one for the node.
 size_t NodeCost(uint16_t rowSize) { return (static_cast<size_t>(rowSize + 15u) / 16u + 1u) * 16u; }
 
-RowNode* NewRowNode() {
-  RowNode* node = new RowNode;
-  node->data = new uint8_t[store.rowSize ? store.rowSize : 1]();
-  HeapReserve(NodeCost(store.rowSize));
-  return node;
+size_t RowSizeOf(uint16_t rowSize) { return rowSize ? rowSize : 1; }
+
+void AllocateNodes(size_t count) {
+  pool.memory.reset(new uint8_t[count * (sizeof(RowNode) + RowSizeOf(store.rowSize))]);
+  pool.capacity = count;
+  pool.used = 0;
 }
 
-void FreeNode(RowNode* node) {
-  delete[] node->data;
-  delete node;
-  HeapRelease(NodeCost(store.rowSize));
+// A node from the pool; its buffer is not cleared, every user fills it.
+RowNode* NewRowNode() {
+  RowNode* nodes = reinterpret_cast<RowNode*>(pool.memory.get());
+  uint8_t* buffers = pool.memory.get() + pool.capacity * sizeof(RowNode);
+  RowNode* node = new (nodes + pool.used) RowNode;
+  node->data = buffers + pool.used * RowSizeOf(store.rowSize);
+  ++pool.used;
+  HeapReserve(NodeCost(store.rowSize));
+  return node;
 }
 
 void SelectPlanes(uint8_t mask) {
@@ -43,45 +60,15 @@ void SelectPlanes(uint8_t mask) {
   PortOut(0x3C5, mask);
 }
 
-// Bit 0 of each pixel, the first of every eight in bit 7: the one plane of
-// a 2-colour picture.
-void PackPlane(const uint8_t* pixels, uint16_t width, uint8_t* out) {
-  const size_t bytes = (width + 7u) / 8u;
-  std::memset(out, 0, bytes);
-  for (uint16_t x = 0; x < width; ++x)
-    if (pixels[x] & 1) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
-}
+enum class RowLayout : uint8_t { kLinear, kFourPlanes, kOnePlane };
 
-// All four planes of a row in one pass over its pixels (the hot path of
-// 16-colour pictures): eight pixels give one byte of each plane.
-void PackFourPlanes(const uint8_t* pixels, uint16_t width, uint8_t* planes[4]) {
-  const size_t whole = width / 8u;
-  for (size_t i = 0; i < whole; ++i) {
-    const uint8_t* p = pixels + i * 8;
-    unsigned b0 = 0, b1 = 0, b2 = 0, b3 = 0;
-    for (int k = 0; k < 8; ++k) {
-      const unsigned v = p[k];
-      b0 = b0 << 1 | (v & 1);
-      b1 = b1 << 1 | ((v >> 1) & 1);
-      b2 = b2 << 1 | ((v >> 2) & 1);
-      b3 = b3 << 1 | ((v >> 3) & 1);
-    }
-    planes[0][i] = static_cast<uint8_t>(b0);
-    planes[1][i] = static_cast<uint8_t>(b1);
-    planes[2][i] = static_cast<uint8_t>(b2);
-    planes[3][i] = static_cast<uint8_t>(b3);
-  }
-  if (width % 8u) {
-    // The last partial byte keeps its remaining low bits 0.
-    for (int p = 0; p < 4; ++p) planes[p][whole] = 0;
-    for (uint16_t x = static_cast<uint16_t>(whole * 8); x < width; ++x)
-      for (int p = 0; p < 4; ++p)
-        if ((pixels[x] >> p) & 1) planes[p][x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
-  }
-}
-
+// What every row needs, looked up once per picture.
 struct EmitContext {
   bool keepRows = false;
+  RowLayout layout = RowLayout::kOnePlane;
+  uint16_t width = 0, height = 0;
+  size_t bytes = 0;         // bytesPerRow
+  size_t bytesPerLine = 0;  // of the mode
   RowNode* currentRow = nullptr;
   std::unique_ptr<uint8_t[]> scratch;  // three more planes when rows are not kept
 };
@@ -90,14 +77,13 @@ size_t RowOffset(uint32_t row) { return static_cast<size_t>(row) * TheModeGeomet
 
 void EmitRow(void* opaque, uint32_t row, const uint8_t* pixels) {
   EmitContext& e = *static_cast<EmitContext*>(opaque);
-  const PictureHeader& h = ThePictureHeader();
-  const PictureFlags& f = ThePictureFlags();
-  if (row >= h.height) return;  // surplus pixel data
-  const size_t bytes = h.bytesPerRow;
-  if (f.linear256) {
+  if (row >= e.height) return;  // surplus pixel data (the decoder stops before)
+  const size_t offset = static_cast<size_t>(row) * e.bytesPerLine;
+  const size_t bytes = e.bytes;
+  if (e.layout == RowLayout::kLinear) {
     if (e.keepRows) std::memcpy(e.currentRow->data, pixels, bytes);
-    VideoWrite(RowOffset(row), pixels, bytes);
-  } else if (h.planeCount == 4) {
+    VideoWrite(offset, pixels, bytes);
+  } else if (e.layout == RowLayout::kFourPlanes) {
     // Kept rows get a node per plane; otherwise the head node and the scratch
     // planes are reused for every row.
     uint8_t* planes[4];
@@ -112,16 +98,16 @@ void EmitRow(void* opaque, uint32_t row, const uint8_t* pixels) {
         planes[p] = e.scratch.get() + static_cast<size_t>(p - 1) * store.rowSize;
       }
     }
-    PackFourPlanes(pixels, h.width, planes);
+    PackFourPlanes(pixels, e.width, planes);
     for (int p = 0; p < 4; ++p) {
       SelectPlanes(static_cast<uint8_t>(1 << p));
-      VideoWrite(RowOffset(row), planes[p], bytes);
+      VideoWrite(offset, planes[p], bytes);
     }
   } else {
-    PackPlane(pixels, h.width, e.currentRow->data);
+    PackPlane(pixels, e.width, e.currentRow->data);
     // The same bits go into every plane.
     SelectPlanes(0x0F);
-    VideoWrite(RowOffset(row), e.currentRow->data, bytes);
+    VideoWrite(offset, e.currentRow->data, bytes);
   }
   if (e.keepRows) {
     e.currentRow->nextRow = NewRowNode();
@@ -161,12 +147,16 @@ void SetPictureMode(uint16_t mode) {
 
 const char* DecodePictureData(bool keepRows) {
   const PictureHeader& h = ThePictureHeader();
+  const PictureFlags& f = ThePictureFlags();
   // A store left from an earlier picture goes first, with its own row size.
   if (store.head) FreeRowStore();
   store.rowSize = h.bytesPerRow;
+  AllocateNodes(keepRows ? static_cast<size_t>(h.height) * h.planeCount + 1 : 1);
   store.head = NewRowNode();
+  std::memset(store.head->data, 0, RowSizeOf(store.rowSize));
 
-  auto tables = std::make_unique<LzwTables>();
+  // Every entry the decoder reads it has written first.
+  std::unique_ptr<LzwTables> tables(new LzwTables);
   InputFile file;
   const char* fault = nullptr;
   const std::string name(ThePictureState().pictureFileName, strnlen(ThePictureState().pictureFileName, kFileNameSize - 1));
@@ -182,12 +172,20 @@ const char* DecodePictureData(bool keepRows) {
   }
   EmitContext context;
   context.keepRows = keepRows;
+  context.layout = f.linear256 ? RowLayout::kLinear : h.planeCount == 4 ? RowLayout::kFourPlanes : RowLayout::kOnePlane;
+  context.width = h.width;
+  context.height = h.height;
+  context.bytes = h.bytesPerRow;
+  context.bytesPerLine = TheModeGeometry().bytesPerLine;
   context.currentRow = store.head;
   context.scratch.reset(new uint8_t[static_cast<size_t>(store.rowSize) * 3 + 1]());
-  // An unopened file reads as empty, which gives the first fault of the stream.
-  fault = DecodeLzwStream(file, h.width, *tables, EmitRow, &context);
+  // An unopened file reads as empty, which gives the first fault of the
+  // stream. Rows past the picture's height are surplus data: not drawn.
+  fault = DecodeLzwRows(file, h.width, h.height, *tables, EmitRow, &context);
   file.Close();
-  if (!ThePictureFlags().linear256) SelectPlanes(0xFF);
+  // The node after the last row stays blank, as if never written.
+  if (keepRows) std::memset(context.currentRow->data, 0, RowSizeOf(store.rowSize));
+  if (!f.linear256) SelectPlanes(0xFF);
   return fault;
 }
 
@@ -233,18 +231,12 @@ void RedrawFromRowStore() {
 }
 
 void FreeRowStore() {
-  RowNode* row = store.head;
-  while (row) {
-    RowNode* plane = row->nextPlane;
-    while (plane) {
-      RowNode* after = plane->nextPlane;
-      FreeNode(plane);
-      plane = after;
-    }
-    RowNode* nextRow = row->nextRow;
-    FreeNode(row);
-    row = nextRow;
-  }
+  // Every node is counted back on the heap; the memory goes in one piece.
+  size_t nodes = 0;
+  for (RowNode* row = store.head; row; row = row->nextRow)
+    for (RowNode* plane = row; plane; plane = plane->nextPlane) ++nodes;
+  for (size_t n = 0; n < nodes; ++n) HeapRelease(NodeCost(store.rowSize));
+  pool = NodePool{};
   store.head = nullptr;
 }
 

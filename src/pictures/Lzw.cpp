@@ -1,153 +1,462 @@
 #include "pictures/Lzw.h"
 
+#include <cstring>
 #include <memory>
 
 namespace qor {
 
 namespace {
 
-// A fault found while reading; the stream is abandoned at once.
-struct BitReader {
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+// 16 bytes from `from` to `to` (plain moves of the baseline instruction set).
+inline void Copy16(uint8_t* to, const uint8_t* from) {
+  uint8_t v[16];
+  std::memcpy(v, from, 16);
+  std::memcpy(to, v, 16);
+}
+
+// The fault texts by the byte of the code that could not be had: the one it
+// starts in, its second or its third. A terminator met before the end code,
+// or a sub-block cut short by the end of the file.
+constexpr const char* kTerminator[3] = {"Unexpected end of file 1", "Unexpected end of file 3",
+                                        "Unexpected end of file 5"};
+constexpr const char* kShortBlock[3] = {"Unexpected end of file 2", "Unexpected end of file 4",
+                                        "Unexpected end of file 6"};
+
+constexpr unsigned kLongestString = 4096;
+constexpr uint64_t kNoString = 0xFFFF;  // a length no string has
+// Pictures up to this many pixels are decoded into one buffer (the viewer's
+// largest is 640 x 480); larger row counts use the bounded window.
+constexpr size_t kWholePictureLimit = size_t{4} << 20;
+
+// The sub-blocks in `block` (`bytes` bytes) and the codes' bits: `have` bits
+// in `buf`, the next ones from block[index] on (so the next code starts at
+// bit index * 8 - have). Sub-blocks are fetched one at a time, only when a
+// code needs a byte of one, as a reader one byte at a time would.
+struct CodeReader {
   InputFile* file = nullptr;
-  LzwTables* t = nullptr;
-  int count = 0;         // bytes in the current sub-block
-  int index = -1;        // current byte in it
-  int bitPos = 8;        // bits of the current byte already used
-  uint8_t current = 0;   // the current byte, its unused bits at the bottom
-  uint8_t lastLength = 0;
-  const char* fault = nullptr;
-
-  // Fetches the next sub-block; the two texts name a terminator met before
-  // the end code and a sub-block cut short by the end of the file.
-  bool Fetch(const char* terminator, const char* shortBlock) {
-    uint8_t n = 0;
-    // Past the end of the file the previous length is reused, so that the
-    // short read below reports it.
-    if (!file->ReadByte(n)) n = lastLength;
-    lastLength = n;
-    if (n == 0) { fault = terminator; return false; }
-    const size_t got = file->ReadBlock(t->block, n);
-    if (got < n) { fault = shortBlock; return false; }
-    count = n;
-    index = 0;
-    return true;
-  }
-
-  bool Advance(const char* terminator, const char* shortBlock) {
-    ++index;
-    if (index >= count && !Fetch(terminator, shortBlock)) return false;
-    current = t->block[index];
-    return true;
-  }
-
-  bool ReadCode(int codeSize, unsigned& code) {
-    if (bitPos == 8) {
-      if (!Advance("Unexpected end of file 1", "Unexpected end of file 2")) return false;
-      bitPos = 0;
-    }
-    code = current;
-    const int total = bitPos + codeSize;
-    if (total <= 8) {
-      current = static_cast<uint8_t>(current >> codeSize);
-      bitPos = total;
-      return true;
-    }
-    if (!Advance("Unexpected end of file 3", "Unexpected end of file 4")) return false;
-    code |= static_cast<unsigned>(current) << (8 - bitPos);
-    if (total <= 16) {
-      bitPos = total - 8;
-      current = static_cast<uint8_t>(current >> bitPos);
-      return true;
-    }
-    if (!Advance("Unexpected end of file 5", "Unexpected end of file 6")) return false;
-    code |= static_cast<unsigned>(current) << (16 - bitPos);
-    bitPos = total - 16;
-    current = static_cast<uint8_t>(current >> bitPos);
-    return true;
-  }
+  uint8_t* block = nullptr;
+  size_t bytes = 0;
+  uint8_t lastLength = 0;  // the length byte read last
+  uint64_t buf = 0;
+  unsigned have = 0;
+  size_t index = 0;
 };
 
-constexpr int kNone = -1;
+// Makes `size` bits ready when the buffer cannot: fetches the sub-blocks the
+// code needs a byte of, keeping the bytes it has begun in at the front.
+[[gnu::noinline]] const char* MakeReady(CodeReader& r, unsigned size) {
+  size_t bit = r.index * 8 - r.have;
+  while (bit + size > r.bytes * 8) {
+    const size_t from = bit >> 3;
+    std::memmove(r.block, r.block + from, r.bytes - from);
+    r.bytes -= from;
+    bit -= from * 8;
+    // Now at most two bytes are left, and the first missing byte is the
+    // code's first, second or third.
+    uint8_t n = 0;
+    // Past the end of the file the previous length is used again, so that
+    // the short read below reports it.
+    if (!r.file->ReadByte(n)) n = r.lastLength;
+    r.lastLength = n;
+    if (n == 0) return kTerminator[r.bytes];
+    if (r.file->ReadBlock(r.block + r.bytes, n) < n) return kShortBlock[r.bytes];
+    r.bytes += n;
+  }
+  // Eight bytes from the code's first, or as many bits as there are.
+  const size_t first = bit >> 3;
+  const uint64_t word = Load64(r.block + first) >> (bit & 7);
+  if (r.bytes - first >= 8) {
+    r.buf = word;
+    r.have = 64 - static_cast<unsigned>(bit & 7);
+    r.index = first + 8;
+  } else {
+    r.have = static_cast<unsigned>(r.bytes * 8 - bit);
+    r.buf = word & ((uint64_t{1} << r.have) - 1);
+    r.index = r.bytes;
+  }
+  return nullptr;
+}
 
-}  // namespace
+// The next code of codeSize bits into `code`, or the fault out of the
+// function. The reader's buffer state lives in the locals buf, have and index
+// while a loop runs; `reader` has it only across MakeReady.
+#define QOR_LZW_TAKE(code)                                               \
+  if (have < codeSize) [[unlikely]] {                                    \
+    if (reader.bytes - index >= 8) {                                     \
+      buf |= Load64(block + index) << have;                              \
+      index += (63 - have) >> 3;                                         \
+      have |= 56;                                                        \
+    } else {                                                             \
+      reader.buf = buf;                                                  \
+      reader.have = have;                                                \
+      reader.index = index;                                              \
+      if (const char* fault = MakeReady(reader, codeSize)) return fault; \
+      buf = reader.buf;                                                  \
+      have = reader.have;                                                \
+      index = reader.index;                                              \
+    }                                                                    \
+  }                                                                      \
+  const unsigned code = static_cast<unsigned>(buf) & mask;               \
+  buf >>= codeSize;                                                      \
+  have -= codeSize
 
-const char* DecodeLzwStream(InputFile& file, uint16_t width, LzwTables& t, RowSink sink, void* context) {
-  uint8_t s = 0;
-  if (!file.ReadByte(s)) return "Bad initial code";
-  if (s < 2 || s > 8) return "Bad symbol size";
-  for (int n = 0; n < 16; ++n) t.mask[n] = static_cast<uint16_t>((1u << n) - 1);
+// The code counters of one stream.
+struct TableSize {
+  unsigned next;      // the next free entry
+  unsigned codeSize;  // bits of the next code
+  unsigned mask;      // 2^codeSize - 1
+};
 
-  const int clear = 1 << s;
-  const int end = clear + 1;
-  int next = clear + 2;
-  int codeSize = s + 1;
-  int limit = 1 << codeSize;
-  int old = kNone;
-  int first = kNone;
-
-  std::unique_ptr<uint8_t[]> rowSink(new uint8_t[width ? width : 1]());
-  uint32_t row = 0;  // counts on past any height: surplus rows are the sink's to drop
-  uint16_t column = 0;
-
-  BitReader reader;
-  reader.file = &file;
-  reader.t = &t;
+// Codes from here on only for their faults, which need nothing but the
+// table's size and whether there is a previous code: no strings are made.
+template <unsigned s>
+[[gnu::noinline]] const char* FollowCodes(CodeReader& reader, TableSize size, bool haveOld) {
+  constexpr unsigned clear = 1u << s, end = clear + 1;
+  uint8_t* const block = reader.block;
+  uint64_t buf = reader.buf;
+  unsigned have = reader.have;
+  size_t index = reader.index;
+  unsigned next = size.next, codeSize = size.codeSize, mask = size.mask;
   for (;;) {
-    unsigned raw = 0;
-    if (!reader.ReadCode(codeSize, raw)) return reader.fault;
-    const int code = static_cast<int>(raw & t.mask[codeSize]);
-    if (code == end) break;
-    if (code > next) return "Bad code (ici)";
-    if (code == clear) {
-      next = clear + 2;
-      codeSize = s + 1;
-      limit = 1 << codeSize;
-      old = kNone;
-      first = kNone;
-      continue;
-    }
-    // The string of the code, last character first, on the stack.
-    int sp = 0;
-    int c;
-    if (code == next) {
-      if (old == kNone) return "Bad first code (here)";
-      t.stack[sp++] = static_cast<uint8_t>(first);
-      c = old;
-    } else {
-      c = code;
-    }
-    // Every table entry's prefix is a smaller code, so this ends within 4,096 steps.
-    while (c >= clear) {
-      t.stack[sp++] = t.suffix[c];
-      c = t.prefix[c];
-    }
-    first = c;
-    // Fast path: the character goes straight into the row.
-    uint8_t out = static_cast<uint8_t>(first);
-    for (;;) {
-      if (width) {
-        rowSink[column] = out;
-        if (++column == width) {
-          sink(context, row, rowSink.get());
-          column = 0;
-          ++row;
-        }
+    QOR_LZW_TAKE(code);
+    if (code >= clear) {
+      if (code == end) return nullptr;
+      if (code > next) return "Bad code (ici)";
+      if (code == clear) {
+        next = clear + 2;
+        codeSize = s + 1;
+        mask = (1u << codeSize) - 1;
+        haveOld = false;
+        continue;
       }
-      if (sp == 0) break;
-      out = t.stack[--sp];
+      if (code == next && !haveOld) return "Bad first code (here)";
     }
-    if (next < 4096 && old != kNone) {
-      t.prefix[next] = static_cast<uint16_t>(old);
-      t.suffix[next] = static_cast<uint8_t>(first);
+    if (next < 4096 && haveOld) {
       ++next;
-      if (next >= limit && codeSize < 12) {
+      if (next > mask && next < 4096) {
         ++codeSize;
-        limit = 1 << codeSize;
+        mask = mask * 2 + 1;
+      }
+    }
+    haveOld = true;
+  }
+}
+
+// The rows being handed out of an output buffer, kept apart from the
+// decoding loops' registers: they are needed once a row.
+struct RowsOut {
+  uint8_t* base = nullptr;
+  size_t rowStart = 0;  // offset of the row being made
+  uint16_t width = 0;
+  uint32_t row = 0, rows = 0;
+  RowSink sink = nullptr;
+  void* context = nullptr;
+};
+
+// Hands out the rows complete before `at` and sets where the next one ends;
+// false when the last one is out.
+[[gnu::noinline]] bool HandOutRows(RowsOut& r, size_t at, size_t& rowEnd) {
+  do {
+    r.sink(r.context, r.row, r.base + r.rowStart);
+    r.rowStart += r.width;
+    if (++r.row == r.rows) return false;
+  } while (at >= r.rowStart + r.width);
+  rowEnd = r.rowStart + r.width;
+  return true;
+}
+
+// Whole pictures: the output is one buffer of all rows (and room for the
+// longest string after them), and a table entry is where its string first
+// came out, as (offset, length): a code is one copy in 16-byte steps from
+// earlier output. The single bytes stand before the picture. Rows go to the
+// sink as they complete; after the last one the codes are only followed.
+template <unsigned s>
+[[gnu::noinline]] const char* DecodeSpans(CodeReader& reader, uint16_t width, uint32_t rows, LzwTables& t, RowSink sink,
+                                          void* context) {
+  constexpr unsigned clear = 1u << s, end = clear + 1;
+  // Bytes every string copy moves at once: with a minimum code size of 2
+  // (at most four symbols) strings are long.
+  constexpr unsigned kFirstCopy = s == 2 ? 32 : 16;
+  const size_t pictureBytes = static_cast<size_t>(width) * rows;
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[clear + pictureBytes + kLongestString + 32]);
+  uint8_t* const base = buffer.get();
+  uint64_t* const span = t.span;
+  for (unsigned c = 0; c < clear; ++c) {
+    base[c] = static_cast<uint8_t>(c);
+    span[c] = c | uint64_t{1} << 32;
+  }
+  // The clear and end codes look like strings too long to be, so that only
+  // long strings need a second look.
+  span[clear] = span[end] = kNoString << 32;
+  unsigned next = clear + 2, codeSize = s + 1, mask = (1u << codeSize) - 1;
+  size_t at = clear;  // where the next string goes
+  RowsOut out;
+  out.base = base;
+  out.rowStart = at;
+  out.width = width;
+  out.rows = rows;
+  out.sink = sink;
+  out.context = context;
+  size_t rowEnd = at + width;
+  unsigned oldLength = 0;  // of the previous code's string, which ends at `at`
+
+  uint8_t* const block = reader.block;
+  uint64_t buf = reader.buf;
+  unsigned have = reader.have;
+  size_t index = reader.index;
+
+afterClear:
+  // After a clear code (and at the start) there is no previous code: the
+  // table is not extended, and the next free entry is no string yet.
+  for (;;) {
+    QOR_LZW_TAKE(code);
+    if (code == end) return nullptr;
+    if (code > next) return "Bad code (ici)";
+    if (code == clear) continue;
+    if (code == next) return "Bad first code (here)";
+    // Any other code below next is a single byte.
+    base[at] = static_cast<uint8_t>(code);
+    oldLength = 1;
+    ++at;
+    break;
+  }
+  for (;;) {
+    if (at >= rowEnd) [[unlikely]] {
+      if (!HandOutRows(out, at, rowEnd)) {
+        reader.buf = buf;
+        reader.have = have;
+        reader.index = index;
+        return FollowCodes<s>(reader, TableSize{next, codeSize, mask}, true);
+      }
+    }
+    QOR_LZW_TAKE(code);
+    // Single bytes and table entries alike; the rest is rare.
+    unsigned length;
+    if (code >= next) [[unlikely]] {
+      if (code > next) return "Bad code (ici)";
+      // Not in the table yet: the previous string and its own first byte.
+      // The copy reads only bytes before `at`, beyond the string it may read
+      // what it writes itself: those bytes are overwritten afterwards.
+      const uint8_t* from = base + at - oldLength;
+      uint8_t* to = base + at;
+      for (unsigned k = 0; k < oldLength; k += 16) Copy16(to + k, from + k);
+      to[oldLength] = from[0];
+      length = oldLength + 1;
+    } else {
+      const uint64_t entry = span[code];
+      const uint8_t* from = base + static_cast<uint32_t>(entry);
+      uint8_t* to = base + at;
+      length = static_cast<unsigned>(entry >> 32);
+      // A string lies wholly before `at`; the same holds for the copy.
+      Copy16(to, from);
+      if constexpr (kFirstCopy == 32) Copy16(to + 16, from + 16);
+      if (length > kFirstCopy) [[unlikely]] {
+        if (length == kNoString) {
+          if (code == end) return nullptr;
+          next = clear + 2;
+          codeSize = s + 1;
+          mask = (1u << codeSize) - 1;
+          goto afterClear;
+        }
+        for (unsigned k = kFirstCopy; k < length; k += 16) Copy16(to + k, from + k);
+      }
+    }
+    if (next < 4096) {
+      span[next] = (at - oldLength) | static_cast<uint64_t>(oldLength + 1) << 32;
+      ++next;
+      if (next > mask && next < 4096) {
+        ++codeSize;
+        mask = mask * 2 + 1;
+      }
+    }
+    oldLength = length;
+    at += length;
+  }
+}
+
+// Writes the string of a code (of `length` bytes) at out, from its end: the
+// last 1..8 bytes, then 8 bytes per prefix. Up to 7 bytes after the string
+// are overwritten. Returns the string's first byte.
+inline uint8_t WriteString(const LzwTables& t, unsigned code, unsigned length, uint8_t* out) {
+  unsigned at = (length - 1u) & ~7u;
+  uint64_t chunk = t.tail[code];
+  Store64(out + at, chunk);
+  if (at) {
+    unsigned c = t.prefix[code];
+    do {
+      at -= 8;
+      chunk = t.tail[c];
+      Store64(out + at, chunk);
+      c = t.prefix[c];
+    } while (at);
+  }
+  return static_cast<uint8_t>(chunk);
+}
+
+// The entry `n` = the string of `old` and one more byte. The bytes of a tail
+// beyond its string are kept 0, so the byte is put in with an OR.
+inline void AddEntry(LzwTables& t, unsigned n, unsigned old, uint8_t byte) {
+  const unsigned length = t.length[old];
+  const unsigned used = length & 7;
+  // A full tail starts a new one, with the old entry as its prefix.
+  const uint64_t keep = used ? ~uint64_t{0} : 0;
+  t.tail[n] = (t.tail[old] & keep) | static_cast<uint64_t>(byte) << (8 * used);
+  t.prefix[n] = static_cast<uint16_t>(used ? t.prefix[old] : old);
+  t.length[n] = static_cast<uint16_t>(length + 1);
+}
+
+// Any number of rows in bounded memory: a table entry keeps its string as the
+// last 1..8 bytes and the entry holding the bytes before them, so a string is
+// written from its end in 8-byte steps into a window that holds the row
+// being made and the longest string after it; finished rows are handed out
+// from there, and the unfinished one moves to the start when the window runs out.
+template <unsigned s>
+[[gnu::noinline]] const char* DecodeChunks(CodeReader& reader, uint16_t width, uint32_t rows, LzwTables& t,
+                                           RowSink sink, void* context) {
+  constexpr unsigned clear = 1u << s, end = clear + 1;
+  if (width == 0 || rows == 0) return FollowCodes<s>(reader, TableSize{clear + 2, s + 1, (2u << s) - 1}, false);
+  for (unsigned c = 0; c < clear; ++c) {
+    t.tail[c] = c;
+    t.prefix[c] = 0;
+    t.length[c] = 1;
+  }
+  unsigned next = clear + 2, codeSize = s + 1, mask = (1u << codeSize) - 1;
+  unsigned old = 0;
+  uint8_t first = 0;  // of the previous code's string
+
+  const size_t capacity = (width > 4096 ? 4u * width : 16384u) + kLongestString + 8;
+  std::unique_ptr<uint8_t[]> window(new uint8_t[capacity]);
+  uint8_t* const out = window.get();
+  uint8_t* at = out;  // where the next string goes
+  uint8_t* rowStart = out;
+  uint8_t* rowEnd = out + width;
+  uint32_t row = 0;
+
+  uint8_t* const block = reader.block;
+  uint64_t buf = reader.buf;
+  unsigned have = reader.have;
+  size_t index = reader.index;
+
+afterClear:
+  for (;;) {
+    QOR_LZW_TAKE(code);
+    if (code == end) return nullptr;
+    if (code > next) return "Bad code (ici)";
+    if (code == clear) continue;
+    if (code == next) return "Bad first code (here)";
+    *at++ = static_cast<uint8_t>(code);
+    first = static_cast<uint8_t>(code);
+    old = code;
+    break;
+  }
+  for (;;) {
+    if (at >= rowEnd) {
+      do {
+        sink(context, row, rowStart);
+        rowStart += width;
+        if (++row == rows) {
+          reader.buf = buf;
+          reader.have = have;
+          reader.index = index;
+          return FollowCodes<s>(reader, TableSize{next, codeSize, mask}, true);
+        }
+      } while (at >= rowStart + width);
+      if (static_cast<size_t>(rowStart + width - out) + kLongestString + 8 > capacity) {
+        const size_t begun = static_cast<size_t>(at - rowStart);
+        std::memmove(out, rowStart, begun);
+        at = out + begun;
+        rowStart = out;
+      }
+      rowEnd = rowStart + width;
+    }
+    QOR_LZW_TAKE(code);
+    if (code - clear < 2 || code >= next) [[unlikely]] {
+      if (code == end) return nullptr;
+      if (code > next) return "Bad code (ici)";
+      if (code == clear) {
+        next = clear + 2;
+        codeSize = s + 1;
+        mask = (1u << codeSize) - 1;
+        goto afterClear;
+      }
+      // Not in the table yet: the previous string and its own first byte.
+      const unsigned length = t.length[old];
+      WriteString(t, old, length, at);
+      at += length;
+      *at++ = first;
+    } else {
+      const unsigned length = t.length[code];
+      first = WriteString(t, code, length, at);
+      at += length;
+    }
+    if (next < 4096) {
+      AddEntry(t, next, old, first);
+      ++next;
+      if (next > mask && next < 4096) {
+        ++codeSize;
+        mask = mask * 2 + 1;
       }
     }
     old = code;
   }
-  return nullptr;
+}
+
+#undef QOR_LZW_TAKE
+
+// The minimum code size s as a constant of the decoding loops.
+template <template <unsigned> class Decoder>
+const char* WithSymbolSize(InputFile& file, uint16_t width, uint32_t rows, LzwTables& t, RowSink sink, void* context) {
+  uint8_t s = 0;
+  if (!file.ReadByte(s)) return "Bad initial code";
+  CodeReader reader;
+  reader.file = &file;
+  reader.block = t.block;
+  switch (s) {
+    case 2: return Decoder<2>::Run(reader, width, rows, t, sink, context);
+    case 3: return Decoder<3>::Run(reader, width, rows, t, sink, context);
+    case 4: return Decoder<4>::Run(reader, width, rows, t, sink, context);
+    case 5: return Decoder<5>::Run(reader, width, rows, t, sink, context);
+    case 6: return Decoder<6>::Run(reader, width, rows, t, sink, context);
+    case 7: return Decoder<7>::Run(reader, width, rows, t, sink, context);
+    case 8: return Decoder<8>::Run(reader, width, rows, t, sink, context);
+    default: return "Bad symbol size";
+  }
+}
+
+template <unsigned s>
+struct Spans {
+  static const char* Run(CodeReader& r, uint16_t width, uint32_t rows, LzwTables& t, RowSink sink, void* c) {
+    return DecodeSpans<s>(r, width, rows, t, sink, c);
+  }
+};
+
+template <unsigned s>
+struct Chunks {
+  static const char* Run(CodeReader& r, uint16_t width, uint32_t rows, LzwTables& t, RowSink sink, void* c) {
+    return DecodeChunks<s>(r, width, rows, t, sink, c);
+  }
+};
+
+}  // namespace
+
+const char* DecodeLzwRows(InputFile& file, uint16_t width, uint32_t rows, LzwTables& tables, RowSink sink,
+                          void* context) {
+  const size_t pixels = static_cast<size_t>(width) * rows;
+  if (pixels > 0 && pixels <= kWholePictureLimit)
+    return WithSymbolSize<Spans>(file, width, rows, tables, sink, context);
+  return WithSymbolSize<Chunks>(file, width, rows, tables, sink, context);
+}
+
+const char* DecodeLzwStream(InputFile& file, uint16_t width, LzwTables& tables, RowSink sink, void* context) {
+  return WithSymbolSize<Chunks>(file, width, UINT32_MAX, tables, sink, context);
 }
 
 }  // namespace qor

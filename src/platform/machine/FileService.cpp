@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <numeric>
+#include <cctype>
+#include <cstring>
 
 #include "base/Cp437.h"
 #include "base/UpperCase.h"
@@ -291,7 +293,7 @@ size_t InputFile::ReadBlock(uint8_t* out, size_t n) {
   while (got < n) {
     if (pos_ >= end_ && !Fill()) break;
     const size_t take = std::min(n - got, end_ - pos_);
-    for (size_t k = 0; k < take; ++k) out[got + k] = buffer_[pos_ + k];
+    std::memcpy(out + got, buffer_.data() + pos_, take);
     pos_ += take;
     got += take;
   }

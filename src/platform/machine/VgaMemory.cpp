@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/machine/RgbRows.h"
+
 namespace qor {
 
 namespace {
@@ -125,21 +127,41 @@ void ValueRgb(uint8_t value, uint8_t rgb[3]) {
 void PixelRgb(int x, int y, uint8_t rgb[3]) { ValueRgb(PixelValue(x, y), rgb); }
 
 void RenderRgb(uint8_t* out) {
-  // The palette is resolved once per frame; a pixel is then one table look-up.
+  // The palette is resolved once per frame; then whole rows are converted
+  // from the planes in bulk.
   uint8_t table[256][3];
-  for (int v = 0; v < 256; ++v) ValueRgb(static_cast<uint8_t>(v), table[v]);
-  for (int y = 0; y < vga.height; ++y) {
-    uint8_t* row = out + static_cast<size_t>(y) * vga.width * 3;
-    if (vga.layout == VgaLayout::kLinear) {
+  const int values = vga.layout == VgaLayout::kLinear ? 256 : 16;  // planar values have four bits
+  for (int v = 0; v < values; ++v) ValueRgb(static_cast<uint8_t>(v), table[v]);
+  const int width = vga.width;
+  const size_t rowBytes = static_cast<size_t>(width) * 3;
+  if (vga.layout == VgaLayout::kLinear) {
+    uint64_t rgb[256];
+    for (int v = 0; v < 256; ++v) rgb[v] = table[v][0] | table[v][1] << 8 | table[v][2] << 16;
+    for (int y = 0; y < vga.height; ++y) {
+      uint8_t* row = out + static_cast<size_t>(y) * rowBytes;
       const size_t base = static_cast<size_t>(y) * vga.bytesPerLine;
-      for (int x = 0; x < vga.width; ++x) {
-        const size_t at = base + static_cast<size_t>(x);
-        const uint8_t* c = table[at < kPlaneBytes ? vga.linear[at] : 0];
-        std::memcpy(row + x * 3, c, 3);
+      if (base + static_cast<size_t>(width) <= kPlaneBytes) {
+        LinearRowToRgb(vga.linear + base, width, rgb, row);
+      } else {
+        for (int x = 0; x < width; ++x) std::memcpy(row + x * 3, table[PixelValue(x, y)], 3);
       }
-    } else {
-      for (int x = 0; x < vga.width; ++x) std::memcpy(row + x * 3, table[PixelValue(x, y)], 3);
     }
+  } else if (vga.layout == VgaLayout::kPlanar) {
+    PlanarColours colours;
+    MakePlanarColours(table, colours);
+    // The rows that lie in display memory at once, then any beyond it.
+    int inside = 0;
+    while (inside < vga.height &&
+           static_cast<size_t>(inside) * vga.bytesPerLine + (static_cast<size_t>(width) + 7) / 8 <= kPlaneBytes)
+      ++inside;
+    const uint8_t* const planes[4] = {vga.planes[0], vga.planes[1], vga.planes[2], vga.planes[3]};
+    PlanarRowsToRgb(planes, vga.bytesPerLine, width, inside, colours, out);
+    for (int y = inside; y < vga.height; ++y)
+      for (int x = 0; x < width; ++x)
+        std::memcpy(out + static_cast<size_t>(y) * rowBytes + x * 3, table[PixelValue(x, y)], 3);
+  } else {
+    // No graphics layout: every pixel reads as value 0.
+    for (size_t i = 0; i < static_cast<size_t>(width) * vga.height; ++i) std::memcpy(out + i * 3, table[0], 3);
   }
 }
 

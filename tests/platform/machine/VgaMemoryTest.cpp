@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/machine/GraphicsLibrary.h"
 #include "platform/machine/VgaMemory.h"
@@ -97,6 +98,54 @@ TEST_F(VgaMemoryTest, ModeSetsLoadTheStandardPalette) {
   EXPECT_EQ(rgb[0], 170);
   EXPECT_EQ(rgb[1], 85);
   EXPECT_EQ(rgb[2], 0);
+}
+
+// The whole frame as RGB is what each pixel shows, whichever way a row is
+// converted: all four planes different or the same (a two-colour row),
+// widths that end inside a byte or a step, rows past the 64 KiB that read
+// as 0, the linear layout, and no graphics layout at all.
+TEST_F(VgaMemoryTest, TheRgbFrameShowsEveryPixelThroughThePalette) {
+  const struct {
+    VgaLayout layout;
+    uint16_t width, height, bytesPerLine;
+    const char* what;
+  } cases[] = {
+      {VgaLayout::kPlanar, 640, 480, 80, "mode 18"},
+      {VgaLayout::kPlanar, 100, 30, 13, "a width inside a byte"},
+      {VgaLayout::kPlanar, 640, 900, 80, "rows past the planes"},
+      {VgaLayout::kLinear, 320, 200, 320, "mode 19"},
+      {VgaLayout::kLinear, 13, 7, 17, "a width inside a step"},
+      {VgaLayout::kLinear, 320, 260, 320, "rows past the plane"},
+      {VgaLayout::kText, 8, 2, 1, "text"},
+  };
+  uint32_t r = 5;
+  auto next = [&r] { return static_cast<uint8_t>((r = r * 1664525u + 1013904223u) >> 24); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    VgaSelectLayout(c.layout, c.width, c.height, c.bytesPerLine);
+    VgaLoadStandardPalette(c.layout);
+    uint8_t registers[17];
+    for (auto& b : registers) b = next() & 0x3F;
+    BiosSetAllPalette(registers);
+    for (auto& b : TheVgaState().linear) b = next();
+    for (auto& b : TheVgaState().planes[0]) b = next();
+    for (int p = 1; p < 4; ++p) std::memcpy(TheVgaState().planes[p], TheVgaState().planes[0], kPlaneBytes);
+    // Every third band of eight rows with planes of their own.
+    for (size_t at = 0; at < kPlaneBytes; ++at)
+      if (at / c.bytesPerLine / 8 % 3 == 1)
+        for (int p = 1; p < 4; ++p) TheVgaState().planes[p][at] = next();
+    std::vector<uint8_t> frame(static_cast<size_t>(c.width) * c.height * 3 + 1, 0xA5);
+    RenderRgb(frame.data());
+    int wrong = 0;
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) {
+        uint8_t rgb[3];
+        PixelRgb(x, y, rgb);
+        wrong += std::memcmp(rgb, &frame[(static_cast<size_t>(y) * c.width + x) * 3], 3) != 0;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(frame.back(), 0xA5);  // nothing after the frame
+  }
 }
 
 }  // namespace

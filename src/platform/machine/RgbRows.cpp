@@ -1,0 +1,227 @@
+#include "platform/machine/RgbRows.h"
+
+#include <array>
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+namespace qor {
+
+namespace {
+
+inline void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+// Byte i of kExpand[b] is bit 7 - i of b: one plane byte as the plane's bit
+// of its eight pixels, the first pixel in the lowest byte.
+constexpr auto kExpand = [] {
+  std::array<uint64_t, 256> expand{};
+  for (unsigned b = 0; b < 256; ++b)
+    for (unsigned i = 0; i < 8; ++i) expand[b] |= static_cast<uint64_t>((b >> (7 - i)) & 1) << (8 * i);
+  return expand;
+}();
+
+// The values of the eight pixels of one byte column of the planes, a byte each.
+inline uint64_t EightValues(const uint8_t* const planes[4], size_t column) {
+  return kExpand[planes[0][column]] | kExpand[planes[1][column]] << 1 | kExpand[planes[2][column]] << 2 |
+         kExpand[planes[3][column]] << 3;
+}
+
+// Pixels [from, width) of a planar row, from a multiple of 8 on: two pixels'
+// RGB per look-up of their values as one byte.
+void PlanarRest(const uint8_t* const planes[4], int from, int width, const PlanarColours& c, uint8_t* row) {
+  const int groups = width / 8;
+  for (int g = from / 8; g < groups; ++g) {
+    const uint64_t v = EightValues(planes, static_cast<size_t>(g));
+    const uint64_t w = v | v >> 4;  // byte 2j: value 2j low, value 2j + 1 high
+    uint8_t* o = row + static_cast<size_t>(g) * 24;
+    // Each store writes two bytes past its pair, which the next one covers;
+    // the last pair of the row is copied exactly.
+    Store64(o, c.pairs[w & 255]);
+    Store64(o + 6, c.pairs[(w >> 16) & 255]);
+    Store64(o + 12, c.pairs[(w >> 32) & 255]);
+    if (g + 1 < groups || width % 8)
+      Store64(o + 18, c.pairs[(w >> 48) & 255]);
+    else
+      std::memcpy(o + 18, &c.pairs[(w >> 48) & 255], 6);
+  }
+  if (width % 8) {
+    const uint64_t v = EightValues(planes, static_cast<size_t>(groups));
+    for (int x = groups * 8; x < width; ++x) std::memcpy(row + x * 3, c.rgb[(v >> (8 * (x & 7))) & 15], 3);
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QOR_RGB_ROWS_AVX2 1
+#define QOR_AVX2 gnu::target("avx2"), gnu::always_inline
+
+// Both 16-byte halves the same.
+[[QOR_AVX2]] inline __m256i Twice(__m128i v) { return _mm256_broadcastsi128_si256(v); }
+
+// What the 32-pixel steps need: the four columns' bytes spread over their
+// pixels (each half holds 16 pixels: the four bytes are in both), the bit of
+// each pixel, and where each output byte comes from.
+struct Avx2Constants {
+  __m256i spread, bit;
+  __m256i part[3][3];  // 16-byte part j of 48: component c from pixel, or -1 for 0
+  __m256i pixelOf[3];  // part j: the pixel of each byte
+};
+
+// Output byte j of the 48 of 16 pixels is component j % 3 of pixel j / 3.
+[[QOR_AVX2]] inline Avx2Constants MakeAvx2Constants() {
+  Avx2Constants k;
+  k.spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
+                              2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+  k.bit = _mm256_set1_epi64x(0x0102040810204080ll);  // pixel i: bit 7 - i
+  k.part[0][0] = Twice(_mm_setr_epi8(0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1, 5));
+  k.part[0][1] = Twice(_mm_setr_epi8(-1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1, -1));
+  k.part[0][2] = Twice(_mm_setr_epi8(-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1));
+  k.part[1][0] = Twice(_mm_setr_epi8(-1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10, -1));
+  k.part[1][1] = Twice(_mm_setr_epi8(5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1, 10));
+  k.part[1][2] = Twice(_mm_setr_epi8(-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, 8, -1, -1, 9, -1, -1));
+  k.part[2][0] = Twice(_mm_setr_epi8(-1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1, -1));
+  k.part[2][1] = Twice(_mm_setr_epi8(-1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15, -1));
+  k.part[2][2] = Twice(_mm_setr_epi8(10, -1, -1, 11, -1, -1, 12, -1, -1, 13, -1, -1, 14, -1, -1, 15));
+  k.pixelOf[0] = Twice(_mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5));
+  k.pixelOf[1] = Twice(_mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10));
+  k.pixelOf[2] = Twice(_mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15));
+  return k;
+}
+
+// 0xFF for the pixels of four columns of a plane whose bit is set.
+[[QOR_AVX2]] inline __m256i PlaneMask(const uint8_t* plane, int column, const Avx2Constants& k) {
+  uint32_t four;
+  std::memcpy(&four, plane + column, 4);
+  const __m256i x = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(four)), k.spread);
+  return _mm256_cmpeq_epi8(_mm256_and_si256(x, k.bit), k.bit);
+}
+
+// Part j of the 48 bytes of each half's 16 pixels from their components.
+[[QOR_AVX2]] inline __m256i Part(__m256i r, __m256i g, __m256i b, const __m256i from[3]) {
+  return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(r, from[0]), _mm256_shuffle_epi8(g, from[1])),
+                         _mm256_shuffle_epi8(b, from[2]));
+}
+
+// Three parts per half to 96 bytes in order.
+[[QOR_AVX2]] inline void Store96(uint8_t* o, __m256i o0, __m256i o1, __m256i o2) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), _mm256_permute2x128_si256(o0, o1, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 32), _mm256_permute2x128_si256(o2, o0, 0x30));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + 64), _mm256_permute2x128_si256(o1, o2, 0x31));
+}
+
+// 32 pixels (four byte columns) per step. In general the values are put
+// together from the planes' bits, the three components looked up by byte
+// shuffles and interleaved. When a row's four planes hold the same bits (as
+// two-colour pictures do) every pixel is value 0 or 15, and each output byte
+// is chosen between those colours' components by the pixel's bit. Returns the
+// pixels done of each row (a multiple of 32).
+[[gnu::target("avx2")]] int PlanarRowsAvx2(const uint8_t* const planes[4], size_t stride, int width, int rows,
+                                           const PlanarColours& c, uint8_t* out) {
+  const Avx2Constants k = MakeAvx2Constants();
+  __m256i table[3], off[3], on[3];
+  for (int j = 0; j < 3; ++j) {
+    table[j] = Twice(_mm_load_si128(reinterpret_cast<const __m128i*>(c.component[j])));
+    off[j] = Twice(_mm_load_si128(reinterpret_cast<const __m128i*>(c.repeated[0] + 16 * j)));
+    on[j] = Twice(_mm_load_si128(reinterpret_cast<const __m128i*>(c.repeated[1] + 16 * j)));
+  }
+  const __m256i w1 = _mm256_set1_epi8(1), w2 = _mm256_set1_epi8(2), w4 = _mm256_set1_epi8(4), w8 = _mm256_set1_epi8(8);
+  const int steps = width / 32;
+  const size_t bytes = static_cast<size_t>(steps) * 4;
+  for (int y = 0; y < rows; ++y) {
+    const size_t at = static_cast<size_t>(y) * stride;
+    const uint8_t* const p0 = planes[0] + at;
+    const uint8_t* const p1 = planes[1] + at;
+    const uint8_t* const p2 = planes[2] + at;
+    const uint8_t* const p3 = planes[3] + at;
+    uint8_t* const row = out + static_cast<size_t>(y) * width * 3;
+    if (std::memcmp(p0, p1, bytes) == 0 && std::memcmp(p0, p2, bytes) == 0 && std::memcmp(p0, p3, bytes) == 0) {
+      for (int s = 0; s < steps; ++s) {
+        const __m256i set = PlaneMask(p0, 4 * s, k);
+        Store96(row + static_cast<size_t>(s) * 96,
+                _mm256_blendv_epi8(off[0], on[0], _mm256_shuffle_epi8(set, k.pixelOf[0])),
+                _mm256_blendv_epi8(off[1], on[1], _mm256_shuffle_epi8(set, k.pixelOf[1])),
+                _mm256_blendv_epi8(off[2], on[2], _mm256_shuffle_epi8(set, k.pixelOf[2])));
+      }
+      continue;
+    }
+    for (int s = 0; s < steps; ++s) {
+      const int column = 4 * s;
+      const __m256i v = _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(PlaneMask(p0, column, k), w1),
+                                                        _mm256_and_si256(PlaneMask(p1, column, k), w2)),
+                                        _mm256_or_si256(_mm256_and_si256(PlaneMask(p2, column, k), w4),
+                                                        _mm256_and_si256(PlaneMask(p3, column, k), w8)));
+      const __m256i r = _mm256_shuffle_epi8(table[0], v);
+      const __m256i g = _mm256_shuffle_epi8(table[1], v);
+      const __m256i b = _mm256_shuffle_epi8(table[2], v);
+      Store96(row + static_cast<size_t>(s) * 96, Part(r, g, b, k.part[0]), Part(r, g, b, k.part[1]),
+              Part(r, g, b, k.part[2]));
+    }
+  }
+  return steps * 32;
+}
+#endif
+
+}  // namespace
+
+void MakePlanarColours(const uint8_t table[16][3], PlanarColours& colours) {
+  std::memcpy(colours.rgb, table, sizeof colours.rgb);
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* a = table[i & 15];
+    const uint8_t* b = table[i >> 4];
+    colours.pairs[i] = static_cast<uint64_t>(a[0]) | static_cast<uint64_t>(a[1]) << 8 |
+                       static_cast<uint64_t>(a[2]) << 16 | static_cast<uint64_t>(b[0]) << 24 |
+                       static_cast<uint64_t>(b[1]) << 32 | static_cast<uint64_t>(b[2]) << 40;
+  }
+  for (int v = 0; v < 16; ++v)
+    for (int c = 0; c < 3; ++c) colours.component[c][v] = table[v][c];
+  for (int i = 0; i < 48; ++i) {
+    colours.repeated[0][i] = table[0][i % 3];
+    colours.repeated[1][i] = table[15][i % 3];
+  }
+}
+
+namespace {
+// Pixels [from, width) of every row.
+void PlanarRowsRest(const uint8_t* const planes[4], size_t stride, int from, int width, int rows,
+                    const PlanarColours& colours, uint8_t* out) {
+  if (from == width) return;
+  for (int y = 0; y < rows; ++y) {
+    const size_t at = static_cast<size_t>(y) * stride;
+    const uint8_t* const row[4] = {planes[0] + at, planes[1] + at, planes[2] + at, planes[3] + at};
+    PlanarRest(row, from, width, colours, out + static_cast<size_t>(y) * width * 3);
+  }
+}
+}  // namespace
+
+void PlanarRowsToRgb(const uint8_t* const planes[4], size_t stride, int width, int rows, const PlanarColours& colours,
+                     uint8_t* out) {
+  int done = 0;
+#ifdef QOR_RGB_ROWS_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) done = PlanarRowsAvx2(planes, stride, width, rows, colours, out);
+#endif
+  PlanarRowsRest(planes, stride, done, width, rows, colours, out);
+}
+
+void PlanarRowsToRgbPortable(const uint8_t* const planes[4], size_t stride, int width, int rows,
+                             const PlanarColours& colours, uint8_t* out) {
+  PlanarRowsRest(planes, stride, 0, width, rows, colours, out);
+}
+
+void LinearRowToRgb(const uint8_t* values, int width, const uint64_t rgb[256], uint8_t* out) {
+  // Eight pixels' 24 bytes put together into three 8-byte stores.
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const uint8_t* p = values + x;
+    const uint64_t a = rgb[p[0]], b = rgb[p[1]], c = rgb[p[2]], d = rgb[p[3]];
+    const uint64_t e = rgb[p[4]], f = rgb[p[5]], g = rgb[p[6]], h = rgb[p[7]];
+    uint8_t* o = out + x * 3;
+    Store64(o, a | b << 24 | c << 48);
+    Store64(o + 8, c >> 16 | d << 8 | e << 32 | f << 56);
+    Store64(o + 16, f >> 8 | g << 16 | h << 40);
+  }
+  for (; x < width; ++x) std::memcpy(out + x * 3, &rgb[values[x]], 3);
+}
+
+}  // namespace qor

@@ -1,0 +1,56 @@
+// Planar rows to RGB, with vector instructions and without: each pixel's
+// value from its bit in the four planes through the colours, for any width,
+// rows whose planes differ and rows where they are the same, and not a byte
+// written beyond the rows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/machine/RgbRows.h"
+
+namespace qor {
+namespace {
+
+TEST(RgbRowsTest, PlanarRowsShowEachPixelsValue) {
+  uint8_t table[16][3];
+  for (int v = 0; v < 16; ++v)
+    for (int c = 0; c < 3; ++c) table[v][c] = static_cast<uint8_t>(v * 16 + c * 5 + 1);
+  PlanarColours colours;
+  MakePlanarColours(table, colours);
+  uint32_t r = 9;
+  auto next = [&r] { return static_cast<uint8_t>((r = r * 1664525u + 1013904223u) >> 24); };
+  for (int width : {1, 7, 8, 9, 31, 32, 33, 95, 100, 640}) {
+    for (bool same : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "width " << width << (same ? ", planes the same" : ""));
+      const int rows = 5;
+      const size_t stride = static_cast<size_t>(width + 7) / 8 + 3;
+      std::vector<uint8_t> bits[4];
+      for (auto& plane : bits) {
+        plane.resize(stride * rows);
+        for (auto& b : plane) b = next();
+      }
+      if (same)
+        for (int p = 1; p < 4; ++p) bits[p] = bits[0];
+      const uint8_t* const planes[4] = {bits[0].data(), bits[1].data(), bits[2].data(), bits[3].data()};
+      const size_t bytes = static_cast<size_t>(width) * rows * 3;
+      std::vector<uint8_t> expected(bytes);
+      for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < width; ++x) {
+          int value = 0;
+          for (int p = 0; p < 4; ++p) value |= ((planes[p][y * stride + x / 8] >> (7 - x % 8)) & 1) << p;
+          std::memcpy(&expected[(static_cast<size_t>(y) * width + x) * 3], table[value], 3);
+        }
+      for (auto convert : {PlanarRowsToRgb, PlanarRowsToRgbPortable}) {
+        std::vector<uint8_t> out(bytes + 16, 0xA5);
+        convert(planes, stride, width, rows, colours, out.data());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin()));
+        EXPECT_EQ(std::vector<uint8_t>(out.begin() + static_cast<long>(bytes), out.end()),
+                  std::vector<uint8_t>(16, 0xA5));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qor
