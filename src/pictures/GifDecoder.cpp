@@ -116,7 +116,7 @@ void EmitRow(void* opaque, uint32_t row, const uint8_t* pixels) {
 }
 }  // namespace
 
-RowStore& TheRowStore() { return store; }
+const RowStore& TheRowStore() { return store; }
 
 void SetPicturePalette() {
   if (!TheModeGeometry().vgaPresent) return;
@@ -201,7 +201,7 @@ void DecodePicture(DecodedRows rows) {
     FatalMessage(fault, "GIF File is corrupt", "");
   }
   ShowGraphicsCursor();
-  ThePictureFlags().keptInMemory = keepRows;
+  SetRowsKeptInMemory(keepRows);
 }
 
 void RedrawFromRowStore() {

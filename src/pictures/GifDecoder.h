@@ -17,7 +17,7 @@ struct RowStore {
   RowNode* head = nullptr;
   uint16_t rowSize = 0;  // the row size the store was built with
 };
-RowStore& TheRowStore();
+const RowStore& TheRowStore();
 
 // SetVideoMode, then the picture's palette in a graphics mode (mode 3 leaves graphics).
 void SetPictureMode(uint16_t mode);

@@ -84,8 +84,18 @@ void ChooseRowLayout() {
 }
 }  // namespace
 
-PictureHeader& ThePictureHeader() { return header; }
-PictureFlags& ThePictureFlags() { return flags; }
+const PictureHeader& ThePictureHeader() { return header; }
+const PictureFlags& ThePictureFlags() { return flags; }
+
+void SetRowsKeptInMemory(bool kept) { flags.keptInMemory = kept; }
+void ClearPictureMode() { flags.pictureMode = 0; }
+
+void RestoreShownPicture(const PictureHeader& saved, const PictureFlags& shown) {
+  header = saved;
+  flags.linear256 = shown.linear256;
+  flags.hasColourTable = shown.hasColourTable;
+  flags.pictureMode = shown.pictureMode;
+}
 
 bool GifReader::Byte(uint8_t& byte) {
   if (!file.ReadByte(byte)) return false;

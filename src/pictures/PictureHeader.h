@@ -30,8 +30,15 @@ struct PictureFlags {
   bool keptInMemory = false;       // the rows on the screen are in the row store
 };
 
-PictureHeader& ThePictureHeader();
-PictureFlags& ThePictureFlags();
+const PictureHeader& ThePictureHeader();
+const PictureFlags& ThePictureFlags();
+// Whether the decoded rows are kept in the row store (set by whoever decodes).
+void SetRowsKeptInMemory(bool kept);
+// Puts back the header and the mode flags of the picture shown before a
+// picture that was refused, so that the shown one can come back.
+void RestoreShownPicture(const PictureHeader& header, const PictureFlags& shown);
+// No mode chosen yet: the next header read chooses one, or leaves 0.
+void ClearPictureMode();
 
 // Reads the header of the file name (up to kFileNameSize - 1 characters); the verdict is
 // left in headerFault, unsupportedPicture and pictureMode. The screen is untouched.

@@ -66,11 +66,7 @@ bool PreparePicture(const char* name) {
   SavePictureHeader();
   ReadPictureHeader(pictureName.c_str());
   auto refuse = [&shownFlags] {
-    ThePictureHeader() = viewer.savedPictureHeader;
-    PictureFlags& f = ThePictureFlags();
-    f.linear256 = shownFlags.linear256;
-    f.hasColourTable = shownFlags.hasColourTable;
-    f.pictureMode = shownFlags.pictureMode;
+    RestoreShownPicture(viewer.savedPictureHeader, shownFlags);
     return false;
   };
   if (ThePictureFlags().headerFault || ThePictureFlags().unsupportedPicture) return refuse();
@@ -110,7 +106,7 @@ void DiscardPicture() {
   picture.currentHotArea = nullptr;
   picture.pictureActive = false;
   picture.hotAreasLoaded = false;
-  ThePictureFlags().keptInMemory = false;
+  SetRowsKeptInMemory(false);
 }
 
 void SavePictureHeader() { viewer.savedPictureHeader = ThePictureHeader(); }

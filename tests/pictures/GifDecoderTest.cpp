@@ -32,7 +32,7 @@ class GifDecoderTest : public PictureTest {
     FreeRowStore();
     SetPictureMode(ThePictureFlags().pictureMode);
     const char* fault = DecodePictureData(keepRows);
-    ThePictureFlags().keptInMemory = keepRows;
+    SetRowsKeptInMemory(keepRows);
     return fault ? fault : "ok";
   }
   // The pixel value a picture index must give in the layout of the picture.

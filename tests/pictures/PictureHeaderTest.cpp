@@ -54,7 +54,7 @@ TEST_F(PictureHeaderTest, SizesAndColourCountsChooseTheMode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " bits " << c.globalBits << "/" << c.localBits);
     UseAdapter(c.adapter);
-    ThePictureFlags().pictureMode = 0;
+    ClearPictureMode();
     GifShape s;
     s.width = c.width;
     s.height = c.height;
