@@ -253,6 +253,8 @@ void DispatchCsi(TerminalInputState& s, uint8_t final, std::vector<TerminalEvent
       EmitReply(out, TerminalReply::kModeReport, Param(s, 0, 0), Param(s, 1, 0), false);
     } else if (f == 'u') {
       EmitReply(out, TerminalReply::kKittyKeyboard, Param(s, 0, 0), 0, false);
+    } else if (f == 'S' && s.intermediate == 0 && s.count >= 3 && Param(s, 0, 0) == 1 && Param(s, 1, -1) == 0) {
+      EmitReply(out, TerminalReply::kColourRegisters, Param(s, 2, 0), 0, false);
     }
     return;
   }

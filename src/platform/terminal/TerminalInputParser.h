@@ -32,6 +32,7 @@ enum class TerminalReply : uint8_t {
   kCellPixelSize,      // CSI 6 ; height ; width t; value width, value2 height
   kTextAreaPixels,     // CSI 4 ; height ; width t
   kTextAreaCells,      // CSI 8 ; rows ; columns t; value columns, value2 rows
+  kColourRegisters,    // XTSMGRAPHICS CSI ? 1 ; 0 ; n S: value the sixel colour registers
 };
 
 struct TerminalEvent {

@@ -198,6 +198,13 @@ void ApplyReply(const TerminalEvent& e) {
         c.cellHeight = e.value2;
       }
       break;
+    case TerminalReply::kColourRegisters: c.colourRegisters = e.value; break;
+    case TerminalReply::kTextAreaPixels:
+      if (e.value > 0 && e.value2 > 0) {
+        c.areaWidth = e.value;
+        c.areaHeight = e.value2;
+      }
+      break;
     default: break;
   }
 }
@@ -240,7 +247,10 @@ void AskTerminal(std::vector<TerminalEvent>& early) {
   if (!linuxConsole) {
     q = "\x1b[?2026$p\x1b[?1016$p";
     if (session.options.kittyKeyboard) q += "\x1b[?u";
-    q += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[>0q\x1b[16t";
+    // tmux and screen would show the graphics query as the window's title.
+    if (!InsideMultiplexer(term, std::getenv("TMUX"), std::getenv("STY")))
+      q += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+    q += "\x1b[>0q\x1b[16t\x1b[14t\x1b[?1;1S";
   }
   q += "\x1b[c";  // the sentinel: every terminal answers DA1
   WriteAll(session.outFd, q.data(), q.size());
@@ -255,6 +265,24 @@ void AskTerminal(std::vector<TerminalEvent>& early) {
   }
   for (auto& e : events)
     if (e.kind != TerminalEventKind::kReply) early.push_back(std::move(e));
+}
+
+// The cell size where the terminal did not say it: the text area's pixels
+// (its answer, or what the kernel was told) by its cells. xterm answers
+// neither CSI 16 t nor CSI 14 t by default, but sets the kernel's size.
+void TakeCellSize() {
+  TerminalCapabilities& c = session.caps;
+  if (c.cellWidth > 0 && c.cellHeight > 0) return;
+  int columns = 0, rows = 0, pw = 0, ph = 0;
+  TerminalSize(columns, rows, pw, ph);
+  if (c.areaWidth > 0 && c.areaHeight > 0) {
+    pw = c.areaWidth;
+    ph = c.areaHeight;
+  }
+  if (pw >= columns && ph >= rows) {
+    c.cellWidth = pw / columns;
+    c.cellHeight = ph / rows;
+  }
 }
 
 void TakeOver() {
@@ -278,6 +306,12 @@ void GiveBack() {
 }
 
 }  // namespace
+
+bool InsideMultiplexer(const char* term, const char* tmux, const char* sty) {
+  auto set = [](const char* v) { return v && *v; };
+  if (set(tmux) || set(sty)) return true;
+  return term && (std::strncmp(term, "tmux", 4) == 0 || std::strncmp(term, "screen", 6) == 0);
+}
 
 uint64_t MonotonicMs() {
   timespec ts{};
@@ -323,6 +357,7 @@ bool OpenTerminalSession(int inFd, int outFd, const TerminalSessionOptions& opti
   WriteAll(outFd, alternate.data(), alternate.size());
   ArmRestore();
   AskTerminal(early);
+  TakeCellSize();
   session.kittyPushed = options.kittyKeyboard && session.caps.kittyKeyboard;
   session.pixelMouse = options.mouse && session.caps.pixelMouse && session.caps.cellWidth > 0;
   session.parser.pixelMouse = session.pixelMouse;

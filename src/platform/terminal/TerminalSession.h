@@ -22,9 +22,16 @@ struct TerminalCapabilities {
   bool synchronizedOutput = false;  // DECRQM 2026 known to the terminal
   bool pixelMouse = false;          // DECRQM 1016 known to the terminal
   std::string version;              // XTVERSION text, empty if none
-  int cellWidth = 0;                // pixels of one cell, 0 when unknown
-  int cellHeight = 0;
+  int cellWidth = 0;                // pixels of one cell, 0 when unknown: from CSI 16 t,
+  int cellHeight = 0;               // else the text area's pixels (CSI 14 t or the kernel's) by its cells
+  int colourRegisters = 0;          // sixel colour registers (XTSMGRAPHICS), 0 when not answered
+  int areaWidth = 0;                // the text area in pixels (CSI 14 t), 0 when not answered
+  int areaHeight = 0;
 };
+
+// Inside tmux or GNU screen, which take APC strings as window titles and
+// pass on only what they know.
+bool InsideMultiplexer(const char* term, const char* tmux, const char* sty);
 
 struct TerminalSessionOptions {
   bool mouse = true;          // switch on mouse reporting

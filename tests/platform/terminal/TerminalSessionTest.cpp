@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -31,10 +32,13 @@ bool SameTermios(const termios& a, const termios& b) {
 // told to say first) once it sees the DA1 query.
 class FakeTerminal {
  public:
-  explicit FakeTerminal(std::string answers, bool answer = true) : answers_(std::move(answers)), answer_(answer) {
+  explicit FakeTerminal(std::string answers, bool answer = true, int pixelWidth = 0, int pixelHeight = 0)
+      : answers_(std::move(answers)), answer_(answer) {
     winsize ws{};
     ws.ws_col = 80;
     ws.ws_row = 25;
+    ws.ws_xpixel = static_cast<unsigned short>(pixelWidth);
+    ws.ws_ypixel = static_cast<unsigned short>(pixelHeight);
     if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) master_ = slave_ = -1;
     tcgetattr(slave_, &before_);
     reader_ = std::thread([this] { Run(); });
@@ -161,6 +165,63 @@ TEST_F(TerminalSessionTest, SilentTerminalStillStarts) {
   termios after{};
   tcgetattr(terminal.slave(), &after);
   EXPECT_TRUE(SameTermios(terminal.before(), after));
+}
+
+// The cell size (and with it pixel mouse reports) where the terminal does
+// not answer CSI 16 t, as xterm does not: the text area's pixels, as
+// answered to CSI 14 t or as the kernel holds them, by the cells.
+TEST_F(TerminalSessionTest, CellSizeFromTheTextAreaWhereTheTerminalDoesNotSayIt) {
+  struct CellCase {
+    const char* name;
+    const char* answers;
+    int pixelWidth, pixelHeight;
+    int cellWidth, cellHeight;
+  };
+  const CellCase cases[] = {
+      {"CSI 16 t answered", "\x1b[?1016;2$y\x1b[6;20;10t\x1b[4;500;800t", 484, 329, 10, 20},
+      {"CSI 14 t answered", "\x1b[?1016;2$y\x1b[4;325;480t", 0, 0, 6, 13},
+      {"only the kernel's size (xterm)", "\x1b[?1016;2$y", 484, 329, 6, 13},
+      {"nothing known", "\x1b[?1016;2$y", 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    ResetTerminalSession();
+    FakeTerminal terminal(c.answers, true, c.pixelWidth, c.pixelHeight);
+    std::vector<TerminalEvent> early;
+    ASSERT_TRUE(OpenTerminalSession(terminal.slave(), terminal.slave(), TerminalSessionOptions{}, early)) << c.name;
+    EXPECT_EQ(TerminalCaps().cellWidth, c.cellWidth) << c.name;
+    EXPECT_EQ(TerminalCaps().cellHeight, c.cellHeight) << c.name;
+    EXPECT_EQ(TerminalPixelMouse(), c.cellWidth > 0) << c.name;
+    CloseTerminalSession();
+  }
+}
+
+// tmux and screen take an APC string as the window's title: inside them the
+// kitty graphics query is not sent, the rest is.
+TEST_F(TerminalSessionTest, InsideTmuxOrScreenNoQueryBecomesTheTitle) {
+  EXPECT_TRUE(InsideMultiplexer("xterm", "/tmp/tmux-0/default,1,0", nullptr));
+  EXPECT_TRUE(InsideMultiplexer("xterm-256color", nullptr, "1234.pts-0.host"));
+  EXPECT_TRUE(InsideMultiplexer("tmux-256color", nullptr, nullptr));
+  EXPECT_TRUE(InsideMultiplexer("screen.xterm-256color", "", ""));
+  EXPECT_FALSE(InsideMultiplexer("xterm-256color", "", nullptr));
+  EXPECT_FALSE(InsideMultiplexer(nullptr, nullptr, nullptr));
+  for (bool inside : {false, true}) {
+    ResetTerminalSession();
+    const char* saved = std::getenv("TMUX");
+    const std::string keep = saved ? saved : "";
+    if (inside) setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
+    else unsetenv("TMUX");
+    FakeTerminal terminal("");
+    std::vector<TerminalEvent> early;
+    const bool opened = OpenTerminalSession(terminal.slave(), terminal.slave(), TerminalSessionOptions{}, early);
+    if (saved) setenv("TMUX", keep.c_str(), 1);
+    else unsetenv("TMUX");
+    ASSERT_TRUE(opened);
+    const std::string sent = WaitFor(terminal, "\x1b[?1049h\x1b[?7l");
+    EXPECT_NE(sent.find("\x1b[c"), std::string::npos);
+    EXPECT_NE(sent.find("\x1b[>0q"), std::string::npos);
+    EXPECT_EQ(sent.find("\x1b_G") == std::string::npos, inside) << (inside ? "inside tmux" : "outside");
+    CloseTerminalSession();
+  }
 }
 
 TEST_F(TerminalSessionTest, NoTerminalNoSession) {
