@@ -15,6 +15,7 @@ struct PollFrame {
   uint8_t keyCount = 0;       // 0, 1 (character) or 2 (0, scan code)
   uint8_t keyBytes[2] = {0, 0};
   bool fromWheel = false;     // the key stands for a wheel notch
+  bool fromPaste = false;     // the key is a character of pasted text
   bool mouseValid = false;    // the frame carries a mouse report
   uint16_t cellX = 0;         // 0-based screen cell of the pointer
   uint16_t cellY = 0;

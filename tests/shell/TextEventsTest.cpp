@@ -396,6 +396,24 @@ TEST(TextEventRun, EscapeOnTheMainTextAsksAndNoKeepsThePage) {
   EXPECT_EQ(run.exitStatus, 0);
 }
 
+// Pasted text is no command: "gpe" pasted on the page saves no colours,
+// prints nothing and does not end the program; typed, "e" ends it.
+TEST(TextEventRun, PastedTextOnThePageIsDropped) {
+  ProgramHarness run;
+  run.files.AddFile("/HAND.ZXT", TextLines());
+  run.files.AddFile("/HAND.QDA", LinkIndex());
+  run.console.Idle();
+  run.console.Paste("gpe");
+  run.console.Idle(3);
+  run.console.Check([&] {
+    std::string bytes;
+    EXPECT_FALSE(run.files.Contents("/QOR.COL", bytes)) << "no colour file saved";
+    EXPECT_TRUE(run.printer.bytes.empty()) << "nothing printed";
+    EXPECT_EQ(run.console.RowText(3).substr(0, 6), "Weiter") << run.ScreenDump();
+  });
+  EXPECT_FALSE(run.Run({"HAND.ZXT"})) << "the program still runs";
+}
+
 TEST(TextEventRun, WheelScrollsALinePerNotch) {
   ProgramHarness run;
   run.files.AddFile("/HAND.ZXT", TextLines());

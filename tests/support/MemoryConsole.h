@@ -24,6 +24,7 @@ class MemoryConsole : public Console {
   void Key(uint8_t character);                        // a character key
   void Extended(uint8_t scanCode, uint8_t shift = 0);  // 0 and a scan code
   void Keys(std::string_view cp437);                   // one character key per byte
+  void Paste(std::string_view cp437);                  // the same, as pasted text
   void AltKey(char letter);                            // Alt down, Alt+letter, Alt up
   void AltTap();                                       // Alt down, Alt up
   void MouseMove(int x, int y);

@@ -129,6 +129,7 @@ void KeyFrames(FrameProducerState& s, const TerminalEvent& e, std::deque<PollFra
     return;
   }
   PollFrame key = ShiftOnly(ShiftBits(s, e.modifiers));
+  key.fromPaste = e.pasted;
   key.keyCount = e.character != 0 ? 1 : 2;
   key.keyBytes[0] = e.character;
   key.keyBytes[1] = e.character != 0 ? 0 : e.scanCode;

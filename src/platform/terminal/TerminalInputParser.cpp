@@ -361,7 +361,9 @@ void PasteContent(TerminalInputState& s, uint8_t b, std::vector<TerminalEvent>& 
   if (cp < 0x20 || cp == 0x7F) return;
   if (s.pasteCharacters >= kMaxPasteCharacters) return;
   ++s.pasteCharacters;
+  const size_t before = out.size();
   EmitKey(out, MapCharacter(cp, 0), 0);
+  if (out.size() > before) out.back().pasted = true;
 }
 
 void PasteByte(TerminalInputState& s, uint8_t b, std::vector<TerminalEvent>& out) {

@@ -41,6 +41,7 @@ struct TerminalEvent {
   uint8_t character = 0;
   uint8_t scanCode = 0;
   uint8_t modifiers = 0;      // KeyModifier bits held with the key
+  bool pasted = false;        // part of a bracketed paste
   // kMouse: 0-based cell, or pixel when pixels is set
   MouseAction action = MouseAction::kMotion;
   uint8_t button = 0;         // 0 left, 1 right, 2 middle (the PC's order)

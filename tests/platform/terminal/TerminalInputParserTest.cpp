@@ -305,6 +305,15 @@ TEST(TerminalInputParser, HostileInputIsSurvived) {
   }
 }
 
+TEST(TerminalInputParser, PastedKeysAreMarked) {
+  TerminalInputState state;
+  std::vector<TerminalEvent> events;
+  ParseTerminalInput(state, "a\x1b[200~gp\x1b[201~e", events);
+  ASSERT_EQ(events.size(), 4u);
+  const bool pasted[] = {false, true, true, false};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(events[i].pasted, pasted[i]) << i;
+}
+
 TEST(TerminalInputParser, PasteIsCapped) {
   TerminalInputState state;
   std::vector<TerminalEvent> events;
