@@ -44,6 +44,10 @@ class Console {
   // Gives the terminal back while an external program runs, and takes it again.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+  // After the program: the input is ours again, but what it wrote stays in
+  // view and only what the text screen changes from now on is drawn over it
+  // (a message box), until Resume shows the whole screen again.
+  virtual void ResumeOverOutput() { Resume(); }
   // Restores the terminal for good; called once on every way out.
   virtual void Shutdown() = 0;
   // Where pictures are shown; null when the back end cannot show graphics.

@@ -45,6 +45,7 @@ class MemoryConsole : public Console {
   int presents = 0;
   int bells = 0;
   int suspends = 0;
+  int resumes = 0, resumesOverOutput = 0;
   bool monochrome = false;
   bool mouse = true;
   bool shutDown = false;
@@ -58,7 +59,8 @@ class MemoryConsole : public Console {
   uint64_t NowMs() override { return now_; }
   void Delay(int ms) override { now_ += static_cast<uint64_t>(ms); }
   void Suspend() override { ++suspends; }
-  void Resume() override {}
+  void Resume() override { ++resumes; }
+  void ResumeOverOutput() override { ++resumesOverOutput; }
   void Shutdown() override { shutDown = true; }
   // Pictures are shown to an in-memory presenter the tests can look at.
   GraphicsPresenter* Graphics() override { return &graphics; }

@@ -373,8 +373,20 @@ void TerminalConsole::Suspend() {
 
 void TerminalConsole::Resume() {
   if (!started_) return;
-  ResumeTerminalSession();
+  ResumeTerminalSession(true);
+  if (renderer_.overlay) EndOverlay(renderer_);
   TakeTerminalSize();
+  producer_.buttons = 0;
+  producer_.altHeld = false;
+  events_.clear();
+  frames_.clear();
+}
+
+void TerminalConsole::ResumeOverOutput() {
+  if (!started_) return;
+  ResumeTerminalSession(false);
+  TakeTerminalSize();
+  BeginOverlay(renderer_, ActiveTextScreen());
   producer_.buttons = 0;
   producer_.altHeld = false;
   events_.clear();

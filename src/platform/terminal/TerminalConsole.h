@@ -77,6 +77,7 @@ class TerminalConsole : public Console {
   void Delay(int ms) override;
   void Suspend() override;
   void Resume() override;
+  void ResumeOverOutput() override;
   void Shutdown() override;
   GraphicsPresenter* Graphics() override { return graphics_; }
   bool TakeLostPicture() override {

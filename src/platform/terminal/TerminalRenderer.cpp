@@ -171,7 +171,8 @@ void MoveCursor(TerminalRendererState& s, const TextScreen& screen, int x, int y
     if (gap > 1) AppendNumber(forward, gap);
     forward += 'C';
     if (forward.size() < best.size()) best = forward;
-    if (gap <= 6) {
+    // Over a child's output the cells between are the child's, not ours.
+    if (gap <= 6 && !s.overlay) {
       TerminalRendererState trial = s;
       std::string rewrite;
       for (int i = s.cursorX; i < x; ++i) {
@@ -205,6 +206,7 @@ void RenderCells(TerminalRendererState& s, const TextScreen& screen, std::string
       const uint8_t c = screen.cells[offset];
       const uint8_t a = screen.cells[offset + 1];
       if (s.shownValid && s.shown.cells[offset] == c && s.shown.cells[offset + 1] == a) continue;
+      if (x + s.placement.originColumn >= s.columns || y + s.placement.originRow >= s.rows) continue;
       MoveCursor(s, screen, x, y, out);
       AppendCell(s, c, a, out);
       AfterCellWritten(s, x);
@@ -259,7 +261,7 @@ const std::string& GlyphBytes(GlyphSet glyphs, uint8_t cp437) { return Glyphs(gl
 
 void RenderTextScreen(TerminalRendererState& s, const TextScreen& screen, std::string& out) {
   const size_t start = out.size();
-  if (!s.placement.fits) {
+  if (!s.placement.fits && !s.overlay) {
     const uint8_t top = screen.cells[1];
     // The colours of the program's top row, unless they would hide the text.
     if ((top & 0x0F) != (top >> 4)) s.noticeAttribute = top;
@@ -299,6 +301,11 @@ void RenderTextScreen(TerminalRendererState& s, const TextScreen& screen, std::s
 
 void InvalidateTerminalScreen(TerminalRendererState& s) {
   s.shownValid = false;
+  if (s.overlay) {
+    // What the child left stays; whatever differs from it is drawn again.
+    s.shown = s.baseline;
+    s.shownValid = true;
+  }
   s.noticeShown = false;
   s.cursorX = s.cursorY = -1;
   s.foreground = s.background = s.monoStyle = -1;
@@ -309,6 +316,17 @@ void SetTerminalSize(TerminalRendererState& s, int columns, int rows) {
   s.columns = columns;
   s.rows = rows;
   s.placement = PlaceScreen(columns, rows);
+  InvalidateTerminalScreen(s);
+}
+
+void BeginOverlay(TerminalRendererState& s, const TextScreen& baseline) {
+  s.overlay = true;
+  s.baseline = baseline;
+  InvalidateTerminalScreen(s);
+}
+
+void EndOverlay(TerminalRendererState& s) {
+  s.overlay = false;
   InvalidateTerminalScreen(s);
 }
 

@@ -44,6 +44,10 @@ struct TerminalRendererState {
   int foreground = -1, background = -1;  // DOS colour numbers in effect
   int monoStyle = -1;                    // MonoStyle bits in effect
   int cursorVisible = -1;
+  // Over a child's output on the normal screen: only cells that differ from
+  // the baseline (the screen when the child ended) are drawn, nothing cleared.
+  bool overlay = false;
+  TextScreen baseline;
 };
 
 // Appends the bytes that bring the terminal from what it shows to screen;
@@ -52,6 +56,10 @@ void RenderTextScreen(TerminalRendererState& state, const TextScreen& screen, st
 // The terminal's content is unknown (start, resize, after a child program).
 void InvalidateTerminalScreen(TerminalRendererState& state);
 void SetTerminalSize(TerminalRendererState& state, int columns, int rows);
+// Draws from now on over what the terminal shows (a child's output): only
+// the cells that come to differ from baseline; EndOverlay redraws in full.
+void BeginOverlay(TerminalRendererState& state, const TextScreen& baseline);
+void EndOverlay(TerminalRendererState& state);
 // The notice of a terminal too small for the screen: what is needed, what
 // there is and what to do, in the program's colours over the whole terminal.
 void RenderSizeNotice(TerminalRendererState& state, std::string& out);

@@ -31,6 +31,7 @@ struct SessionState {
   TerminalCapabilities caps;
   bool kittyPushed = false;
   bool pixelMouse = false;
+  bool alternate = false;  // on the alternate screen (not over a child's output)
   TerminalInputState parser;
   uint64_t lastByteMs = 0;
   bool pollFoundNothing = false;  // the last wait timed out: a read would find nothing
@@ -118,12 +119,16 @@ std::string RestoreSequence() {
   std::string s;
   if (session.kittyPushed) s += "\x1b[<u";
   if (session.options.mouse) s += "\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1000l";
-  s += "\x1b[?2004l\x1b[?1036r\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+  s += "\x1b[?2004l\x1b[?1036r\x1b[0m\x1b[?25h\x1b[?7h";
+  if (session.alternate) s += "\x1b[?1049l";
   return s;
 }
 
-std::string EnterSequence() {
-  std::string s = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1036s\x1b[?1036h\x1b[?2004h";
+// enterAlternate: switch to the alternate screen first (it saves the
+// cursor of the normal screen, so it is sent once per stay there).
+std::string EnterSequence(bool enterAlternate) {
+  std::string s = enterAlternate ? "\x1b[?1049h" : "";
+  s += "\x1b[?7l\x1b[?25l\x1b[?1036s\x1b[?1036h\x1b[?2004h";
   if (session.options.mouse) {
     s += "\x1b[?1003h\x1b[?1006h";
     if (session.pixelMouse) s += "\x1b[?1016h";
@@ -285,9 +290,9 @@ void TakeCellSize() {
   }
 }
 
-void TakeOver() {
+void TakeOver(bool enterAlternate) {
   MakeRaw(session.inFd);
-  const std::string enter = EnterSequence();
+  const std::string enter = EnterSequence(enterAlternate);
   WriteAll(session.outFd, enter.data(), enter.size());
   ArmRestore();
 }
@@ -353,6 +358,7 @@ bool OpenTerminalSession(int inFd, int outFd, const TerminalSessionOptions& opti
   }
   session.open = true;
   session.suspended = false;
+  session.alternate = true;
   const std::string alternate = "\x1b[?1049h";
   WriteAll(outFd, alternate.data(), alternate.size());
   ArmRestore();
@@ -361,7 +367,7 @@ bool OpenTerminalSession(int inFd, int outFd, const TerminalSessionOptions& opti
   session.kittyPushed = options.kittyKeyboard && session.caps.kittyKeyboard;
   session.pixelMouse = options.mouse && session.caps.pixelMouse && session.caps.cellWidth > 0;
   session.parser.pixelMouse = session.pixelMouse;
-  TakeOver();
+  TakeOver(false);  // the alternate screen is entered already
   int columns = 0, rows = 0, pw = 0, ph = 0;
   TerminalSize(columns, rows, pw, ph);
   if (columns < 80 || rows < 25) WriteRaw("\x1b[8;25;80t");  // harmless where ignored
@@ -401,12 +407,25 @@ void SuspendTerminalSession() {
   childRunning = 1;
 }
 
-void ResumeTerminalSession() {
-  if (!session.open || !session.suspended) return;
+void ResumeTerminalSession(bool alternateScreen) {
+  if (!session.open) return;
+  if (!session.suspended) {
+    if (alternateScreen && !session.alternate) {
+      // From over a child's output back to our own screen; the kitty
+      // keyboard stack is the screen's own.
+      session.alternate = true;
+      std::string s = session.kittyPushed ? "\x1b[<u\x1b[?1049h\x1b[>27u" : "\x1b[?1049h";
+      s += "\x1b[?7l\x1b[?25l";
+      WriteAll(session.outFd, s.data(), s.size());
+      ArmRestore();
+    }
+    return;
+  }
   session.suspended = false;
+  session.alternate = alternateScreen;
   childRunning = 0;
   ResetTerminalInput(session.parser);
-  TakeOver();
+  TakeOver(alternateScreen);
 }
 
 const TerminalCapabilities& TerminalCaps() { return session.caps; }

@@ -57,9 +57,12 @@ bool TerminalSessionOpen();
 uint64_t MonotonicMs();
 // Gives the terminal back as it was found; harmless when already done.
 void CloseTerminalSession();
-// Around a child program: the terminal in its normal state, then ours again.
+// Around a child program: the terminal in its normal state, then ours again:
+// on the alternate screen, or (alternateScreen false) still on the normal
+// screen over what the child wrote, with the input ours; a later call with
+// true goes back to the alternate screen.
 void SuspendTerminalSession();
-void ResumeTerminalSession();
+void ResumeTerminalSession(bool alternateScreen = true);
 
 const TerminalCapabilities& TerminalCaps();
 // The terminal's size in cells and (0 when unknown) pixels.

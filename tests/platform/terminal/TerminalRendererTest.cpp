@@ -64,6 +64,12 @@ struct TerminalModel {
         fg[r][c] = bg[r][c] = -1;
       }
   }
+  bool Untouched() const {
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c)
+        if (glyph[r][c] != U'?') return false;
+    return true;
+  }
   void Feed(const std::string& bytes) {
     size_t i = 0;
     while (i < bytes.size()) {
@@ -370,6 +376,41 @@ TEST(TerminalRenderer, ALargerTerminalShowsTheScreenCentredOnBlack) {
       ExpectModelShows(model, screen, (name + " round " + std::to_string(round)).c_str(), c.left, c.top);
     }
   }
+}
+
+// Over a child's output only the cells that differ from the screen as it
+// was when the child ended are drawn: no clearing, no rewritten cell
+// between two changed ones; a resize draws them again; the end of the
+// overlay redraws everything.
+TEST(TerminalRenderer, OverAChildsOutputOnlyTheBoxIsDrawn) {
+  TerminalRendererState state = Renderer();
+  TextScreen screen;
+  Fill(screen, ' ', 0x07);
+  BeginOverlay(state, screen);
+  TerminalModel model;
+  model.Feed(Render(state, screen));
+  EXPECT_TRUE(model.Untouched()) << "nothing changed, nothing drawn";
+  for (int x = 30; x < 50; ++x) Put(screen, x, 12, 'B', 0x4F);
+  Put(screen, 30, 13, 'C', 0x4F);
+  Put(screen, 33, 13, 'D', 0x4F);
+  const std::string box = Render(state, screen);
+  model.Feed(box);
+  EXPECT_EQ(box.find("\x1b[2J"), std::string::npos);
+  int drawn = 0;
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 80; ++c) drawn += model.glyph[r][c] != U'?';
+  EXPECT_EQ(drawn, 22) << "the box's cells and no others";
+  EXPECT_EQ(model.glyph[12][30], U'B');
+  EXPECT_EQ(model.glyph[13][33], U'D');
+  EXPECT_EQ(model.bg[13][33], AnsiBackground(4));
+  SetTerminalSize(state, 80, 25);  // a resize while the box is up
+  const std::string again = Render(state, screen);
+  EXPECT_EQ(again.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(again.find('D'), std::string::npos);
+  EndOverlay(state);
+  TerminalModel whole;
+  whole.Feed(Render(state, screen));
+  ExpectModelShows(whole, screen, "after the overlay");
 }
 
 TEST(TerminalRenderer, HardwareCursorFollowsTheScreen) {
