@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ChildProcesses.h"
+
 namespace qor {
 
 namespace {
@@ -39,6 +41,8 @@ struct SessionState {
   int wakePipe[2] = {-1, -1};
   struct sigaction previous[kSignalCount] = {};
   struct sigaction previousWinch = {};
+  struct sigaction previousStop = {};
+  struct sigaction previousContinue = {};
   bool handlersInstalled = false;
   bool atexitRegistered = false;
 };
@@ -53,6 +57,13 @@ termios restoreTermios{};
 char restoreBytes[kRestoreCapacity];
 size_t restoreLength = 0;
 int wakeFd = -1;
+// What takes the terminal again after a stop (SIGCONT): raw mode and the modes.
+termios rawTermios{};
+char enterBytes[kRestoreCapacity];
+size_t enterLength = 0;
+volatile sig_atomic_t givenBackForStop = 0;
+// A child has ended the viewer's wait for it: how long it may take to end.
+constexpr int kChildGraceMs = 2000;
 
 void WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -71,12 +82,7 @@ void WriteAll(int fd, const char* data, size_t size) {
   }
 }
 
-// Async-signal-safe: write and tcsetattr only.
-void RestoreFromSignal() {
-  if (!restoreArmed) return;
-  restoreArmed = 0;
-  size_t left = restoreLength;
-  const char* p = restoreBytes;
+void WriteFromSignal(const char* p, size_t left) {
   while (left > 0) {
     const ssize_t n = write(restoreFd, p, left);
     if (n <= 0) {
@@ -86,6 +92,22 @@ void RestoreFromSignal() {
     p += n;
     left -= static_cast<size_t>(n);
   }
+}
+
+// Settings and writes from the background (the user's shell or a child has
+// the terminal) would stop us with SIGTTOU: it is ignored from here on.
+void IgnoreTerminalStops() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, nullptr);
+}
+
+// Async-signal-safe: write and tcsetattr only.
+void RestoreFromSignal() {
+  if (!restoreArmed) return;
+  restoreArmed = 0;
+  WriteFromSignal(restoreBytes, restoreLength);
   tcsetattr(restoreFd, TCSANOW, &restoreTermios);
 }
 
@@ -94,6 +116,13 @@ void OnFatalSignal(int sig) {
   // Ctrl-\ reach us too; they are meant for the child.
   if (childRunning && (sig == SIGINT || sig == SIGQUIT)) return;
   const int savedErrno = errno;
+  IgnoreTerminalStops();
+  // A program or print command we started ends with us, and is reaped
+  // before the terminal is given back; the terminal is ours again first.
+  if (ChildrenRunning()) {
+    EndChildren(sig == SIGHUP ? SIGHUP : SIGTERM, kChildGraceMs);
+    if (restoreFd >= 0) tcsetpgrp(restoreFd, getpgrp());
+  }
   RestoreFromSignal();
   // Die of the signal as if we had not caught it.
   signal(sig, SIG_DFL);
@@ -107,6 +136,57 @@ void OnWindowChange(int) {
   if (wakeFd >= 0) {
     const char c = 'w';
     [[maybe_unused]] const ssize_t n = write(wakeFd, &c, 1);
+  }
+  errno = savedErrno;
+}
+
+// Job control: the terminal is given back before the stop, and taken again
+// (and everything redrawn, as after a resize) when we are continued.
+void TakeAgainFromSignal() {
+  tcsetattr(restoreFd, TCSANOW, &rawTermios);
+  WriteFromSignal(enterBytes, enterLength);
+  restoreArmed = 1;
+  resizePending = 1;
+  if (wakeFd >= 0) {
+    const char c = 'c';
+    [[maybe_unused]] const ssize_t n = write(wakeFd, &c, 1);
+  }
+}
+
+void OnStop(int) {
+  const int savedErrno = errno;
+  if (restoreArmed && !childRunning) {
+    restoreArmed = 0;
+    WriteFromSignal(restoreBytes, restoreLength);
+    tcsetattr(restoreFd, TCSADRAIN, &restoreTermios);
+    givenBackForStop = 1;
+  }
+  // Stop as if we had not caught it.
+  struct sigaction stop {}, ours {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &ours);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(SIGTSTP);
+  // Continued (or never stopped: an orphaned process group ignores the stop).
+  sigaction(SIGTSTP, &ours, nullptr);
+  if (givenBackForStop) {
+    givenBackForStop = 0;
+    TakeAgainFromSignal();
+  }
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  const int savedErrno = errno;
+  // Stopped by SIGSTOP the terminal was never given back; it may have been
+  // changed meanwhile all the same.
+  if (givenBackForStop || (restoreArmed && !childRunning)) {
+    givenBackForStop = 0;
+    TakeAgainFromSignal();
   }
   errno = savedErrno;
 }
@@ -140,9 +220,13 @@ std::string EnterSequence(bool enterAlternate) {
 
 void ArmRestore() {
   const std::string s = RestoreSequence();
+  // After a stop the screen we were on is entered again.
+  const std::string e = EnterSequence(session.alternate);
   restoreArmed = 0;
   restoreLength = s.size() < kRestoreCapacity ? s.size() : kRestoreCapacity;
   std::memcpy(restoreBytes, s.data(), restoreLength);
+  enterLength = e.size() < kRestoreCapacity ? e.size() : kRestoreCapacity;
+  std::memcpy(enterBytes, e.data(), enterLength);
   restoreFd = session.outFd;
   restoreTermios = session.saved;
   restoreArmed = 1;
@@ -158,6 +242,7 @@ void MakeRaw(int fd) {
   // Reads return at once with what is there; poll() does the waiting.
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
+  rawTermios = raw;
   tcsetattr(fd, TCSANOW, &raw);
 }
 
@@ -172,6 +257,16 @@ void InstallHandlers() {
   sigemptyset(&winch.sa_mask);
   winch.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &winch, &session.previousWinch);
+  struct sigaction stop {};
+  stop.sa_handler = OnStop;
+  sigemptyset(&stop.sa_mask);
+  stop.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &stop, &session.previousStop);
+  struct sigaction resume {};
+  resume.sa_handler = OnContinue;
+  sigemptyset(&resume.sa_mask);
+  resume.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &resume, &session.previousContinue);
   session.handlersInstalled = true;
 }
 
@@ -179,6 +274,8 @@ void RemoveHandlers() {
   if (!session.handlersInstalled) return;
   for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &session.previous[i], nullptr);
   sigaction(SIGWINCH, &session.previousWinch, nullptr);
+  sigaction(SIGTSTP, &session.previousStop, nullptr);
+  sigaction(SIGCONT, &session.previousContinue, nullptr);
   session.handlersInstalled = false;
 }
 
@@ -302,6 +399,8 @@ void GiveBack() {
   sigset_t block, previous;
   sigemptyset(&block);
   for (int sig : kSignals) sigaddset(&block, sig);
+  sigaddset(&block, SIGTSTP);
+  sigaddset(&block, SIGCONT);
   sigprocmask(SIG_BLOCK, &block, &previous);
   restoreArmed = 0;
   const std::string s = RestoreSequence();

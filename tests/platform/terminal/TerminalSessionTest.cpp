@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/host/HostProcessRunner.h"
 #include "platform/terminal/TerminalSession.h"
 
 namespace qor {
@@ -216,7 +217,7 @@ TEST_F(TerminalSessionTest, InsideTmuxOrScreenNoQueryBecomesTheTitle) {
     if (saved) setenv("TMUX", keep.c_str(), 1);
     else unsetenv("TMUX");
     ASSERT_TRUE(opened);
-    const std::string sent = WaitFor(terminal, "\x1b[?1049h\x1b[?7l");
+    const std::string sent = WaitFor(terminal, "\x1b[?2004h");
     EXPECT_NE(sent.find("\x1b[c"), std::string::npos);
     EXPECT_NE(sent.find("\x1b[>0q"), std::string::npos);
     EXPECT_EQ(sent.find("\x1b_G") == std::string::npos, inside) << (inside ? "inside tmux" : "outside");
@@ -397,6 +398,130 @@ TEST_F(TerminalSessionTest, VanishedTerminalEndsAsAHangup) {
       true);
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   EXPECT_EQ(WTERMSIG(status), SIGHUP);
+}
+
+// Reads what the pty's far side was sent until it holds what, or a second passed.
+std::string DrainUntil(int master, std::string& all, const std::string& what, size_t from = 0) {
+  for (int i = 0; i < 100 && all.find(what, from) == std::string::npos; ++i) all += Drain(master);
+  return all;
+}
+
+// Job control: SIGTSTP gives the terminal back before the stop, SIGCONT
+// takes it again and asks for everything to be drawn again (as a resize).
+// The session runs in a forked child in a process group of its own (an
+// orphaned group would ignore the stop).
+TEST_F(TerminalSessionTest, AStopGivesTheTerminalBackAndContinuingTakesItAgain) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios before{};
+  tcgetattr(slave, &before);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);
+    std::vector<TerminalEvent> early;
+    TerminalSessionOptions options;
+    options.queryTimeoutMs = 20;
+    if (!OpenTerminalSession(slave, slave, options, early)) _exit(3);
+    for (int i = 0; i < 500; ++i) {
+      WaitForTerminal(MonotonicMs(), 10);
+      if (TakeTerminalResize()) _exit(7);  // continued: redraw everything
+    }
+    _exit(5);
+  }
+  std::string all;
+  DrainUntil(master, all, "\x1b[?2004h");
+  const size_t entered = all.find("\x1b[?2004h");
+  ASSERT_NE(entered, std::string::npos);
+  kill(child, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
+  termios stopped{};
+  tcgetattr(slave, &stopped);
+  EXPECT_TRUE(SameTermios(before, stopped)) << "the shell gets its terminal back";
+  DrainUntil(master, all, "\x1b[?1049l", entered);
+  const size_t left = all.find("\x1b[?1049l", entered);
+  EXPECT_NE(left, std::string::npos) << "the alternate screen is left";
+  EXPECT_NE(all.find("\x1b[?1006l", entered), std::string::npos) << "mouse reports off";
+  kill(child, SIGCONT);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 7) << "continued, the program is told to redraw";
+  DrainUntil(master, all, "\x1b[?1049h", left == std::string::npos ? entered : left);
+  EXPECT_NE(all.find("\x1b[?1049h", left == std::string::npos ? entered : left), std::string::npos)
+      << "the alternate screen again";
+  close(slave);
+  close(master);
+}
+
+// A program the viewer runs is in a process group of its own; a SIGTERM or
+// SIGHUP that ends the viewer is passed to that group (the program and what
+// it started) and the program is reaped before the viewer dies.
+TEST_F(TerminalSessionTest, ASignalThatEndsTheViewerEndsItsChildProgram) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    char pattern[] = "/tmp/qor-child-XXXXXX";
+    const int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string pids = pattern;
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const pid_t viewer = fork();
+    ASSERT_GE(viewer, 0);
+    if (viewer == 0) {
+      setpgid(0, 0);
+      std::vector<TerminalEvent> early;
+      TerminalSessionOptions options;
+      options.queryTimeoutMs = 20;
+      if (!OpenTerminalSession(slave, slave, options, early)) _exit(3);
+      SuspendTerminalSession();
+      HostProcessRunner runner;
+      runner.Run({"/bin/sh", "-c", "sleep 60 & echo $$ $! > " + pids + "; wait"});
+      _exit(5);
+    }
+    // Wait for the program and its own child to be there.
+    long program = 0, grandchild = 0;
+    for (int i = 0; i < 300 && grandchild == 0; ++i) {
+      Drain(master);
+      FILE* f = std::fopen(pids.c_str(), "r");
+      if (f) {
+        if (std::fscanf(f, "%ld %ld", &program, &grandchild) != 2) grandchild = 0;
+        std::fclose(f);
+      }
+    }
+    ASSERT_GT(grandchild, 0);
+    kill(viewer, sig);
+    int status = 0;
+    for (;;) {
+      if (waitpid(viewer, &status, WNOHANG) == viewer) break;
+      Drain(master);
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+    // The program was reaped by the viewer: it is gone at once, not a zombie of init.
+    EXPECT_EQ(kill(static_cast<pid_t>(program), 0), -1);
+    // Its own child has ended (init may take a while to reap it).
+    auto ended = [](long pid) {
+      FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+      if (!f) return true;
+      char state = 0;
+      const int n = std::fscanf(f, "%*d (%*[^)]) %c", &state);
+      std::fclose(f);
+      return n == 1 && (state == 'Z' || state == 'X');
+    };
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+      gone = ended(grandchild);
+      if (!gone) usleep(10000);
+    }
+    EXPECT_TRUE(gone) << "what the program started got the signal too";
+    if (!gone) kill(static_cast<pid_t>(grandchild), SIGKILL);
+    if (kill(static_cast<pid_t>(program), 0) == 0) kill(static_cast<pid_t>(program), SIGKILL);
+    unlink(pids.c_str());
+    close(slave);
+    close(master);
+  }
 }
 
 }  // namespace
