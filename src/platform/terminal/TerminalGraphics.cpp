@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <map>
 
@@ -385,6 +386,11 @@ void SetPen(SymbolPen& pen, int32_t foreground, int32_t background, std::string&
 
 }  // namespace
 
+bool BlockCellPlain(const BlockCell& c) {
+  const uint8_t q = c.quadrants & 15;
+  return q == 0 || q == 15 || std::memcmp(c.foreground, c.background, 3) == 0;
+}
+
 void AppendSymbolCell(const SymbolCell& cell, SymbolPen& pen, std::string& out) {
   const int32_t a = Rgb(cell.block.background), b = Rgb(cell.block.foreground);
   if (cell.character != 0) {
@@ -394,20 +400,20 @@ void AppendSymbolCell(const SymbolCell& cell, SymbolPen& pen, std::string& out) 
   }
   uint8_t q = cell.block.quadrants & 15;
   if (q == 0 || a == b || q == 15) {
-    // One colour: a blank in the background or a full block in the foreground, whichever is in effect.
-    const int32_t only = q == 15 ? b : a;
-    if (pen.background == only) out += ' ';
-    else if (pen.foreground == only) out += kQuadrantSymbols[15];
-    else {
-      SetPen(pen, -1, only, out);
-      out += ' ';
-    }
+    // One colour: a blank in it. (A full block in the foreground would
+    // save a colour now and then, but fonts leave seams between blocks.)
+    SetPen(pen, -1, q == 15 ? b : a, out);
+    out += ' ';
     return;
   }
-  // Two colours: drawn as given or with the colours and quarters swapped.
+  // Two colours: drawn as given or with the colours and quarters swapped,
+  // whichever keeps more of the pen, as long as the symbol covers at most
+  // half the cell (for the same reason).
   const int asGiven = (pen.foreground != b) + (pen.background != a);
   const int swapped = (pen.foreground != a) + (pen.background != b);
-  if (swapped < asGiven) {
+  const bool small = std::popcount(static_cast<unsigned>(q)) <= 2;
+  const bool inverseSmall = std::popcount(static_cast<unsigned>(~q & 15)) <= 2;
+  if (inverseSmall && (swapped < asGiven || (!small && swapped <= asGiven))) {
     SetPen(pen, a, b, out);
     q = static_cast<uint8_t>(~q & 15);
   } else {
@@ -676,21 +682,58 @@ void TerminalGraphics::PresentBlocks(const GraphicsFrame& f) {
   std::string out;
   SymbolPen pen;
   int cursorRow = -1, cursorColumn = -1;
-  for (int row = 0; row < kRows; ++row)
+  // The screen's right edge is the terminal's: erasing to the end of the
+  // line paints no margin.
+  const bool rightEdge = placement_.originColumn + kColumns >= placement_.columns;
+  std::array<bool, kColumns> send{};
+  for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
+      send[static_cast<size_t>(column)] = false;
       if (!all && unchanged(column, row)) continue;
       const SymbolCell cell = SymbolAt(f, column, row);
       SymbolCell& was = cells_[static_cast<size_t>(row * kColumns + column)];
       if (!all && cell == was) continue;
       was = cell;
-      if (row == cursorRow + 1 && column == 0 && cursorColumn == kColumns && placement_.originColumn == 0)
+      send[static_cast<size_t>(column)] = true;
+    }
+    for (int column = 0; column < kColumns; ++column) {
+      if (!send[static_cast<size_t>(column)]) continue;
+      const SymbolCell& cell = cells_[static_cast<size_t>(row * kColumns + column)];
+      if (cursorRow >= 0 && row == cursorRow + 1 && column == 0 && placement_.originColumn == 0)
         out += "\r\n";
       else if (row != cursorRow || column != cursorColumn)
         out += Cursor(row, column);
-      AppendSymbolCell(cell, pen, out);
       cursorRow = row;
+      // A run of one plain colour is erased in it (the terminal erases in the
+      // background in effect) rather than written blank by blank.
+      int run = 1;
+      if (cell.character == 0 && BlockCellPlain(cell.block)) {
+        while (column + run < kColumns && send[static_cast<size_t>(column + run)] &&
+               cells_[static_cast<size_t>(row * kColumns + column + run)] == cell)
+          ++run;
+      }
+      if (run >= 8) {
+        AppendSymbolCell(cell, pen, out);  // sets the colour, draws the first
+        const int rest = run - 1;
+        if (column + run == kColumns && rightEdge) {
+          out += "\x1b[K";
+          cursorColumn = column + 1;
+        } else {
+          out += "\x1b[" + std::to_string(rest) + "X";
+          cursorColumn = column + 1;
+          // Right after it the next cell to send, if on this row.
+          if (column + run < kColumns && send[static_cast<size_t>(column + run)]) {
+            out += "\x1b[" + std::to_string(rest) + "C";
+            cursorColumn = column + run;
+          }
+        }
+        column += run - 1;
+        continue;
+      }
+      AppendSymbolCell(cell, pen, out);
       cursorColumn = column + 1;
     }
+  }
   RememberCrosshair(f, cross);
   if (f.pictureChanged || all) lastPicture_ = f.picture;
   if (!out.empty()) write_(out + "\x1b[0m");

@@ -85,6 +85,8 @@ struct SymbolPen {
 // Appends a cell with only the colours that change from the pen (a
 // symbol may be drawn the other way round to keep a colour in effect).
 void AppendSymbolCell(const SymbolCell& cell, SymbolPen& pen, std::string& out);
+// The cell shows one colour only.
+bool BlockCellPlain(const BlockCell& cell);
 
 class TerminalGraphics : public GraphicsPresenter {
  public:

@@ -5,6 +5,7 @@
 // text as characters and a crosshair that stands out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -161,8 +162,9 @@ GraphicsFrame Frame(int w, int h, std::vector<uint8_t> rgb) {
   return f;
 }
 
-// The character cells after symbol output: CUP, CR LF, SGR 0 and 24-bit
-// colours, UTF-8 glyphs; autowrap off.
+// The character cells after symbol output: CUP, CUF, CR LF, ECH and EL (in
+// the background in effect), SGR 0 and 24-bit colours, UTF-8 glyphs;
+// autowrap off.
 struct SymbolScreen {
   static constexpr int kColumns = 120, kRows = 40;
   char32_t glyph[kRows][kColumns] = {};
@@ -184,6 +186,14 @@ struct SymbolScreen {
         if (final == 'H') {
           y = (v.size() > 0 && v[0] > 0 ? v[0] : 1) - 1;
           x = (v.size() > 1 && v[1] > 0 ? v[1] : 1) - 1;
+        } else if (final == 'C') {
+          x = std::min(kColumns - 1, x + std::max(1, v[0]));
+        } else if (final == 'X' || final == 'K') {
+          const int n = final == 'K' ? kColumns - x : std::max(1, v[0]);
+          for (int k = 0; k < n && x + k < kColumns; ++k) {
+            glyph[y][x + k] = U' ';
+            bg[y][x + k] = pen[1];
+          }
         } else if (final == 'm') {
           for (size_t k = 0; k < v.size(); ++k) {
             if (v[k] == 0) pen[0] = pen[1] = -1;
