@@ -162,7 +162,7 @@ int Percent(uint32_t c, int shift) { return static_cast<int>((((c >> shift) & 25
 }  // namespace
 
 std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, int h, int left, int top,
-                        int registers) {
+                        int registers, bool declareSize) {
   registers = std::clamp(registers, 2, 256);
   // Colours in order of first appearance, with their counts.
   std::vector<uint32_t> colours;
@@ -205,7 +205,8 @@ std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, in
   for (int& p : pixel) p = reg[static_cast<size_t>(p)];
 
   const int canvasWidth = left + w, canvasHeight = top + h;
-  std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(canvasWidth) + ";" + std::to_string(canvasHeight);
+  std::string out = "\x1bP0;1;0q";
+  if (declareSize) out += "\"1;1;" + std::to_string(canvasWidth) + ";" + std::to_string(canvasHeight);
   for (size_t n = 0; n < shownColours.size(); ++n) {
     const uint32_t c = shownColours[n];
     out += "#" + std::to_string(n) + ";2;" + std::to_string(Percent(c, 16)) + ";" + std::to_string(Percent(c, 8)) +
@@ -538,10 +539,24 @@ void TerminalGraphics::SendSixel(const CellRect& r) {
     // xterm; in sixel display mode (DECSDM) it does not, but is placed at the
     // top-left corner: the region is sent there, transparent above and left
     // of it. The cursor goes there too, for terminals placing at the cursor.
-    out = "\x1b[?80h\x1b[H" +
-          SixelRegion(scaled_.data(), width, x0, y0, w, h, placement_.originColumn * cw + x0,
-                      placement_.originRow * ch + y0, caps_.sixelRegisters) +
-          "\x1b[?80l";
+    // xterm drops the rest of an image at the first new band (every six
+    // rows) after one that reached into the last row: the bands from there
+    // on go one image each, with nothing painted before them and no size
+    // declared, so that nothing is dropped.
+    const int left = placement_.originColumn * cw, top = placement_.originRow * ch + y0;
+    const int lastRowTop = (placement_.rows - 1) * ch;
+    const int splitAt = (lastRowTop / 6 + 1) * 6;  // the first row of the first band to go alone
+    out = "\x1b[?80h\x1b[H";
+    if (top < splitAt) {
+      const int rows = std::min(h, splitAt - top);
+      out += SixelRegion(scaled_.data(), width, x0, y0, w, rows, left + x0, top, caps_.sixelRegisters);
+    }
+    for (int bandTop = std::max(splitAt, top / 6 * 6); bandTop < top + h; bandTop += 6) {
+      const int from = std::max(bandTop, top), to = std::min(bandTop + 6, top + h);
+      out += SixelRegion(scaled_.data(), width, x0, y0 + (from - top), w, to - from, left + x0, from,
+                         caps_.sixelRegisters, false);
+    }
+    out += "\x1b[?80l";
   } else {
     out = Cursor(r.r0, r.c0) + SixelRegion(scaled_.data(), width, x0, y0, w, h, 0, 0, caps_.sixelRegisters);
   }

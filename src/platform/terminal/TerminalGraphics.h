@@ -54,9 +54,10 @@ std::string SixelImage(const uint8_t* rgb, int width, int height);
 // The rectangle [x0, x0 + w) x [y0, y0 + h) of an image width pixels wide,
 // placed at (left, top) of a sixel image whose other pixels are left
 // transparent; more colours than registers are mapped to the nearest of
-// the most frequent ones.
+// the most frequent ones. Without declareSize the image has no raster
+// attributes: its size is what it paints.
 std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, int h, int left, int top,
-                        int registers);
+                        int registers, bool declareSize = true);
 std::vector<uint8_t> PngImage(const uint8_t* rgb, int width, int height);
 // iTerm2: an inline PNG over columns x rows cells at the cursor.
 std::string ItermImage(const uint8_t* rgb, int width, int height, int columns, int rows);

@@ -57,11 +57,19 @@ struct DecodedSixel {
   std::vector<int64_t> pixels;  // -1: transparent
 };
 
-DecodedSixel DecodeSixel(const std::string& s) {
+// With lastRowTop >= 0 the decoder does what xterm does in sixel display
+// mode: at a new band after one that reached below that row it drops the
+// rest of the image. Without raster attributes the image is canvas x canvas.
+DecodedSixel DecodeSixel(const std::string& s, int lastRowTop = -1, int canvas = 0) {
   DecodedSixel d;
   size_t i = s.find('q');
   if (i == std::string::npos) return d;
   ++i;
+  if (canvas > 0) {
+    d.width = d.height = canvas;
+    d.pixels.assign(static_cast<size_t>(canvas) * canvas, -1);
+  }
+  int extent = 0;  // the image's height so far: declared or painted
   auto number = [&]() {
     int n = 0;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') n = n * 10 + (s[i++] - '0');
@@ -75,6 +83,7 @@ DecodedSixel DecodeSixel(const std::string& s) {
       number(); ++i; number(); ++i;
       d.width = number(); ++i;
       d.height = number();
+      extent = d.height;
       d.pixels.assign(static_cast<size_t>(d.width) * d.height, -1);
     } else if (c == '#') {
       ++i;
@@ -87,15 +96,22 @@ DecodedSixel DecodeSixel(const std::string& s) {
         d.colours[colour] = static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
       }
     } else if (c == '$') { x = 0; ++i; }
-    else if (c == '-') { x = 0; band += 6; ++i; }
+    else if (c == '-') {
+      if (lastRowTop >= 0 && band + std::min(6, extent - band) > lastRowTop) break;
+      x = 0;
+      band += 6;
+      ++i;
+    }
     else {
       int repeat = 1;
       if (c == '!') { ++i; repeat = number(); }
       const int bits = s[i++] - 63;
       for (int k = 0; k < repeat; ++k, ++x)
         for (int b = 0; b < 6; ++b)
-          if ((bits & (1 << b)) && x < d.width && band + b < d.height)
+          if ((bits & (1 << b)) && x < d.width && band + b < d.height) {
             d.pixels[static_cast<size_t>(band + b) * d.width + x] = colour;
+            extent = std::max(extent, band + b + 1);
+          }
     }
   }
   return d;
@@ -256,12 +272,40 @@ TEST(TerminalPicturePlacement, SixelImagesOnTheLastRowUseDisplayMode) {
     EXPECT_EQ(r.out.find("\x1b[?80h") != std::string::npos, c.displayMode);
     const std::string before = r.out.substr(0, image);
     EXPECT_EQ(before.substr(before.size() - std::strlen(c.cursor)), c.cursor);
-    const DecodedSixel d = DecodeSixel(r.out.substr(image));
-    EXPECT_EQ(d.width, c.left + 480);
-    EXPECT_EQ(d.height, c.top + 325);
-    if (c.left > 0) {
-      EXPECT_EQ(d.pixels[static_cast<size_t>(c.left) - 1], -1);
+    // Every image laid over the others, as xterm keeps them: together they
+    // show the whole picture as scaled, nothing dropped, nothing beside it.
+    const std::vector<uint8_t> scaled = ScaleNearest(Stripes(640, 480).data(), 640, 480, 480, 325);
+    std::vector<int64_t> canvas(700 * 700, -1);
+    std::vector<uint32_t> colour(700 * 700, 0);
+    int images = 0;
+    for (size_t at = r.out.find("\x1bP"); at != std::string::npos; at = r.out.find("\x1bP", at + 1), ++images) {
+      const DecodedSixel d = DecodeSixel(r.out.substr(at), c.displayMode ? (c.rows - 1) * 13 : -1, 700);
+      for (int y = 0; y < std::min(d.height, 700); ++y)
+        for (int x = 0; x < std::min(d.width, 700); ++x) {
+          const int64_t reg = d.pixels[static_cast<size_t>(y) * d.width + x];
+          if (reg < 0) continue;
+          canvas[static_cast<size_t>(y) * 700 + x] = reg;
+          colour[static_cast<size_t>(y) * 700 + x] = d.colours.at(static_cast<int>(reg));
+        }
     }
+    EXPECT_EQ(images > 1, c.displayMode) << "in display mode the bands of the last row go alone";
+    int wrong = 0, outside = 0;
+    for (int y = 0; y < 700; ++y)
+      for (int x = 0; x < 700; ++x) {
+        const bool inside = x >= c.left && x < c.left + 480 && y >= c.top && y < c.top + 325;
+        const size_t at = static_cast<size_t>(y) * 700 + x;
+        if (!inside) {
+          outside += canvas[at] >= 0;
+          continue;
+        }
+        const uint8_t* p = &scaled[(static_cast<size_t>(y - c.top) * 480 + (x - c.left)) * 3];
+        const uint32_t want = static_cast<uint32_t>((p[0] * 100 + 127) / 255) << 16 |
+                              static_cast<uint32_t>((p[1] * 100 + 127) / 255) << 8 |
+                              static_cast<uint32_t>((p[2] * 100 + 127) / 255);
+        wrong += canvas[at] < 0 || colour[at] != want;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(outside, 0);
     if (c.displayMode) {
       EXPECT_NE(r.out.find("\x1b[?80l", image), std::string::npos) << "display mode is left again";
     }
