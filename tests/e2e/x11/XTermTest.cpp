@@ -102,7 +102,10 @@ TEST_F(XTermTest, ASixelPictureAt80x25IsThePicturePixelForPixelAfterTheCrosshair
     for (int x = (y / ch) % 2 ? W - 3 : 2; x >= 0 && x < W; x += (y / ch) % 2 ? -cw * 3 : cw * 3) sweep.push_back({x, y});
   sweep.push_back({W - 1, H - 1});
   sweep.push_back({0, H - 1});
-  sweep.push_back({W / 2, H / 2});
+  // Back to just inside a cell's corner: a crosshair placed by cells would
+  // stand in the cell's middle, one placed by pixels stands on the pointer.
+  const int endX = 40 * cw + 1, endY = 12 * ch + 1;
+  sweep.push_back({endX, endY});
   term.Sweep(sweep);
   XTerm::Pause(800);
   const Image shot = term.Shot();
@@ -118,7 +121,7 @@ TEST_F(XTermTest, ASixelPictureAt80x25IsThePicturePixelForPixelAfterTheCrosshair
       int off = 0;
       for (int c = 0; c < 3; ++c) off = std::max(off, std::abs(shot.At(x, y)[c] - Expand(test::ColourComponent(index, c))));
       if (off <= 3) continue;  // sixel colours are percent
-      if (std::abs(x - W / 2) <= 16 && std::abs(y - H / 2) <= 16) {
+      if (std::abs(x - endX) <= 16 && std::abs(y - endY) <= 16) {
         crossLeft = std::min(crossLeft, x);
         crossRight = std::max(crossRight, x);
         crossTop = std::min(crossTop, y);
@@ -143,8 +146,8 @@ TEST_F(XTermTest, ASixelPictureAt80x25IsThePicturePixelForPixelAfterTheCrosshair
   EXPECT_EQ(wrong, 0) << "pixels unlike the picture, the first at " << firstX << "," << firstY << ", off by up to " << worst;
   // The crosshair stands on the pointer: its pixels lie around it.
   ASSERT_GE(crossRight, 0) << "no crosshair";
-  EXPECT_LE(std::abs((crossLeft + crossRight) / 2 - W / 2), 2) << crossLeft << ".." << crossRight;
-  EXPECT_LE(std::abs((crossTop + crossBottom) / 2 - H / 2), 2) << crossTop << ".." << crossBottom;
+  EXPECT_LE(std::abs((crossLeft + crossRight) / 2 - endX), 2) << crossLeft << ".." << crossRight;
+  EXPECT_LE(std::abs((crossTop + crossBottom) / 2 - endY), 2) << crossTop << ".." << crossBottom;
 }
 
 TEST_F(XTermTest, AClickOnACaptionSelectsThatArea) {
