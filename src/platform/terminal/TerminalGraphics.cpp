@@ -474,8 +474,11 @@ void TerminalGraphics::Present(const GraphicsFrame& f) {
   }
   const bool whole = f.pictureChanged || !pictureOnScreen_;
   if (whole && (!pictureOnScreen_ || noticeShown_)) {
-    const std::string border = BorderFill(f);
-    if (!border.empty()) write_(border);
+    std::string clear = BorderFill(f);
+    // xterm draws the glyphs of text cells over an image on them: the text goes first.
+    if (clear.empty() && (method_ == GraphicsMethod::kSixel || method_ == GraphicsMethod::kIterm2))
+      clear = "\x1b[0m\x1b[2J";
+    if (!clear.empty()) write_(clear);
   }
   noticeShown_ = false;
   switch (method_) {
@@ -584,8 +587,6 @@ void TerminalGraphics::SendRegion(const GraphicsFrame& f, const CellRect& r) {
 void TerminalGraphics::PresentRegions(const GraphicsFrame& f) {
   const CellRect r = CrosshairCells(f);
   if (f.pictureChanged || !pictureOnScreen_) {
-    // xterm draws the glyphs of text cells over an image on them: the text goes first.
-    if (!pictureOnScreen_) write_("\x1b[0m\x1b[2J");
     SendRegion(f, CellRect{0, 0, kColumns - 1, kRows - 1});
   } else if (CrosshairMoved(f, r)) {
     // Only the cells the cross left and the cells it reached.
