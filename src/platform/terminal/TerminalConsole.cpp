@@ -220,7 +220,7 @@ void FramesForEvent(FrameProducerState& s, const TerminalEvent& e, std::deque<Po
       return;
     case TerminalEventKind::kMouse: {
       PlaceMouse(s, e);
-      const uint8_t bit = e.button < 3 ? static_cast<uint8_t>(1u << e.button) : 0;
+      const uint8_t bit = static_cast<uint8_t>(e.button < 3 ? 1u << e.button : 0u);
       switch (e.action) {
         case MouseAction::kPress: s.buttons |= bit; break;
         case MouseAction::kRelease: s.buttons = e.button < 3 ? static_cast<uint8_t>(s.buttons & ~bit) : 0; break;
