@@ -31,7 +31,6 @@ void SetPasteField(int row, int firstColumn, int columns) {
   keys.pasteFirst = firstColumn;
   keys.pasteColumns = columns;
 }
-void ClearPasteField() { keys.pasteRow = -1; }
 
 namespace {
 // The text cursor shows in the paste field: the field has the focus.

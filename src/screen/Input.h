@@ -66,7 +66,6 @@ bool HelpHookEnabled();
 // has the focus); pasted text anywhere else is dropped, so that a paste never
 // acts as command keys.
 void SetPasteField(int row, int firstColumn, int columns);
-void ClearPasteField();
 
 uint8_t RawKey();
 uint8_t ReadKey();
