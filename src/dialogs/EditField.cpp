@@ -93,6 +93,7 @@ void EditFieldStart(EditField& field, int column, int row, InputEvent& event, ch
   EditFieldRedraw(field);
   field.replaceState = true;
   if (cursor > field.length) cursor = field.length;
+  SetPasteField(field.screenRow, field.screenColumn, field.capacity);
   PutTextCursor(field);
   field.hasDot = std::memchr(field.text, '.', field.length) != nullptr;
 }

@@ -50,7 +50,8 @@ uint16_t RunProgram(const std::string& name, const std::string& arguments) {
   }
   TheConsole().Suspend();
   const int status = TheProcesses().Run(argv);
-  TheConsole().Resume();
+  // What the program wrote stays in view; the caller's message goes over it.
+  TheConsole().ResumeOverOutput();
   TheFiles().ChangeDirectory(directory);
   return status == kCannotStart ? kProgramNotStarted : static_cast<uint16_t>(status);
 }

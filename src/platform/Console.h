@@ -15,6 +15,7 @@ struct PollFrame {
   uint8_t keyCount = 0;       // 0, 1 (character) or 2 (0, scan code)
   uint8_t keyBytes[2] = {0, 0};
   bool fromWheel = false;     // the key stands for a wheel notch
+  bool fromPaste = false;     // the key is a character of pasted text
   bool mouseValid = false;    // the frame carries a mouse report
   uint16_t cellX = 0;         // 0-based screen cell of the pointer
   uint16_t cellY = 0;
@@ -43,6 +44,10 @@ class Console {
   // Gives the terminal back while an external program runs, and takes it again.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
+  // After the program: the input is ours again, but what it wrote stays in
+  // view and only what the text screen changes from now on is drawn over it
+  // (a message box), until Resume shows the whole screen again.
+  virtual void ResumeOverOutput() { Resume(); }
   // Restores the terminal for good; called once on every way out.
   virtual void Shutdown() = 0;
   // Where pictures are shown; null when the back end cannot show graphics.

@@ -9,6 +9,16 @@
 
 namespace qor {
 
+// A character the graphics library wrote at a cell of the mode's text grid
+// and that still shows there, so that a back end drawing in character cells
+// can show it as the character itself.
+struct GraphicsText {
+  int column = 0, row = 0;            // 0-based cell of the mode's grid
+  int gridColumns = 80, gridRows = 25;  // that grid (e.g. 80 x 30 in 640 x 480)
+  uint8_t character = 0;              // code page 437
+  uint8_t rgb[3] = {};                // its colour
+};
+
 struct GraphicsFrame {
   int width = 0, height = 0;        // pixels of the mode
   std::vector<uint8_t> picture;     // width * height * 3, the crosshair left out
@@ -16,6 +26,8 @@ struct GraphicsFrame {
   bool pictureChanged = true;       // picture differs from the previous frame's
   bool crosshairDrawn = false;
   int crosshairX = 0, crosshairY = 0;  // its centre, in pixels
+  uint8_t border[3] = {};              // the border (overscan) colour
+  std::vector<GraphicsText> texts;     // characters written at text cells, in the picture
 };
 
 // The pixels a crosshair at (x, y) can touch: three rows and three columns

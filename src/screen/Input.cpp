@@ -2,6 +2,7 @@
 
 #include "settings/Settings.h"
 
+#include "platform/TextScreen.h"
 #include "platform/machine/DosInput.h"
 #include "base/ProgramState.h"
 
@@ -15,6 +16,7 @@ struct KeyReaderState {
   HelpHook helpHook = DoNothing;
   bool helpHookEnabled = false;
   uint8_t pendingScanCode = 0;
+  int pasteRow = -1, pasteFirst = 0, pasteColumns = 0;
 };
 KeyReaderState keys;
 MouseState mouse;
@@ -30,6 +32,21 @@ void ForgetHeldButtons() {
 void SetMousePresent(bool present) { mouse.mousePresent = present; }
 uint8_t ActionButton() { return buttonRoles[TheSettings().leftHandedMouse ? 1 : 0][0]; }
 uint8_t BackButton() { return buttonRoles[TheSettings().leftHandedMouse ? 1 : 0][1]; }
+
+void SetPasteField(int row, int firstColumn, int columns) {
+  keys.pasteRow = row;
+  keys.pasteFirst = firstColumn;
+  keys.pasteColumns = columns;
+}
+
+namespace {
+// The text cursor shows in the paste field: the field has the focus.
+bool PasteWanted() {
+  const TextScreen& s = ActiveTextScreen();
+  return keys.pasteRow >= 0 && s.cursorVisible && s.cursorY == keys.pasteRow && s.cursorX >= keys.pasteFirst &&
+         s.cursorX <= keys.pasteFirst + keys.pasteColumns;
+}
+}  // namespace
 
 void SetHelpHook(HelpHook hook) { keys.helpHook = hook ? hook : DoNothing; }
 void SetHelpHookEnabled(bool enabled) { keys.helpHookEnabled = enabled; }
@@ -71,8 +88,13 @@ void ReadEvent(InputEvent& event) {
     event.scanCode = 0;
     event.character = ReadKey();
     event.fromWheel = LastKeyFromWheel();
+    event.fromPaste = LastKeyFromPaste();
     if (event.character == 0) {
       event.scanCode = ReadKey();
+      event.shiftState = BiosShiftState();
+    }
+    if (event.fromPaste && !PasteWanted()) {
+      event = InputEvent{};  // dropped
       event.shiftState = BiosShiftState();
     }
   }

@@ -17,6 +17,7 @@ struct InputEvent {
   uint16_t y = 0;
   bool happened = false;
   bool fromWheel = false;  // the key is a wheel notch
+  bool fromPaste = false;  // the key is pasted text, for the edit field that has the focus
 };
 
 
@@ -50,6 +51,11 @@ using HelpHook = void (*)();
 void SetHelpHook(HelpHook hook);
 void SetHelpHookEnabled(bool enabled);
 bool HelpHookEnabled();
+
+// The edit field that takes pasted text while the text cursor is in it (it
+// has the focus); pasted text anywhere else is dropped, so that a paste never
+// acts as command keys.
+void SetPasteField(int row, int firstColumn, int columns);
 
 uint8_t RawKey();
 uint8_t ReadKey();

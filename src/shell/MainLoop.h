@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/HoldRepeat.h"
 #include "screen/Input.h"
 
 namespace qor {
@@ -13,6 +14,9 @@ struct MainState {
   bool selectFirstLinkPending = false;
   // The key of this turn stands for a step on a mouse bar, not a cursor key.
   bool fromMouseBar = false;
+  // The button held on a line half of a mouse bar repeats like a key.
+  HoldRepeat mouseBarHold;
+  int mouseBarRow = -1;
 };
 MainState& TheMainState();
 

@@ -11,6 +11,7 @@
 #include "platform/machine/FileService.h"
 #include "platform/machine/HeapBudget.h"
 #include "platform/TextScreen.h"
+#include "platform/Machine.h"
 #include "platform/machine/WindowService.h"
 #include "screen/Input.h"
 #include "screen/MessageBoxes.h"
@@ -125,10 +126,13 @@ void RunProgramLevel(const std::string& path, const std::string& arguments) {
   HideMouse();
   const uint16_t result = RunProgram(path, arguments);
   ShowMouse();
+  // The message stands over what the program wrote; once it is dismissed
+  // the program's own screen comes back.
   if (result != kProgramNotStarted)
     ShowMessage(kProgramEnded);
   else
     ShowMessage(kProgramFailed);
+  TheConsole().Resume();
   BuildScreen();
   GoBack();
 }

@@ -26,18 +26,23 @@ constexpr int kPageStepWaitMs = 80;
 
 bool Between(int value, int low, int high) { return value >= low && value <= high; }
 
-// Holding the action button on a mouse bar stands for a cursor or page key;
-// a release on the page selects, a second release on the same link activates.
+// Holding the action button on a mouse bar stands for a cursor or page key:
+// on the line half a press is one step and holding repeats like a key held
+// down, on the page half every turn is a page after a short wait. A release
+// on the page selects, a second release on the same link activates.
 void TranslateMouse(InputEvent& e, MainState& main) {
   const uint8_t action = ActionButton();
+  const bool onLineHalf =
+      e.buttonDown[action] && (e.y == kUpperBarRow || e.y == kLowerBarRow) && Between(e.x, kLineStepFirst, kLineStepLast);
+  // Another bar is another hold.
+  if (onLineHalf && main.mouseBarRow != e.y) main.mouseBarHold.held = false;
+  main.mouseBarRow = onLineHalf ? e.y : -1;
+  const bool lineStep = HoldRepeatStep(main.mouseBarHold, onLineHalf, TheConsole().NowMs());
   if (e.buttonDown[action]) {
     e.character = 0;
     e.scanCode = 0;
-    if (e.y == kUpperBarRow && Between(e.x, kLineStepFirst, kLineStepLast)) {
-      e.scanCode = kScanUp;
-      main.fromMouseBar = true;
-    } else if (e.y == kLowerBarRow && Between(e.x, kLineStepFirst, kLineStepLast)) {
-      e.scanCode = kScanDown;
+    if (lineStep) {
+      e.scanCode = e.y == kUpperBarRow ? kScanUp : kScanDown;
       main.fromMouseBar = true;
     }
     if (e.y == kUpperBarRow && Between(e.x, kPageStepFirst, kPageStepLast)) {

@@ -509,8 +509,15 @@ TEST_F(LevelTest, ProgramLinkRunsAndComesBackToTheSamePlace) {
   Open("A.ZXT");
   ScrollEnd();  // 11..30: line 25 on row 15
   ASSERT_FALSE(SelectLinkAt(3, 15));
+  // The message stands over the program's output; only once it is
+  // dismissed does the program's own screen come back.
+  machine.console.Check([this] {
+    EXPECT_EQ(machine.console.resumesOverOutput, 1);
+    EXPECT_EQ(machine.console.resumes, 0);
+  });
   ExpectMessageThenKey("Das Programm wurde beendet");
   ActivateLink();
+  EXPECT_EQ(machine.console.resumes, 1);
   InstallProcessRunner(nullptr);
   ASSERT_EQ(runner.runs.size(), 1u);
   EXPECT_EQ(runner.runs[0], (std::vector<std::string>{"/PROG.EXE", "EINS", "ZWEI"}));

@@ -208,7 +208,47 @@ TEST_F(TextEventTest, HoldingTheButtonOnTheMouseBars) {
     EXPECT_EQ(TheConsole().NowMs() - before, c.waitMs) << c.name;
     EXPECT_FALSE(TheMainState().exitRequested) << c.name;
     EXPECT_EQ(TheNavigationState().levelDepth, 0) << c.name;
+    Handle(MouseEvent(c.x, c.y, kLeftButton, false));  // the click ends
   }
+}
+
+// On the line half a click is one step; held, the step repeats as a key
+// held down does: after 400 ms, then every 50 ms. The page half steps on
+// every turn after its 80 ms wait.
+TEST_F(TextEventTest, HeldOnTheLineHalfTheBarRepeatsLikeAKey) {
+  struct HoldCase {
+    const char* name;
+    int x, y;
+    int heldMs;  // polls every 10 ms for this long, then the release
+    int steps;   // lines (or pages) scrolled
+  };
+  const HoldCase cases[] = {
+      {"a click of 100 ms", 10, 23, 100, 1},
+      {"held just short of the repeat", 10, 23, 390, 1},
+      {"held for the first repeat", 10, 23, 400, 2},
+      {"held for one second", 10, 23, 1000, 1 + 1 + 600 / 50},
+      {"upper bar, one second", 10, 2, 1000, 1 + 1 + 600 / 50},
+  };
+  for (const auto& c : cases) {
+    TheDocument().topLine = LineNumber(c.y == 2 ? 30 : 1);
+    RedrawPage();
+    const int start = TopNumber();
+    const uint64_t down = TheConsole().NowMs();
+    for (;;) {
+      Handle(MouseEvent(c.x, c.y, kLeftButton, true));
+      if (TheConsole().NowMs() - down >= static_cast<uint64_t>(c.heldMs)) break;
+      TheConsole().Delay(10);
+    }
+    Handle(MouseEvent(c.x, c.y, kLeftButton, false));
+    EXPECT_EQ(c.y == 2 ? start - TopNumber() : TopNumber() - start, c.steps) << c.name;
+  }
+  // Going from one bar to the other while held is a new press there.
+  TheDocument().topLine = LineNumber(10);
+  RedrawPage();
+  Handle(MouseEvent(10, 23, kLeftButton, true));
+  Handle(MouseEvent(10, 2, kLeftButton, true));
+  Handle(MouseEvent(10, 2, kLeftButton, false));
+  EXPECT_EQ(TopNumber(), 10);
 }
 
 TEST_F(TextEventTest, NRepeatsTheSearchOrAsksForAText) {
@@ -354,6 +394,24 @@ TEST(TextEventRun, EscapeOnTheMainTextAsksAndNoKeepsThePage) {
   run.console.Key('j');
   EXPECT_TRUE(run.Run({"HAND.ZXT"}));
   EXPECT_EQ(run.exitStatus, 0);
+}
+
+// Pasted text is no command: "gpe" pasted on the page saves no colours,
+// prints nothing and does not end the program; typed, "e" ends it.
+TEST(TextEventRun, PastedTextOnThePageIsDropped) {
+  ProgramHarness run;
+  run.files.AddFile("/HAND.ZXT", TextLines());
+  run.files.AddFile("/HAND.QDA", LinkIndex());
+  run.console.Idle();
+  run.console.Paste("gpe");
+  run.console.Idle(3);
+  run.console.Check([&] {
+    std::string bytes;
+    EXPECT_FALSE(run.files.Contents("/QOR.COL", bytes)) << "no colour file saved";
+    EXPECT_TRUE(run.printer.bytes.empty()) << "nothing printed";
+    EXPECT_EQ(run.console.RowText(3).substr(0, 6), "Weiter") << run.ScreenDump();
+  });
+  EXPECT_FALSE(run.Run({"HAND.ZXT"})) << "the program still runs";
 }
 
 TEST(TextEventRun, WheelScrollsALinePerNotch) {

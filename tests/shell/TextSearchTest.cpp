@@ -272,6 +272,28 @@ TEST_F(SearchDialogTest, KeysAndClicks) {
   }
 }
 
+// Pasted text goes into the field while it has the focus (the text cursor
+// is in it), and is dropped while the check box has it.
+TEST_F(SearchDialogTest, PastedTextGoesOnlyIntoTheFieldWithTheFocus) {
+  struct PasteCase {
+    const char* what;
+    bool toBox;  // Tab to the check box before the paste
+    std::string text;
+  };
+  const PasteCase cases[] = {{"in the field", false, "neu x"}, {"on the check box", true, "alt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Search("alt", false);
+    if (c.toBox) console.Key(kKeyTab);
+    console.Paste("neu x");
+    console.Extended(kScanF10);
+    EXPECT_FALSE(SearchDialog(" Text suchen ", TheSearchRequest()));
+    EXPECT_TRUE(console.ScriptDone());
+    EXPECT_EQ(DialogText(), c.text);
+    EXPECT_FALSE(TheSearchRequest().ignoreCase) << "a pasted blank does not toggle the box";
+  }
+}
+
 TEST_F(SearchDialogTest, TheCheckMarkIsDrawnWhenToggled) {
   console.Key(kKeyEnter);
   console.Key(kKeyEnter);

@@ -30,6 +30,16 @@ void MemoryConsole::Keys(std::string_view cp437) {
   for (unsigned char c : cp437) Key(c);
 }
 
+void MemoryConsole::Paste(std::string_view cp437) {
+  for (unsigned char c : cp437) {
+    PollFrame f;
+    f.keyCount = 1;
+    f.keyBytes[0] = c;
+    f.fromPaste = true;
+    Push(f);
+  }
+}
+
 void MemoryConsole::AltKey(char letter) {
   PollFrame down;
   down.shiftState = 0x08;

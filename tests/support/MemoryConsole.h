@@ -24,6 +24,7 @@ class MemoryConsole : public Console {
   void Key(uint8_t character);                        // a character key
   void Extended(uint8_t scanCode, uint8_t shift = 0);  // 0 and a scan code
   void Keys(std::string_view cp437);                   // one character key per byte
+  void Paste(std::string_view cp437);                  // the same, as pasted text
   void AltKey(char letter);                            // Alt down, Alt+letter, Alt up
   void AltTap();                                       // Alt down, Alt up
   void MouseMove(int x, int y);
@@ -44,6 +45,7 @@ class MemoryConsole : public Console {
   int presents = 0;
   int bells = 0;
   int suspends = 0;
+  int resumes = 0, resumesOverOutput = 0;
   bool monochrome = false;
   bool mouse = true;
   bool shutDown = false;
@@ -57,7 +59,8 @@ class MemoryConsole : public Console {
   uint64_t NowMs() override { return now_; }
   void Delay(int ms) override { now_ += static_cast<uint64_t>(ms); }
   void Suspend() override { ++suspends; }
-  void Resume() override {}
+  void Resume() override { ++resumes; }
+  void ResumeOverOutput() override { ++resumesOverOutput; }
   void Shutdown() override { shutDown = true; }
   // Pictures are shown to an in-memory presenter the tests can look at.
   GraphicsPresenter* Graphics() override { return &graphics; }

@@ -43,7 +43,7 @@ TEST_F(DemoExport, EveryTextAndPictureTheLinksReachHasItsPage) {
   EXPECT_TRUE(site.diagnostics.empty());
   EXPECT_EQ(site.startPage, "QOR.ZXT.html");
   EXPECT_EQ(site.texts, 5);
-  EXPECT_EQ(site.pictures, 4);
+  EXPECT_EQ(site.pictures, 5);
   std::set<std::string> names;
   for (const auto& f : site.files) names.insert(f.name);
   for (const char* name : {"QOR.ZXT.html", "TASTEN.ZXT.html", "MENUES.ZXT.html", "BILDER.ZXT.html", "KONFIG.ZXT.html",

@@ -50,9 +50,9 @@ for f in "$work"/one/*.ZXT "$work"/one/*.QDA "$work"/one/QOR.COL "$work"/one/QOR
 done
 
 # check: one summary line; sources are built in memory and reported by source line.
-"$qordoc" check "$work/one/QOR.ZXT" | tail -1 | grep -q "^5 texts, 4 pictures, [0-9]* links, 0 problems$" \
+"$qordoc" check "$work/one/QOR.ZXT" | tail -1 | grep -q "^5 texts, 5 pictures, [0-9]* links, 0 problems$" \
   || fail "check gives no summary"
-(cd "$demo" && "$qordoc" check --werror *.qds) | tail -1 | grep -q "^5 texts, 4 pictures, [0-9]* links, 0 problems$" \
+(cd "$demo" && "$qordoc" check --werror *.qds) | tail -1 | grep -q "^5 texts, 5 pictures, [0-9]* links, 0 problems$" \
   || fail "check of the demo sources is not clean"
 printf '@text W.ZXT\nTitel [weiter](#wieter)\n[hier](=weiter)\n' > "$work/warn.qds"
 out=$("$qordoc" check "$work/warn.qds"); [ $? -eq 0 ] || fail "a warning alone fails check"

@@ -13,6 +13,8 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/ChildProcesses.h"
+
 extern char** environ;
 
 namespace qor {
@@ -81,8 +83,12 @@ ssize_t WriteWithoutSigpipe(int fd, const uint8_t* bytes, size_t count) {
 bool WaitForChild(int pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
+    if (errno != EINTR) {
+      ForgetChild(pid);
+      return false;
+    }
   }
+  ForgetChild(pid);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -105,7 +111,9 @@ bool SpawnWithPipe(const std::vector<std::string>& command, int& writeEnd, int& 
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  // A process group of its own: a signal that ends the viewer ends it too.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
@@ -120,6 +128,7 @@ bool SpawnWithPipe(const std::vector<std::string>& command, int& writeEnd, int& 
   }
   writeEnd = fds[1];
   pid = child;
+  TrackChild(child);
   return true;
 }
 
@@ -218,6 +227,7 @@ uint8_t HostPrinter::Status() {
     // A command that has ended before its input did will not print the job.
     int status = 0;
     if (waitpid(child_, &status, WNOHANG) == child_) {
+      ForgetChild(child_);
       child_ = -1;
       close(fd_);
       fd_ = -1;

@@ -16,7 +16,9 @@ namespace {
 struct DosInputState {
   std::deque<uint8_t> keyBuffer;
   std::deque<bool> keyFromWheel;  // one flag per key (first byte)
+  std::deque<bool> keyFromPaste;
   bool lastFromWheel = false;
+  bool lastFromPaste = false;
   uint8_t shiftState = 0;
   uint8_t buttons = 0;
   uint16_t cellX = 0, cellY = 0;
@@ -32,6 +34,7 @@ void Apply(const PollFrame& f) {
   for (int i = 0; i < f.keyCount && i < 2; ++i) {
     input.keyBuffer.push_back(f.keyBytes[i]);
     input.keyFromWheel.push_back(f.fromWheel);
+    input.keyFromPaste.push_back(f.fromPaste);
   }
   if (f.mouseValid) {
     input.buttons = f.buttons;
@@ -64,12 +67,15 @@ uint8_t DosDirectInput() {
   while (input.keyBuffer.empty()) PollOnce(50);
   const uint8_t b = input.keyBuffer.front();
   input.lastFromWheel = input.keyFromWheel.front();
+  input.lastFromPaste = input.keyFromPaste.front();
   input.keyBuffer.pop_front();
   input.keyFromWheel.pop_front();
+  input.keyFromPaste.pop_front();
   return b;
 }
 
 bool LastKeyFromWheel() { return input.lastFromWheel; }
+bool LastKeyFromPaste() { return input.lastFromPaste; }
 uint8_t BiosShiftState() { return input.shiftState; }
 
 bool MouseDriverInstalled() { return TheConsole().MousePresent(); }

@@ -15,6 +15,8 @@ bool KeyWaiting();
 uint8_t DosDirectInput();
 // The last key taken came from a wheel notch.
 bool LastKeyFromWheel();
+// The last key taken was a character of pasted text.
+bool LastKeyFromPaste();
 // The BIOS keyboard status byte (bit 3: Alt).
 uint8_t BiosShiftState();
 

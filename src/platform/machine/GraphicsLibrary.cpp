@@ -22,6 +22,7 @@ struct LibraryState {
   uint8_t textColour = 15;
   TextPosition position;
   int cellHeight = 8;
+  std::vector<PlacedCharacter> placed;
 };
 LibraryState library;
 constexpr int kCellWidth = 8;  // every font is eight pixels wide
@@ -55,7 +56,22 @@ void Plot(int x, int y, uint8_t colour) {
   }
 }
 
+void Remember(int column, int row, uint8_t c) {
+  const VgaState& v = TheVgaState();
+  if (column < 0 || row < 0 || column * kCellWidth >= v.width || row * library.cellHeight >= v.height) return;
+  PlacedCharacter placed{column, row, c, library.textColour};
+  for (PlacedCharacter& p : library.placed)
+    if (p.column == column && p.row == row) {
+      p = placed;
+      return;
+    }
+  library.placed.push_back(placed);
+}
+
 }  // namespace
+
+const std::vector<PlacedCharacter>& PlacedCharacters() { return library.placed; }
+int TextCellHeight() { return library.cellHeight; }
 
 AdapterType GraphicsAdapter() {
   if (!library.adapterChosen) {
@@ -83,6 +99,7 @@ bool GraphicsSetMode(int mode) {
   }
   library.mode = mode;
   library.position = TextPosition{};
+  library.placed.clear();
   return true;
 }
 
@@ -149,6 +166,7 @@ void WriteText(const char* text, int size) {
       for (int r = 0; r < library.cellHeight; ++r)
         for (int b = 0; b < 8; ++b)
           if ((font->rows[c][r] & (0x80 >> b)) && OnScreen(x0 + b, y0 + r)) Plot(x0 + b, y0 + r, library.textColour);
+      Remember(library.position.column - 1, library.position.row - 1, c);
     }
     ++library.position.column;
   }

@@ -4,6 +4,7 @@
 // emulated EGA/VGA memory. Coordinates are 0-based pixels; everything is
 // clipped to the screen of the mode set.
 #include <cstdint>
+#include <vector>
 
 namespace qor {
 
@@ -34,6 +35,17 @@ TextPosition SetTextPosition(int row, int column);  // returns the previous posi
 // Characters up to a 0 byte or size, in the text colour, from the text
 // position; the position advances by one cell per character.
 void WriteText(const char* text, int size);
+
+// The characters WriteText drew since the mode was set, the last one per
+// cell (0-based), with the mode's text grid and cell height: a back end that
+// draws in character cells shows them as characters where they still show.
+struct PlacedCharacter {
+  int column = 0, row = 0;
+  uint8_t character = 0;
+  uint8_t colour = 0;  // the pixel value it was drawn in
+};
+const std::vector<PlacedCharacter>& PlacedCharacters();
+int TextCellHeight();
 
 void ResetGraphicsLibrary();
 

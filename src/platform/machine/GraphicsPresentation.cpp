@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/machine/ConsoleFont.h"
 #include "platform/machine/GraphicsLibrary.h"
 #include "platform/machine/VgaMemory.h"
 #include "base/ProgramState.h"
@@ -49,6 +50,32 @@ void RemoveCrosshair(std::vector<uint8_t>& rgb, int width, int height) {
   }
 }
 
+// The characters written at text cells whose glyph pixels all still show in
+// their colour in the picture (anything drawn over one since drops it).
+void CollectTexts(GraphicsFrame& f) {
+  f.texts.clear();
+  const int cellHeight = TextCellHeight();
+  const Cp437Font* font = FontForHeight(cellHeight);
+  if (!font || cellHeight <= 0) return;
+  for (const PlacedCharacter& p : PlacedCharacters()) {
+    GraphicsText t;
+    t.column = p.column;
+    t.row = p.row;
+    t.gridColumns = f.width / 8;
+    t.gridRows = f.height / cellHeight;
+    t.character = p.character;
+    ValueRgb(p.colour, t.rgb);
+    bool shows = font->present[p.character];
+    for (int r = 0; r < cellHeight && shows; ++r)
+      for (int b = 0; b < 8 && shows; ++b) {
+        const int x = p.column * 8 + b, y = p.row * cellHeight + r;
+        if (!(font->rows[p.character][r] & (0x80 >> b)) || x >= f.width || y >= f.height) continue;
+        shows = std::memcmp(&f.picture[(static_cast<size_t>(y) * f.width + x) * 3], t.rgb, 3) == 0;
+      }
+    if (shows) f.texts.push_back(t);
+  }
+}
+
 }  // namespace
 
 void SetCrosshairOverlay(const CrosshairOverlay& overlay) { presentation.overlay = overlay; }
@@ -80,6 +107,8 @@ bool PresentGraphics(Console& console) {
   RemoveCrosshair(picture, f.width, f.height);
   f.pictureChanged = sizeChanged || picture != f.picture;
   if (f.pictureChanged) f.picture.swap(picture);
+  BorderRgb(f.border);
+  if (f.pictureChanged) CollectTexts(f);
   f.crosshairDrawn = presentation.overlay.drawn;
   f.crosshairX = presentation.overlay.x;
   f.crosshairY = presentation.overlay.y;

@@ -126,6 +126,10 @@ void ValueRgb(uint8_t value, uint8_t rgb[3]) {
 
 void PixelRgb(int x, int y, uint8_t rgb[3]) { ValueRgb(PixelValue(x, y), rgb); }
 
+void BorderRgb(uint8_t rgb[3]) {
+  for (int i = 0; i < 3; ++i) rgb[i] = Expand6(vga.dac[vga.border & vga.pelMask][i]);
+}
+
 void RenderRgb(uint8_t* out) {
   // The palette is resolved once per frame; then whole rows are converted
   // from the planes in bulk.

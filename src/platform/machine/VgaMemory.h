@@ -59,6 +59,8 @@ uint8_t PixelValue(int x, int y);
 // The RGB of a pixel value through the current palette registers and DAC.
 void ValueRgb(uint8_t value, uint8_t rgb[3]);
 void PixelRgb(int x, int y, uint8_t rgb[3]);
+// The border's RGB: the overscan register selects a DAC entry directly.
+void BorderRgb(uint8_t rgb[3]);
 // The whole screen of the mode shown as RGB rows, width * height * 3 bytes.
 void RenderRgb(uint8_t* out);
 

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -56,15 +57,20 @@ PollFrame ShiftOnly(uint8_t shift) {
   return f;
 }
 
+uint16_t Within(int v, int limit) { return static_cast<uint16_t>(v < 0 ? 0 : v >= limit ? limit - 1 : v); }
+
 void PlaceMouse(FrameProducerState& s, const TerminalEvent& e) {
   if (e.pixels && s.cellWidth > 0 && s.cellHeight > 0) {
-    s.cellX = static_cast<uint16_t>(e.x / s.cellWidth);
-    s.cellY = static_cast<uint16_t>(e.y / s.cellHeight);
-    s.fracX = (static_cast<float>(e.x % s.cellWidth) + 0.5f) / static_cast<float>(s.cellWidth);
-    s.fracY = (static_cast<float>(e.y % s.cellHeight) + 0.5f) / static_cast<float>(s.cellHeight);
+    // Pixels of the screen: outside it the pointer stays on its edge.
+    const int x = std::clamp(e.x - s.originColumn * s.cellWidth, 0, kScreenColumns * s.cellWidth - 1);
+    const int y = std::clamp(e.y - s.originRow * s.cellHeight, 0, kScreenRows * s.cellHeight - 1);
+    s.cellX = static_cast<uint16_t>(x / s.cellWidth);
+    s.cellY = static_cast<uint16_t>(y / s.cellHeight);
+    s.fracX = (static_cast<float>(x % s.cellWidth) + 0.5f) / static_cast<float>(s.cellWidth);
+    s.fracY = (static_cast<float>(y % s.cellHeight) + 0.5f) / static_cast<float>(s.cellHeight);
   } else {
-    s.cellX = static_cast<uint16_t>(e.x > 0xFFFF ? 0xFFFF : e.x);
-    s.cellY = static_cast<uint16_t>(e.y > 0xFFFF ? 0xFFFF : e.y);
+    s.cellX = Within(e.x - s.originColumn, kScreenColumns);
+    s.cellY = Within(e.y - s.originRow, kScreenRows);
     s.fracX = s.fracY = 0.5f;
   }
 }
@@ -89,6 +95,7 @@ void KeyFrames(FrameProducerState& s, const TerminalEvent& e, std::deque<PollFra
     return;
   }
   PollFrame key = ShiftOnly(ShiftBits(s, e.modifiers));
+  key.fromPaste = e.pasted;
   key.keyCount = e.character != 0 ? 1 : 2;
   key.keyBytes[0] = e.character;
   key.keyBytes[1] = e.character != 0 ? 0 : e.scanCode;
@@ -194,23 +201,27 @@ bool TerminalConsole::Start() {
   started_ = true;
   const TerminalCapabilities& caps = TerminalCaps();
   renderer_.options.synchronizedUpdate = caps.synchronizedOutput;
-  producer_.cellWidth = caps.cellWidth;
-  producer_.cellHeight = caps.cellHeight;
-  TakeTerminalSize();
   for (auto& e : early) events_.push_back(std::move(e));
   GraphicsCapabilities pictures;
   pictures.kittyGraphics = caps.kittyGraphics;
   pictures.sixel = caps.sixel;
   pictures.version = caps.version;
   pictures.insideTmux = !Env("TMUX").empty();
-  pictures.cellWidth = producer_.cellWidth;
-  pictures.cellHeight = producer_.cellHeight;
+  pictures.cellWidth = caps.cellWidth;
+  pictures.cellHeight = caps.cellHeight;
+  pictures.sixelRegisters = SixelRegistersFor(caps.colourRegisters, caps.version);
   ownGraphics_ = std::make_unique<TerminalGraphics>(ChooseGraphicsMethod(pictures), pictures, WriteRaw);
   // Pictures go to the terminal behind the renderer's back: once one covers
   // the text, and again once it is gone, the renderer knows nothing of the
   // cells, the cursor or the colours in effect.
   ownGraphics_->SetTextPause([this](bool) { InvalidateTerminalScreen(renderer_); });
+  ownGraphics_->SetSizeNotice([this] {
+    output_.clear();
+    RenderSizeNotice(renderer_, output_);
+    WriteRaw(output_);
+  });
   if (!graphics_) graphics_ = ownGraphics_.get();
+  TakeTerminalSize();
   return true;
 }
 
@@ -218,16 +229,20 @@ void TerminalConsole::TakeTerminalSize() {
   int columns = 0, rows = 0, pw = 0, ph = 0;
   TerminalSize(columns, rows, pw, ph);
   SetTerminalSize(renderer_, columns, rows);
-  if (TerminalCaps().cellWidth == 0 && pw > 0 && ph > 0) {
+  producer_.cellWidth = TerminalCaps().cellWidth;
+  producer_.cellHeight = TerminalCaps().cellHeight;
+  if (TerminalCaps().cellWidth == 0 && pw >= columns && ph >= rows) {
     producer_.cellWidth = pw / columns;
     producer_.cellHeight = ph / rows;
   }
+  producer_.originColumn = renderer_.placement.originColumn;
+  producer_.originRow = renderer_.placement.originRow;
+  if (ownGraphics_) ownGraphics_->SetPlacement(renderer_.placement, producer_.cellWidth, producer_.cellHeight);
 }
 
 void TerminalConsole::CheckResize() {
   if (!TakeTerminalResize()) return;
   TakeTerminalSize();
-  if (ownGraphics_) ownGraphics_->Invalidate();
   lostPicture_ = true;
 }
 
@@ -295,8 +310,20 @@ void TerminalConsole::Suspend() {
 
 void TerminalConsole::Resume() {
   if (!started_) return;
-  ResumeTerminalSession();
+  ResumeTerminalSession(true);
+  if (renderer_.overlay) EndOverlay(renderer_);
   TakeTerminalSize();
+  producer_.buttons = 0;
+  producer_.altHeld = false;
+  events_.clear();
+  frames_.clear();
+}
+
+void TerminalConsole::ResumeOverOutput() {
+  if (!started_) return;
+  ResumeTerminalSession(false);
+  TakeTerminalSize();
+  BeginOverlay(renderer_, ActiveTextScreen());
   producer_.buttons = 0;
   producer_.altHeld = false;
   events_.clear();

@@ -48,11 +48,13 @@ struct FrameProducerState {
   uint16_t cellX = 0, cellY = 0;
   float fracX = 0.5f, fracY = 0.5f;
   int cellWidth = 0, cellHeight = 0;  // pixels per cell for pixel reports
+  int originColumn = 0, originRow = 0;  // the screen's top-left cell on a larger terminal
 };
 
 // Appends the frames an event stands for: Alt+letter as Alt down, the key
 // with Alt held, Alt up; F9 as a lone Alt press and release; a wheel notch
-// as Up or Down from the wheel; every mouse report with the buttons held.
+// as Up or Down from the wheel; every mouse report with the buttons held,
+// its position on the screen (a larger terminal shows it centred).
 void FramesForEvent(FrameProducerState& state, const TerminalEvent& event, std::deque<PollFrame>& frames);
 
 class TerminalConsole : public Console {
@@ -72,6 +74,7 @@ class TerminalConsole : public Console {
   void Delay(int ms) override;
   void Suspend() override;
   void Resume() override;
+  void ResumeOverOutput() override;
   void Shutdown() override;
   GraphicsPresenter* Graphics() override { return graphics_; }
   bool TakeLostPicture() override {

@@ -228,6 +228,8 @@ void DispatchCsi(TerminalInputState& s, uint8_t final, std::vector<TerminalEvent
       EmitReply(out, TerminalReply::kModeReport, Param(s, 0, 0), Param(s, 1, 0), false);
     } else if (f == 'u') {
       EmitReply(out, TerminalReply::kKittyKeyboard, Param(s, 0, 0), 0, false);
+    } else if (f == 'S' && s.intermediate == 0 && s.count >= 3 && Param(s, 0, 0) == 1 && Param(s, 1, -1) == 0) {
+      EmitReply(out, TerminalReply::kColourRegisters, Param(s, 2, 0), 0, false);
     }
     return;
   }
@@ -334,7 +336,9 @@ void PasteContent(TerminalInputState& s, uint8_t b, std::vector<TerminalEvent>& 
   if (cp < 0x20 || cp == 0x7F) return;
   if (s.pasteCharacters >= kMaxPasteCharacters) return;
   ++s.pasteCharacters;
+  const size_t before = out.size();
   EmitKey(out, MapCharacter(cp, 0), 0);
+  if (out.size() > before) out.back().pasted = true;
 }
 
 void PasteByte(TerminalInputState& s, uint8_t b, std::vector<TerminalEvent>& out) {

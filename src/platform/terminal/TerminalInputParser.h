@@ -34,6 +34,7 @@ enum class TerminalReply : uint8_t {
   kCellPixelSize,      // CSI 6 ; height ; width t; value width, value2 height
   kTextAreaPixels,     // CSI 4 ; height ; width t
   kTextAreaCells,      // CSI 8 ; rows ; columns t; value columns, value2 rows
+  kColourRegisters,    // XTSMGRAPHICS CSI ? 1 ; 0 ; n S: value the sixel colour registers
 };
 
 struct TerminalEvent {
@@ -42,6 +43,7 @@ struct TerminalEvent {
   uint8_t character = 0;
   uint8_t scanCode = 0;
   uint8_t modifiers = 0;      // KeyModifier bits held with the key
+  bool pasted = false;        // part of a bracketed paste
   // kMouse: 0-based cell, or pixel when pixels is set
   MouseAction action = MouseAction::kMotion;
   uint8_t button = 0;         // 0 left, 1 right, 2 middle (the PC's order)

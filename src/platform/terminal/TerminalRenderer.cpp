@@ -134,6 +134,7 @@ void AppendCell(TerminalRendererState& s, uint8_t c, uint8_t attribute, std::str
   out += Glyphs(s.options.glyphs)[hidden ? 0x20 : c];
 }
 
+// x and y are cells of the terminal, 0-based.
 void AppendCursorPosition(std::string& out, int x, int y) {
   out += "\x1b[";
   if (x == 0 && y == 0) {
@@ -153,16 +154,19 @@ void AppendCursorPosition(std::string& out, int x, int y) {
 void MoveCursor(TerminalRendererState& s, const TextScreen& screen, int x, int y, std::string& out) {
   if (s.cursorX == x && s.cursorY == y) return;
   std::string best;
-  AppendCursorPosition(best, x, y);
-  if (x == 0 && s.cursorY == y && best.size() > 1) best = "\r";
-  if (x == 0 && s.cursorY == y - 1 && s.cursorY >= 0 && best.size() > 2) best = "\r\n";
+  AppendCursorPosition(best, x + s.placement.originColumn, y + s.placement.originRow);
+  // CR goes to the terminal's first column, which is the screen's only when it is not centred.
+  const bool leftAligned = s.placement.originColumn == 0;
+  if (leftAligned && x == 0 && s.cursorY == y && best.size() > 1) best = "\r";
+  if (leftAligned && x == 0 && s.cursorY == y - 1 && s.cursorY >= 0 && best.size() > 2) best = "\r\n";
   if (s.cursorY == y && s.cursorX >= 0 && s.cursorX < x) {
     const int gap = x - s.cursorX;
     std::string forward = "\x1b[";
     if (gap > 1) AppendNumber(forward, gap);
     forward += 'C';
     if (forward.size() < best.size()) best = forward;
-    if (gap <= 6) {
+    // Over a child's output the cells between are the child's, not ours.
+    if (gap <= 6 && !s.overlay) {
       TerminalRendererState trial = s;
       std::string rewrite;
       for (int i = s.cursorX; i < x; ++i) {
@@ -184,33 +188,7 @@ void MoveCursor(TerminalRendererState& s, const TextScreen& screen, int x, int y
 
 void AfterCellWritten(TerminalRendererState& s, int x) {
   // With autowrap off the cursor stays on the last column once it is written.
-  s.cursorX = x + 1 >= s.columns ? -1 : x + 1;
-}
-
-void RenderNotice(TerminalRendererState& s, std::string& out) {
-  static constexpr auto kLine1 = Cp437("Das Terminal ist zu klein.");
-  static constexpr auto kLine2 = Cp437("Nötig sind 80 x 25 Zeichen,");
-  std::string line3 = "jetzt sind es ";
-  AppendNumber(line3, s.columns);
-  line3 += " x ";
-  AppendNumber(line3, s.rows);
-  line3 += '.';
-  const std::string lines[3] = {std::string(kLine1.view()), std::string(kLine2.view()), line3};
-  out += "\x1b[0m\x1b[2J";
-  for (int i = 0; i < 3 && i < s.rows; ++i) {
-    AppendCursorPosition(out, 0, i);
-    const size_t width = s.columns > 0 ? static_cast<size_t>(s.columns) : 0;
-    for (size_t k = 0; k < lines[i].size() && k < width; ++k)
-      out += Glyphs(s.options.glyphs)[static_cast<uint8_t>(lines[i][k])];
-  }
-  s.noticeShown = true;
-  s.noticeColumns = s.columns;
-  s.noticeRows = s.rows;
-  s.shownValid = false;
-  s.cursorX = s.cursorY = -1;
-  s.foreground = s.background = s.monoStyle = -1;
-  if (s.cursorVisible != 0) out += "\x1b[?25l";
-  s.cursorVisible = 0;
+  s.cursorX = x + s.placement.originColumn + 1 >= s.columns ? -1 : x + 1;
 }
 
 void RenderCells(TerminalRendererState& s, const TextScreen& screen, std::string& out) {
@@ -222,6 +200,7 @@ void RenderCells(TerminalRendererState& s, const TextScreen& screen, std::string
       const uint8_t c = screen.cells[offset];
       const uint8_t a = screen.cells[offset + 1];
       if (s.shownValid && s.shown.cells[offset] == c && s.shown.cells[offset + 1] == a) continue;
+      if (x + s.placement.originColumn >= s.columns || y + s.placement.originRow >= s.rows) continue;
       MoveCursor(s, screen, x, y, out);
       AppendCell(s, c, a, out);
       AfterCellWritten(s, x);
@@ -243,9 +222,9 @@ void RenderCursor(TerminalRendererState& s, const TextScreen& screen, std::strin
     const int y = Clamp(screen.cursorY, kScreenRows);
     if (s.cursorX != x || s.cursorY != y) {
       out += "\x1b[";
-      AppendNumber(out, y + 1);
+      AppendNumber(out, y + s.placement.originRow + 1);
       out += ';';
-      AppendNumber(out, x + 1);
+      AppendNumber(out, x + s.placement.originColumn + 1);
       out += 'H';
       s.cursorX = x;
       s.cursorY = y;
@@ -276,8 +255,11 @@ const std::string& GlyphBytes(GlyphSet glyphs, uint8_t cp437) { return Glyphs(gl
 
 void RenderTextScreen(TerminalRendererState& s, const TextScreen& screen, std::string& out) {
   const size_t start = out.size();
-  if (s.columns < kScreenColumns || s.rows < kScreenRows) {
-    if (!s.noticeShown || s.noticeColumns != s.columns || s.noticeRows != s.rows) RenderNotice(s, out);
+  if (!s.placement.fits && !s.overlay) {
+    const uint8_t top = screen.cells[1];
+    // The colours of the program's top row, unless they would hide the text.
+    if ((top & 0x0F) != (top >> 4)) s.noticeAttribute = top;
+    if (!s.noticeShown || s.noticeColumns != s.columns || s.noticeRows != s.rows) RenderSizeNotice(s, out);
     return;
   }
   if (s.noticeShown) {
@@ -287,9 +269,18 @@ void RenderTextScreen(TerminalRendererState& s, const TextScreen& screen, std::s
   if (s.shownValid && CursorAsShown(s, screen) && std::memcmp(screen.cells, s.shown.cells, kScreenBytes) == 0)
     return;
   if (!s.shownValid) {
-    // Clearing first blanks whatever lies right of and below our 80 x 25.
-    out += "\x1b[0m\x1b[2J";
-    s.foreground = s.background = s.monoStyle = -1;
+    // Clearing first blanks whatever lies around our 80 x 25, in black
+    // (the terminal erases in the background colour in effect).
+    const bool margins = s.columns > kScreenColumns || s.rows > kScreenRows;
+    if (s.options.colours == ColourMode::kMonochrome || !margins) {
+      out += "\x1b[0m\x1b[2J";
+      s.background = -1;
+    } else {
+      AppendAttribute(s.options.colours, 0x00, out);
+      out += "\x1b[2J";
+      s.background = 0;
+    }
+    s.foreground = s.monoStyle = -1;
     s.cursorX = s.cursorY = -1;
   }
   RenderCells(s, screen, out);
@@ -304,6 +295,11 @@ void RenderTextScreen(TerminalRendererState& s, const TextScreen& screen, std::s
 
 void InvalidateTerminalScreen(TerminalRendererState& s) {
   s.shownValid = false;
+  if (s.overlay) {
+    // What the child left stays; whatever differs from it is drawn again.
+    s.shown = s.baseline;
+    s.shownValid = true;
+  }
   s.noticeShown = false;
   s.cursorX = s.cursorY = -1;
   s.foreground = s.background = s.monoStyle = -1;
@@ -313,12 +309,76 @@ void InvalidateTerminalScreen(TerminalRendererState& s) {
 void SetTerminalSize(TerminalRendererState& s, int columns, int rows) {
   s.columns = columns;
   s.rows = rows;
+  s.placement = PlaceScreen(columns, rows);
   InvalidateTerminalScreen(s);
+}
+
+void BeginOverlay(TerminalRendererState& s, const TextScreen& baseline) {
+  s.overlay = true;
+  s.baseline = baseline;
+  InvalidateTerminalScreen(s);
+}
+
+void EndOverlay(TerminalRendererState& s) {
+  s.overlay = false;
+  InvalidateTerminalScreen(s);
+}
+
+void AppendAttribute(ColourMode mode, uint8_t attribute, std::string& out) {
+  out += "\x1b[0";
+  if (mode == ColourMode::kMonochrome) {
+    const int style = MonochromeStyle(attribute);
+    if (style & kMonoBright) out += ";1";
+    if (style & kMonoUnderline) out += ";4";
+    if (style & kMonoReverse) out += ";7";
+  } else {
+    out += ';';
+    AppendColour(out, mode, attribute & 0x0F, false);
+    out += ';';
+    AppendColour(out, mode, attribute >> 4, true);
+  }
+  out += 'm';
+}
+
+void RenderSizeNotice(TerminalRendererState& s, std::string& out) {
+  static constexpr auto kLine1 = Cp437("Das Terminal ist zu klein.");
+  static constexpr auto kLine2 = Cp437("Nötig sind 80 x 25 Zeichen,");
+  static constexpr auto kLine4 = Cp437("Bitte das Fenster vergrößern,");
+  static constexpr auto kLine5 = Cp437("z. B. xterm -geometry 80x25");
+  std::string line3 = "jetzt sind es ";
+  AppendNumber(line3, s.columns);
+  line3 += " x ";
+  AppendNumber(line3, s.rows);
+  line3 += '.';
+  const std::string lines[] = {std::string(kLine1.view()), std::string(kLine2.view()), line3, std::string(),
+                               std::string(kLine4.view()), std::string(kLine5.view())};
+  constexpr int kLines = static_cast<int>(sizeof lines / sizeof lines[0]);
+  // The whole terminal in the program's colours, the lines in its middle.
+  AppendAttribute(s.options.colours, s.noticeAttribute, out);
+  out += "\x1b[2J";
+  const int top = s.rows > kLines ? (s.rows - kLines) / 2 : 0;
+  for (int i = 0; i < kLines && top + i < s.rows; ++i) {
+    const int width = static_cast<int>(lines[i].size());
+    const int left = s.columns > width ? (s.columns - width) / 2 : 0;
+    AppendCursorPosition(out, left, top + i);
+    for (int k = 0; k < width && left + k < s.columns; ++k)
+      out += Glyphs(s.options.glyphs)[static_cast<uint8_t>(lines[i][static_cast<size_t>(k)])];
+  }
+  out += "\x1b[0m";
+  s.noticeShown = true;
+  s.noticeColumns = s.columns;
+  s.noticeRows = s.rows;
+  s.shownValid = false;
+  s.cursorX = s.cursorY = -1;
+  s.foreground = s.background = s.monoStyle = -1;
+  if (s.cursorVisible != 0) out += "\x1b[?25l";
+  s.cursorVisible = 0;
 }
 
 void ResetTerminalRenderer(TerminalRendererState& s, const RendererOptions& options) {
   s = TerminalRendererState{};
   s.options = options;
+  s.placement = PlaceScreen(s.columns, s.rows);
 }
 
 }  // namespace qor

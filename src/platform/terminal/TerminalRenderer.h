@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/TextScreen.h"
+#include "platform/terminal/ScreenPlacement.h"
 
 namespace qor {
 
@@ -32,15 +33,21 @@ struct TerminalRendererState {
   RendererOptions options;
   int columns = kScreenColumns;  // the terminal's size
   int rows = kScreenRows;
+  ScreenPlacement placement;     // where the screen sits on the terminal
   TextScreen shown;
   bool shownValid = false;   // false: the next frame redraws everything
   bool noticeShown = false;  // the terminal is too small and says so
   int noticeColumns = 0, noticeRows = 0;
+  uint8_t noticeAttribute = 0x1F;  // the program's colours, from its top row
   // -1 where unknown.
   int cursorX = -1, cursorY = -1;
   int foreground = -1, background = -1;  // DOS colour numbers in effect
   int monoStyle = -1;                    // MonoStyle bits in effect
   int cursorVisible = -1;
+  // Over a child's output on the normal screen: only cells that differ from
+  // the baseline (the screen when the child ended) are drawn, nothing cleared.
+  bool overlay = false;
+  TextScreen baseline;
 };
 
 // Appends the bytes that bring the terminal from what it shows to screen;
@@ -49,6 +56,15 @@ void RenderTextScreen(TerminalRendererState& state, const TextScreen& screen, st
 // The terminal's content is unknown (start, resize, after a child program).
 void InvalidateTerminalScreen(TerminalRendererState& state);
 void SetTerminalSize(TerminalRendererState& state, int columns, int rows);
+// Draws from now on over what the terminal shows (a child's output): only
+// the cells that come to differ from baseline; EndOverlay redraws in full.
+void BeginOverlay(TerminalRendererState& state, const TextScreen& baseline);
+void EndOverlay(TerminalRendererState& state);
+// The notice of a terminal too small for the screen: what is needed, what
+// there is and what to do, in the program's colours over the whole terminal.
+void RenderSizeNotice(TerminalRendererState& state, std::string& out);
+// The SGR sequence that sets an attribute from scratch in a colour mode.
+void AppendAttribute(ColourMode mode, uint8_t attribute, std::string& out);
 void ResetTerminalRenderer(TerminalRendererState& state, const RendererOptions& options);
 
 // The bytes that draw one code page 437 byte in a glyph set.

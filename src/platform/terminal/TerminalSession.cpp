@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ChildProcesses.h"
+
 namespace qor {
 
 namespace {
@@ -31,6 +33,7 @@ struct SessionState {
   TerminalCapabilities caps;
   bool kittyPushed = false;
   bool pixelMouse = false;
+  bool alternate = false;  // on the alternate screen (not over a child's output)
   TerminalInputState parser;
   uint64_t lastByteMs = 0;
   bool pollFoundNothing = false;  // the last wait timed out: a read would find nothing
@@ -38,6 +41,8 @@ struct SessionState {
   int wakePipe[2] = {-1, -1};
   struct sigaction previous[kSignalCount] = {};
   struct sigaction previousWinch = {};
+  struct sigaction previousStop = {};
+  struct sigaction previousContinue = {};
   bool handlersInstalled = false;
   bool atexitRegistered = false;
 };
@@ -52,6 +57,13 @@ termios restoreTermios{};
 char restoreBytes[kRestoreCapacity];
 size_t restoreLength = 0;
 int wakeFd = -1;
+// What takes the terminal again after a stop (SIGCONT): raw mode and the modes.
+termios rawTermios{};
+char enterBytes[kRestoreCapacity];
+size_t enterLength = 0;
+volatile sig_atomic_t givenBackForStop = 0;
+// A child has ended the viewer's wait for it: how long it may take to end.
+constexpr int kChildGraceMs = 2000;
 
 void WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -70,12 +82,7 @@ void WriteAll(int fd, const char* data, size_t size) {
   }
 }
 
-// Async-signal-safe: write and tcsetattr only.
-void RestoreFromSignal() {
-  if (!restoreArmed) return;
-  restoreArmed = 0;
-  size_t left = restoreLength;
-  const char* p = restoreBytes;
+void WriteFromSignal(const char* p, size_t left) {
   while (left > 0) {
     const ssize_t n = write(restoreFd, p, left);
     if (n <= 0) {
@@ -85,6 +92,22 @@ void RestoreFromSignal() {
     p += n;
     left -= static_cast<size_t>(n);
   }
+}
+
+// Settings and writes from the background (the user's shell or a child has
+// the terminal) would stop us with SIGTTOU: it is ignored from here on.
+void IgnoreTerminalStops() {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, nullptr);
+}
+
+// Async-signal-safe: write and tcsetattr only.
+void RestoreFromSignal() {
+  if (!restoreArmed) return;
+  restoreArmed = 0;
+  WriteFromSignal(restoreBytes, restoreLength);
   tcsetattr(restoreFd, TCSANOW, &restoreTermios);
 }
 
@@ -93,6 +116,13 @@ void OnFatalSignal(int sig) {
   // Ctrl-\ reach us too; they are meant for the child.
   if (childRunning && (sig == SIGINT || sig == SIGQUIT)) return;
   const int savedErrno = errno;
+  IgnoreTerminalStops();
+  // A program or print command we started ends with us, and is reaped
+  // before the terminal is given back; the terminal is ours again first.
+  if (ChildrenRunning()) {
+    EndChildren(sig == SIGHUP ? SIGHUP : SIGTERM, kChildGraceMs);
+    if (restoreFd >= 0) tcsetpgrp(restoreFd, getpgrp());
+  }
   RestoreFromSignal();
   // Die of the signal as if we had not caught it.
   signal(sig, SIG_DFL);
@@ -110,6 +140,57 @@ void OnWindowChange(int) {
   errno = savedErrno;
 }
 
+// Job control: the terminal is given back before the stop, and taken again
+// (and everything redrawn, as after a resize) when we are continued.
+void TakeAgainFromSignal() {
+  tcsetattr(restoreFd, TCSANOW, &rawTermios);
+  WriteFromSignal(enterBytes, enterLength);
+  restoreArmed = 1;
+  resizePending = 1;
+  if (wakeFd >= 0) {
+    const char c = 'c';
+    [[maybe_unused]] const ssize_t n = write(wakeFd, &c, 1);
+  }
+}
+
+void OnStop(int) {
+  const int savedErrno = errno;
+  if (restoreArmed && !childRunning) {
+    restoreArmed = 0;
+    WriteFromSignal(restoreBytes, restoreLength);
+    tcsetattr(restoreFd, TCSADRAIN, &restoreTermios);
+    givenBackForStop = 1;
+  }
+  // Stop as if we had not caught it.
+  struct sigaction stop {}, ours {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, &ours);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(SIGTSTP);
+  // Continued (or never stopped: an orphaned process group ignores the stop).
+  sigaction(SIGTSTP, &ours, nullptr);
+  if (givenBackForStop) {
+    givenBackForStop = 0;
+    TakeAgainFromSignal();
+  }
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  const int savedErrno = errno;
+  // Stopped by SIGSTOP the terminal was never given back; it may have been
+  // changed meanwhile all the same.
+  if (givenBackForStop || (restoreArmed && !childRunning)) {
+    givenBackForStop = 0;
+    TakeAgainFromSignal();
+  }
+  errno = savedErrno;
+}
+
 void RestoreAtExit() { CloseTerminalSession(); }
 
 // What gives the terminal back: every mode we switched on, switched off, in
@@ -118,12 +199,16 @@ std::string RestoreSequence() {
   std::string s;
   if (session.kittyPushed) s += "\x1b[<u";
   if (session.options.mouse) s += "\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1000l";
-  s += "\x1b[?2004l\x1b[?1036r\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+  s += "\x1b[?2004l\x1b[?1036r\x1b[0m\x1b[?25h\x1b[?7h";
+  if (session.alternate) s += "\x1b[?1049l";
   return s;
 }
 
-std::string EnterSequence() {
-  std::string s = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1036s\x1b[?1036h\x1b[?2004h";
+// enterAlternate: switch to the alternate screen first (it saves the
+// cursor of the normal screen, so it is sent once per stay there).
+std::string EnterSequence(bool enterAlternate) {
+  std::string s = enterAlternate ? "\x1b[?1049h" : "";
+  s += "\x1b[?7l\x1b[?25l\x1b[?1036s\x1b[?1036h\x1b[?2004h";
   if (session.options.mouse) {
     s += "\x1b[?1003h\x1b[?1006h";
     if (session.pixelMouse) s += "\x1b[?1016h";
@@ -135,9 +220,13 @@ std::string EnterSequence() {
 
 void ArmRestore() {
   const std::string s = RestoreSequence();
+  // After a stop the screen we were on is entered again.
+  const std::string e = EnterSequence(session.alternate);
   restoreArmed = 0;
   restoreLength = s.size() < kRestoreCapacity ? s.size() : kRestoreCapacity;
   std::memcpy(restoreBytes, s.data(), restoreLength);
+  enterLength = e.size() < kRestoreCapacity ? e.size() : kRestoreCapacity;
+  std::memcpy(enterBytes, e.data(), enterLength);
   restoreFd = session.outFd;
   restoreTermios = session.saved;
   restoreArmed = 1;
@@ -153,6 +242,7 @@ void MakeRaw(int fd) {
   // Reads return at once with what is there; poll() does the waiting.
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
+  rawTermios = raw;
   tcsetattr(fd, TCSANOW, &raw);
 }
 
@@ -167,6 +257,16 @@ void InstallHandlers() {
   sigemptyset(&winch.sa_mask);
   winch.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &winch, &session.previousWinch);
+  struct sigaction stop {};
+  stop.sa_handler = OnStop;
+  sigemptyset(&stop.sa_mask);
+  stop.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &stop, &session.previousStop);
+  struct sigaction resume {};
+  resume.sa_handler = OnContinue;
+  sigemptyset(&resume.sa_mask);
+  resume.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &resume, &session.previousContinue);
   session.handlersInstalled = true;
 }
 
@@ -174,6 +274,8 @@ void RemoveHandlers() {
   if (!session.handlersInstalled) return;
   for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &session.previous[i], nullptr);
   sigaction(SIGWINCH, &session.previousWinch, nullptr);
+  sigaction(SIGTSTP, &session.previousStop, nullptr);
+  sigaction(SIGCONT, &session.previousContinue, nullptr);
   session.handlersInstalled = false;
 }
 
@@ -196,6 +298,13 @@ void ApplyReply(const TerminalEvent& e) {
       if (e.value > 0 && e.value2 > 0) {
         c.cellWidth = e.value;
         c.cellHeight = e.value2;
+      }
+      break;
+    case TerminalReply::kColourRegisters: c.colourRegisters = e.value; break;
+    case TerminalReply::kTextAreaPixels:
+      if (e.value > 0 && e.value2 > 0) {
+        c.areaWidth = e.value;
+        c.areaHeight = e.value2;
       }
       break;
     default: break;
@@ -240,7 +349,10 @@ void AskTerminal(std::vector<TerminalEvent>& early) {
   if (!linuxConsole) {
     q = "\x1b[?2026$p\x1b[?1016$p";
     if (session.options.kittyKeyboard) q += "\x1b[?u";
-    q += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[>0q\x1b[16t";
+    // tmux and screen would show the graphics query as the window's title.
+    if (!InsideMultiplexer(term, std::getenv("TMUX"), std::getenv("STY")))
+      q += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+    q += "\x1b[>0q\x1b[16t\x1b[14t\x1b[?1;1S";
   }
   q += "\x1b[c";  // the sentinel: every terminal answers DA1
   WriteAll(session.outFd, q.data(), q.size());
@@ -257,9 +369,27 @@ void AskTerminal(std::vector<TerminalEvent>& early) {
     if (e.kind != TerminalEventKind::kReply) early.push_back(std::move(e));
 }
 
-void TakeOver() {
+// The cell size where the terminal did not say it: the text area's pixels
+// (its answer, or what the kernel was told) by its cells. xterm answers
+// neither CSI 16 t nor CSI 14 t by default, but sets the kernel's size.
+void TakeCellSize() {
+  TerminalCapabilities& c = session.caps;
+  if (c.cellWidth > 0 && c.cellHeight > 0) return;
+  int columns = 0, rows = 0, pw = 0, ph = 0;
+  TerminalSize(columns, rows, pw, ph);
+  if (c.areaWidth > 0 && c.areaHeight > 0) {
+    pw = c.areaWidth;
+    ph = c.areaHeight;
+  }
+  if (pw >= columns && ph >= rows) {
+    c.cellWidth = pw / columns;
+    c.cellHeight = ph / rows;
+  }
+}
+
+void TakeOver(bool enterAlternate) {
   MakeRaw(session.inFd);
-  const std::string enter = EnterSequence();
+  const std::string enter = EnterSequence(enterAlternate);
   WriteAll(session.outFd, enter.data(), enter.size());
   ArmRestore();
 }
@@ -269,6 +399,8 @@ void GiveBack() {
   sigset_t block, previous;
   sigemptyset(&block);
   for (int sig : kSignals) sigaddset(&block, sig);
+  sigaddset(&block, SIGTSTP);
+  sigaddset(&block, SIGCONT);
   sigprocmask(SIG_BLOCK, &block, &previous);
   restoreArmed = 0;
   const std::string s = RestoreSequence();
@@ -278,6 +410,12 @@ void GiveBack() {
 }
 
 }  // namespace
+
+bool InsideMultiplexer(const char* term, const char* tmux, const char* sty) {
+  auto set = [](const char* v) { return v && *v; };
+  if (set(tmux) || set(sty)) return true;
+  return term && (std::strncmp(term, "tmux", 4) == 0 || std::strncmp(term, "screen", 6) == 0);
+}
 
 uint64_t MonotonicMs() {
   timespec ts{};
@@ -319,14 +457,16 @@ bool OpenTerminalSession(int inFd, int outFd, const TerminalSessionOptions& opti
   }
   session.open = true;
   session.suspended = false;
+  session.alternate = true;
   const std::string alternate = "\x1b[?1049h";
   WriteAll(outFd, alternate.data(), alternate.size());
   ArmRestore();
   AskTerminal(early);
+  TakeCellSize();
   session.kittyPushed = options.kittyKeyboard && session.caps.kittyKeyboard;
   session.pixelMouse = options.mouse && session.caps.pixelMouse && session.caps.cellWidth > 0;
   session.parser.pixelMouse = session.pixelMouse;
-  TakeOver();
+  TakeOver(false);  // the alternate screen is entered already
   int columns = 0, rows = 0, pw = 0, ph = 0;
   TerminalSize(columns, rows, pw, ph);
   if (columns < 80 || rows < 25) WriteRaw("\x1b[8;25;80t");  // harmless where ignored
@@ -366,12 +506,25 @@ void SuspendTerminalSession() {
   childRunning = 1;
 }
 
-void ResumeTerminalSession() {
-  if (!session.open || !session.suspended) return;
+void ResumeTerminalSession(bool alternateScreen) {
+  if (!session.open) return;
+  if (!session.suspended) {
+    if (alternateScreen && !session.alternate) {
+      // From over a child's output back to our own screen; the kitty
+      // keyboard stack is the screen's own.
+      session.alternate = true;
+      std::string s = session.kittyPushed ? "\x1b[<u\x1b[?1049h\x1b[>27u" : "\x1b[?1049h";
+      s += "\x1b[?7l\x1b[?25l";
+      WriteAll(session.outFd, s.data(), s.size());
+      ArmRestore();
+    }
+    return;
+  }
   session.suspended = false;
+  session.alternate = alternateScreen;
   childRunning = 0;
   ResetTerminalInput(session.parser);
-  TakeOver();
+  TakeOver(alternateScreen);
 }
 
 const TerminalCapabilities& TerminalCaps() { return session.caps; }

@@ -22,9 +22,16 @@ struct TerminalCapabilities {
   bool synchronizedOutput = false;  // DECRQM 2026 known to the terminal
   bool pixelMouse = false;          // DECRQM 1016 known to the terminal
   std::string version;              // XTVERSION text, empty if none
-  int cellWidth = 0;                // pixels of one cell, 0 when unknown
-  int cellHeight = 0;
+  int cellWidth = 0;                // pixels of one cell, 0 when unknown: from CSI 16 t,
+  int cellHeight = 0;               // else the text area's pixels (CSI 14 t or the kernel's) by its cells
+  int colourRegisters = 0;          // sixel colour registers (XTSMGRAPHICS), 0 when not answered
+  int areaWidth = 0;                // the text area in pixels (CSI 14 t), 0 when not answered
+  int areaHeight = 0;
 };
+
+// Inside tmux or GNU screen, which take APC strings as window titles and
+// pass on only what they know.
+bool InsideMultiplexer(const char* term, const char* tmux, const char* sty);
 
 struct TerminalSessionOptions {
   bool mouse = true;          // switch on mouse reporting
@@ -50,9 +57,12 @@ bool TerminalSessionOpen();
 uint64_t MonotonicMs();
 // Gives the terminal back as it was found; harmless when already done.
 void CloseTerminalSession();
-// Around a child program: the terminal in its normal state, then ours again.
+// Around a child program: the terminal in its normal state, then ours again:
+// on the alternate screen, or (alternateScreen false) still on the normal
+// screen over what the child wrote, with the input ours; a later call with
+// true goes back to the alternate screen.
 void SuspendTerminalSession();
-void ResumeTerminalSession();
+void ResumeTerminalSession(bool alternateScreen = true);
 
 const TerminalCapabilities& TerminalCaps();
 // The terminal's size in cells and (0 when unknown) pixels.

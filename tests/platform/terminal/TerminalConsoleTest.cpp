@@ -108,6 +108,45 @@ TEST(TerminalFrames, EventsBecomePolls) {
   }
 }
 
+TEST(TerminalFrames, PastedKeysStayMarked) {
+  FrameProducerState state;
+  std::deque<PollFrame> frames;
+  TerminalEvent typed = Key('g', 0), pasted = Key('p', 0);
+  pasted.pasted = true;
+  FramesForEvent(state, typed, frames);
+  FramesForEvent(state, pasted, frames);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_FALSE(frames[0].fromPaste);
+  EXPECT_TRUE(frames[1].fromPaste);
+}
+
+// On a larger terminal the screen is centred: reports are taken relative
+// to its corner, and the pointer beside it stays on its edge.
+TEST(TerminalFrames, MousePositionsOnACentredScreen) {
+  struct PlaceCase {
+    bool pixels;
+    int x, y;
+    int cellX, cellY;
+  };
+  const PlaceCase cases[] = {{false, 10, 2, 0, 0},   {false, 50, 12, 40, 10}, {false, 95, 30, 79, 24},
+                             {false, 3, 0, 0, 0},    {true, 100, 40, 0, 0},   {true, 100 + 405, 40 + 45, 40, 2},
+                             {true, 5, 5, 0, 0},     {true, 100 + 800, 40 + 500, 79, 24}};
+  for (const auto& c : cases) {
+    FrameProducerState state;
+    state.cellWidth = 10;
+    state.cellHeight = 20;
+    state.originColumn = 10;
+    state.originRow = 2;
+    TerminalEvent e = Mouse(MouseAction::kMotion, 3, c.x, c.y);
+    e.pixels = c.pixels;
+    std::deque<PollFrame> frames;
+    FramesForEvent(state, e, frames);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].cellX, c.cellX) << c.x << "," << c.y << (c.pixels ? " px" : "");
+    EXPECT_EQ(frames[0].cellY, c.cellY) << c.x << "," << c.y << (c.pixels ? " px" : "");
+  }
+}
+
 TEST(TerminalFrames, PixelReportsGiveCellAndPlaceInside) {
   FrameProducerState state;
   state.cellWidth = 10;

@@ -51,6 +51,7 @@ std::string Describe(const TerminalEvent& e) {
         case TerminalReply::kCellPixelSize: return "cell " + std::to_string(e.value) + "x" + std::to_string(e.value2);
         case TerminalReply::kTextAreaPixels: return "area px " + std::to_string(e.value) + "x" + std::to_string(e.value2);
         case TerminalReply::kTextAreaCells: return "area " + std::to_string(e.value) + "x" + std::to_string(e.value2);
+        case TerminalReply::kColourRegisters: return "registers " + std::to_string(e.value);
       }
   }
   return "?";
@@ -157,6 +158,9 @@ const std::vector<Case>& Cases() {
       {"XTVERSION", "\x1bP>|xterm(380)\x1b\\", {"version xterm(380)"}},
       {"cell size", "\x1b[6;20;10t", {"cell 10x20"}},
       {"text area size", "\x1b[8;24;80t", {"area 80x24"}},
+      {"text area pixels", "\x1b[4;325;480t", {"area px 480x325"}},
+      {"sixel colour registers", "\x1b[?1;0;1024S", {"registers 1024"}},
+      {"a refused graphics attribute says nothing", "\x1b[?1;3;0S\x1b[?2;0;640;480S", {}},
       {"DA2 and cursor report are ignored", "\x1b[>41;380;0c", {}},
       // Kitty keyboard protocol.
       {"kitty Alt press and release", "\x1b[57443;3u\x1b[57443;1:3u", {"alt down", "alt up"}},
@@ -299,6 +303,15 @@ TEST(TerminalInputParser, HostileInputIsSurvived) {
     ASSERT_EQ(events.size(), 1u) << name;
     EXPECT_EQ(Describe(events[0]), "'q'") << name;
   }
+}
+
+TEST(TerminalInputParser, PastedKeysAreMarked) {
+  TerminalInputState state;
+  std::vector<TerminalEvent> events;
+  ParseTerminalInput(state, "a\x1b[200~gp\x1b[201~e", events);
+  ASSERT_EQ(events.size(), 4u);
+  const bool pasted[] = {false, true, true, false};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(events[i].pasted, pasted[i]) << i;
 }
 
 TEST(TerminalInputParser, PasteIsCapped) {

@@ -40,25 +40,35 @@ TerminalRendererState Renderer(ColourMode colours = ColourMode::kAnsi16, GlyphSe
   return state;
 }
 
-// A terminal of 80 x 25 that understands what the renderer may send: CUP,
-// CUF, CR, LF, SGR with 16 colours, ED 2, cursor visibility and mode 2026,
-// UTF-8 text. Autowrap is off: the last column is overwritten.
+// A terminal (80 x 25 unless told) that understands what the renderer may
+// send: CUP, CUF, CR, LF, SGR with 16 colours, ED 2 (in the background
+// colour in effect), cursor visibility and mode 2026, UTF-8 text. Autowrap
+// is off: the last column is overwritten.
 struct TerminalModel {
-  char32_t glyph[25][80];
-  int fg[25][80];
-  int bg[25][80];
+  static constexpr int kMaxRows = 60, kMaxColumns = 160;
+  int rows = 25, columns = 80;
+  char32_t glyph[kMaxRows][kMaxColumns];
+  int fg[kMaxRows][kMaxColumns];
+  int bg[kMaxRows][kMaxColumns];
+  int clearedBg = -1;  // the background the last ED 2 left
   int x = 0, y = 0;
   int curFg = 39, curBg = 49;
   bool cursorVisible = true;
   bool unknownSequence = false;
 
-  TerminalModel() { Clear(); }
+  TerminalModel(int c = 80, int r = 25) : rows(r), columns(c) { Clear(); }
   void Clear() {
-    for (int r = 0; r < 25; ++r)
-      for (int c = 0; c < 80; ++c) {
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c) {
         glyph[r][c] = U'?';  // anything the renderer fails to draw shows
         fg[r][c] = bg[r][c] = -1;
       }
+  }
+  bool Untouched() const {
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c)
+        if (glyph[r][c] != U'?') return false;
+    return true;
   }
   void Feed(const std::string& bytes) {
     size_t i = 0;
@@ -81,7 +91,7 @@ struct TerminalModel {
         glyph[y][x] = cp;
         fg[y][x] = curFg;
         bg[y][x] = curBg;
-        if (x < 79) ++x;
+        if (x < columns - 1) ++x;
       }
     }
   }
@@ -104,8 +114,15 @@ struct TerminalModel {
         y = (v.size() > 0 && v[0] > 0 ? v[0] : 1) - 1;
         x = (v.size() > 1 && v[1] > 0 ? v[1] : 1) - 1;
         return;
-      case 'C': x += v[0] > 0 ? v[0] : 1; if (x > 79) x = 79; return;
-      case 'J': if (v[0] == 2) Clear(); return;
+      case 'C': x += v[0] > 0 ? v[0] : 1; if (x > columns - 1) x = columns - 1; return;
+      case 'J':
+        if (v[0] == 2) {
+          Clear();
+          for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) bg[r][c] = curBg;
+          clearedBg = curBg;
+        }
+        return;
       case 'm':
         for (size_t k = 0; k < v.size(); ++k) {
           const int n = v[k] < 0 ? 0 : v[k];
@@ -120,7 +137,9 @@ struct TerminalModel {
   }
 };
 
-void ExpectModelShows(const TerminalModel& model, const TextScreen& screen, const char* when) {
+// The screen at (left, top) of the model.
+void ExpectModelShows(const TerminalModel& model, const TextScreen& screen, const char* when, int left = 0,
+                      int top = 0) {
   EXPECT_FALSE(model.unknownSequence) << when;
   int wrong = 0;
   for (int r = 0; r < 25 && wrong < 5; ++r)
@@ -128,13 +147,14 @@ void ExpectModelShows(const TerminalModel& model, const TextScreen& screen, cons
       const uint8_t ch = screen.cells[r * 160 + c * 2];
       const uint8_t at = screen.cells[r * 160 + c * 2 + 1];
       const bool blank = ch == 0 || ch == ' ';
-      const bool ok = model.glyph[r][c] == kCp437ToUnicode[ch] && model.bg[r][c] == AnsiBackground(at >> 4) &&
-                      (blank || model.fg[r][c] == AnsiForeground(at & 15));
+      const int mr = r + top, mc = c + left;
+      const bool ok = model.glyph[mr][mc] == kCp437ToUnicode[ch] && model.bg[mr][mc] == AnsiBackground(at >> 4) &&
+                      (blank || model.fg[mr][mc] == AnsiForeground(at & 15));
       if (!ok) {
         ++wrong;
         ADD_FAILURE() << when << ": cell " << c << "," << r << " shows U+" << std::hex
-                      << static_cast<int>(model.glyph[r][c]) << " fg " << std::dec << model.fg[r][c] << " bg "
-                      << model.bg[r][c] << ", wanted byte " << int(ch) << " attribute " << int(at);
+                      << static_cast<int>(model.glyph[mr][mc]) << " fg " << std::dec << model.fg[mr][mc] << " bg "
+                      << model.bg[mr][mc] << ", wanted byte " << int(ch) << " attribute " << int(at);
       }
     }
 }
@@ -301,9 +321,96 @@ TEST(TerminalRenderer, TooSmallTerminalShowsNoticeUntilResized) {
   Put(screen, 0, 0, 'R', 0x07);
   EXPECT_EQ(Render(state, screen), "") << "the program runs on underneath, nothing is drawn";
   SetTerminalSize(state, 100, 30);
+  TerminalModel model(100, 30);
+  model.Feed(Render(state, screen));
+  ExpectModelShows(model, screen, "after the resize", 10, 2);
+}
+
+// The notice says what to do, in the colours of the program's top row (or,
+// where that row would hide text, white on blue), over the whole terminal.
+TEST(TerminalRenderer, TheNoticeSaysWhatToDoInTheProgramsColours) {
+  struct NoticeCase {
+    uint8_t topRow;
+    const char* sgr;
+  };
+  const NoticeCase cases[] = {{0x70, "\x1b[0;30;47m\x1b[2J"}, {0x4E, "\x1b[0;93;41m\x1b[2J"}, {0x00, "\x1b[0;97;44m\x1b[2J"}};
+  for (const auto& c : cases) {
+    TerminalRendererState state = Renderer();
+    TextScreen screen;
+    Fill(screen, ' ', c.topRow);
+    SetTerminalSize(state, 60, 20);
+    const std::string notice = Render(state, screen);
+    EXPECT_EQ(notice.find(c.sgr), 0u) << int(c.topRow) << ": " << notice;
+    EXPECT_NE(notice.find("Bitte das Fenster vergr\xC3\xB6\xC3\x9F" "ern,"), std::string::npos);
+    EXPECT_NE(notice.find("xterm -geometry 80x25"), std::string::npos);
+    EXPECT_NE(notice.find("jetzt sind es 60 x 20."), std::string::npos);
+  }
+}
+
+// A larger terminal shows the screen in its middle with black around it,
+// also through a run of small edits (a CR would go to the wrong column).
+TEST(TerminalRenderer, ALargerTerminalShowsTheScreenCentredOnBlack) {
+  struct SizeCase {
+    int columns, rows, left, top;
+  };
+  const SizeCase cases[] = {{80, 25, 0, 0}, {81, 26, 0, 0}, {100, 30, 10, 2}, {120, 40, 20, 7}, {80, 40, 0, 7}};
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.columns) + " x " + std::to_string(c.rows);
+    std::mt19937 random(11);
+    TerminalRendererState state = Renderer();
+    SetTerminalSize(state, c.columns, c.rows);
+    TerminalModel model(c.columns, c.rows);
+    TextScreen screen;
+    Fill(screen, ' ', 0x17);
+    model.Feed(Render(state, screen));
+    ExpectModelShows(model, screen, name.c_str(), c.left, c.top);
+    if (c.columns > 80 || c.rows > 25) {
+      EXPECT_EQ(model.clearedBg, AnsiBackground(0)) << name;
+      EXPECT_EQ(model.bg[c.rows - 1][c.columns - 1], AnsiBackground(0)) << name;
+      EXPECT_EQ(model.bg[0][0], c.top == 0 && c.left == 0 ? AnsiBackground(1) : AnsiBackground(0)) << name;
+    }
+    for (int round = 0; round < 50 && !HasFailure(); ++round) {
+      const int y = static_cast<int>(random() % 25), x = random() % 3 == 0 ? 0 : static_cast<int>(random() % 80);
+      Put(screen, x, y, static_cast<uint8_t>('A' + round % 26), static_cast<uint8_t>(random()));
+      model.Feed(Render(state, screen));
+      ExpectModelShows(model, screen, (name + " round " + std::to_string(round)).c_str(), c.left, c.top);
+    }
+  }
+}
+
+// Over a child's output only the cells that differ from the screen as it
+// was when the child ended are drawn: no clearing, no rewritten cell
+// between two changed ones; a resize draws them again; the end of the
+// overlay redraws everything.
+TEST(TerminalRenderer, OverAChildsOutputOnlyTheBoxIsDrawn) {
+  TerminalRendererState state = Renderer();
+  TextScreen screen;
+  Fill(screen, ' ', 0x07);
+  BeginOverlay(state, screen);
   TerminalModel model;
   model.Feed(Render(state, screen));
-  ExpectModelShows(model, screen, "after the resize");
+  EXPECT_TRUE(model.Untouched()) << "nothing changed, nothing drawn";
+  for (int x = 30; x < 50; ++x) Put(screen, x, 12, 'B', 0x4F);
+  Put(screen, 30, 13, 'C', 0x4F);
+  Put(screen, 33, 13, 'D', 0x4F);
+  const std::string box = Render(state, screen);
+  model.Feed(box);
+  EXPECT_EQ(box.find("\x1b[2J"), std::string::npos);
+  int drawn = 0;
+  for (int r = 0; r < 25; ++r)
+    for (int c = 0; c < 80; ++c) drawn += model.glyph[r][c] != U'?';
+  EXPECT_EQ(drawn, 22) << "the box's cells and no others";
+  EXPECT_EQ(model.glyph[12][30], U'B');
+  EXPECT_EQ(model.glyph[13][33], U'D');
+  EXPECT_EQ(model.bg[13][33], AnsiBackground(4));
+  SetTerminalSize(state, 80, 25);  // a resize while the box is up
+  const std::string again = Render(state, screen);
+  EXPECT_EQ(again.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(again.find('D'), std::string::npos);
+  EndOverlay(state);
+  TerminalModel whole;
+  whole.Feed(Render(state, screen));
+  ExpectModelShows(whole, screen, "after the overlay");
 }
 
 TEST(TerminalRenderer, HardwareCursorFollowsTheScreen) {

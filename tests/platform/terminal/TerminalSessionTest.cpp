@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "platform/host/HostProcessRunner.h"
 #include "platform/terminal/TerminalSession.h"
 
 namespace qor {
@@ -31,10 +33,13 @@ bool SameTermios(const termios& a, const termios& b) {
 // told to say first) once it sees the DA1 query.
 class FakeTerminal {
  public:
-  explicit FakeTerminal(std::string answers, bool answer = true) : answers_(std::move(answers)), answer_(answer) {
+  explicit FakeTerminal(std::string answers, bool answer = true, int pixelWidth = 0, int pixelHeight = 0)
+      : answers_(std::move(answers)), answer_(answer) {
     winsize ws{};
     ws.ws_col = 80;
     ws.ws_row = 25;
+    ws.ws_xpixel = static_cast<unsigned short>(pixelWidth);
+    ws.ws_ypixel = static_cast<unsigned short>(pixelHeight);
     if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) master_ = slave_ = -1;
     tcgetattr(slave_, &before_);
     reader_ = std::thread([this] { Run(); });
@@ -161,6 +166,63 @@ TEST_F(TerminalSessionTest, SilentTerminalStillStarts) {
   termios after{};
   tcgetattr(terminal.slave(), &after);
   EXPECT_TRUE(SameTermios(terminal.before(), after));
+}
+
+// The cell size (and with it pixel mouse reports) where the terminal does
+// not answer CSI 16 t, as xterm does not: the text area's pixels, as
+// answered to CSI 14 t or as the kernel holds them, by the cells.
+TEST_F(TerminalSessionTest, CellSizeFromTheTextAreaWhereTheTerminalDoesNotSayIt) {
+  struct CellCase {
+    const char* name;
+    const char* answers;
+    int pixelWidth, pixelHeight;
+    int cellWidth, cellHeight;
+  };
+  const CellCase cases[] = {
+      {"CSI 16 t answered", "\x1b[?1016;2$y\x1b[6;20;10t\x1b[4;500;800t", 484, 329, 10, 20},
+      {"CSI 14 t answered", "\x1b[?1016;2$y\x1b[4;325;480t", 0, 0, 6, 13},
+      {"only the kernel's size (xterm)", "\x1b[?1016;2$y", 484, 329, 6, 13},
+      {"nothing known", "\x1b[?1016;2$y", 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    ResetTerminalSession();
+    FakeTerminal terminal(c.answers, true, c.pixelWidth, c.pixelHeight);
+    std::vector<TerminalEvent> early;
+    ASSERT_TRUE(OpenTerminalSession(terminal.slave(), terminal.slave(), TerminalSessionOptions{}, early)) << c.name;
+    EXPECT_EQ(TerminalCaps().cellWidth, c.cellWidth) << c.name;
+    EXPECT_EQ(TerminalCaps().cellHeight, c.cellHeight) << c.name;
+    EXPECT_EQ(TerminalPixelMouse(), c.cellWidth > 0) << c.name;
+    CloseTerminalSession();
+  }
+}
+
+// tmux and screen take an APC string as the window's title: inside them the
+// kitty graphics query is not sent, the rest is.
+TEST_F(TerminalSessionTest, InsideTmuxOrScreenNoQueryBecomesTheTitle) {
+  EXPECT_TRUE(InsideMultiplexer("xterm", "/tmp/tmux-0/default,1,0", nullptr));
+  EXPECT_TRUE(InsideMultiplexer("xterm-256color", nullptr, "1234.pts-0.host"));
+  EXPECT_TRUE(InsideMultiplexer("tmux-256color", nullptr, nullptr));
+  EXPECT_TRUE(InsideMultiplexer("screen.xterm-256color", "", ""));
+  EXPECT_FALSE(InsideMultiplexer("xterm-256color", "", nullptr));
+  EXPECT_FALSE(InsideMultiplexer(nullptr, nullptr, nullptr));
+  for (bool inside : {false, true}) {
+    ResetTerminalSession();
+    const char* saved = std::getenv("TMUX");
+    const std::string keep = saved ? saved : "";
+    if (inside) setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
+    else unsetenv("TMUX");
+    FakeTerminal terminal("");
+    std::vector<TerminalEvent> early;
+    const bool opened = OpenTerminalSession(terminal.slave(), terminal.slave(), TerminalSessionOptions{}, early);
+    if (saved) setenv("TMUX", keep.c_str(), 1);
+    else unsetenv("TMUX");
+    ASSERT_TRUE(opened);
+    const std::string sent = WaitFor(terminal, "\x1b[?2004h");
+    EXPECT_NE(sent.find("\x1b[c"), std::string::npos);
+    EXPECT_NE(sent.find("\x1b[>0q"), std::string::npos);
+    EXPECT_EQ(sent.find("\x1b_G") == std::string::npos, inside) << (inside ? "inside tmux" : "outside");
+    CloseTerminalSession();
+  }
 }
 
 TEST_F(TerminalSessionTest, NoTerminalNoSession) {
@@ -336,6 +398,130 @@ TEST_F(TerminalSessionTest, VanishedTerminalEndsAsAHangup) {
       true);
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   EXPECT_EQ(WTERMSIG(status), SIGHUP);
+}
+
+// Reads what the pty's far side was sent until it holds what, or a second passed.
+std::string DrainUntil(int master, std::string& all, const std::string& what, size_t from = 0) {
+  for (int i = 0; i < 100 && all.find(what, from) == std::string::npos; ++i) all += Drain(master);
+  return all;
+}
+
+// Job control: SIGTSTP gives the terminal back before the stop, SIGCONT
+// takes it again and asks for everything to be drawn again (as a resize).
+// The session runs in a forked child in a process group of its own (an
+// orphaned group would ignore the stop).
+TEST_F(TerminalSessionTest, AStopGivesTheTerminalBackAndContinuingTakesItAgain) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios before{};
+  tcgetattr(slave, &before);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);
+    std::vector<TerminalEvent> early;
+    TerminalSessionOptions options;
+    options.queryTimeoutMs = 20;
+    if (!OpenTerminalSession(slave, slave, options, early)) _exit(3);
+    for (int i = 0; i < 500; ++i) {
+      WaitForTerminal(MonotonicMs(), 10);
+      if (TakeTerminalResize()) _exit(7);  // continued: redraw everything
+    }
+    _exit(5);
+  }
+  std::string all;
+  DrainUntil(master, all, "\x1b[?2004h");
+  const size_t entered = all.find("\x1b[?2004h");
+  ASSERT_NE(entered, std::string::npos);
+  kill(child, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
+  termios stopped{};
+  tcgetattr(slave, &stopped);
+  EXPECT_TRUE(SameTermios(before, stopped)) << "the shell gets its terminal back";
+  DrainUntil(master, all, "\x1b[?1049l", entered);
+  const size_t left = all.find("\x1b[?1049l", entered);
+  EXPECT_NE(left, std::string::npos) << "the alternate screen is left";
+  EXPECT_NE(all.find("\x1b[?1006l", entered), std::string::npos) << "mouse reports off";
+  kill(child, SIGCONT);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 7) << "continued, the program is told to redraw";
+  DrainUntil(master, all, "\x1b[?1049h", left == std::string::npos ? entered : left);
+  EXPECT_NE(all.find("\x1b[?1049h", left == std::string::npos ? entered : left), std::string::npos)
+      << "the alternate screen again";
+  close(slave);
+  close(master);
+}
+
+// A program the viewer runs is in a process group of its own; a SIGTERM or
+// SIGHUP that ends the viewer is passed to that group (the program and what
+// it started) and the program is reaped before the viewer dies.
+TEST_F(TerminalSessionTest, ASignalThatEndsTheViewerEndsItsChildProgram) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    char pattern[] = "/tmp/qor-child-XXXXXX";
+    const int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string pids = pattern;
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    const pid_t viewer = fork();
+    ASSERT_GE(viewer, 0);
+    if (viewer == 0) {
+      setpgid(0, 0);
+      std::vector<TerminalEvent> early;
+      TerminalSessionOptions options;
+      options.queryTimeoutMs = 20;
+      if (!OpenTerminalSession(slave, slave, options, early)) _exit(3);
+      SuspendTerminalSession();
+      HostProcessRunner runner;
+      runner.Run({"/bin/sh", "-c", "sleep 60 & echo $$ $! > " + pids + "; wait"});
+      _exit(5);
+    }
+    // Wait for the program and its own child to be there.
+    long program = 0, grandchild = 0;
+    for (int i = 0; i < 300 && grandchild == 0; ++i) {
+      Drain(master);
+      FILE* f = std::fopen(pids.c_str(), "r");
+      if (f) {
+        if (std::fscanf(f, "%ld %ld", &program, &grandchild) != 2) grandchild = 0;
+        std::fclose(f);
+      }
+    }
+    ASSERT_GT(grandchild, 0);
+    kill(viewer, sig);
+    int status = 0;
+    for (;;) {
+      if (waitpid(viewer, &status, WNOHANG) == viewer) break;
+      Drain(master);
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+    // The program was reaped by the viewer: it is gone at once, not a zombie of init.
+    EXPECT_EQ(kill(static_cast<pid_t>(program), 0), -1);
+    // Its own child has ended (init may take a while to reap it).
+    auto ended = [](long pid) {
+      FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+      if (!f) return true;
+      char state = 0;
+      const int n = std::fscanf(f, "%*d (%*[^)]) %c", &state);
+      std::fclose(f);
+      return n == 1 && (state == 'Z' || state == 'X');
+    };
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+      gone = ended(grandchild);
+      if (!gone) usleep(10000);
+    }
+    EXPECT_TRUE(gone) << "what the program started got the signal too";
+    if (!gone) kill(static_cast<pid_t>(grandchild), SIGKILL);
+    if (kill(static_cast<pid_t>(program), 0) == 0) kill(static_cast<pid_t>(program), SIGKILL);
+    unlink(pids.c_str());
+    close(slave);
+    close(master);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,266 @@
+#include "XTerminal.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace qor::x11 {
+
+namespace {
+
+bool OnPath(const char* tool) {
+  const char* path = std::getenv("PATH");
+  std::string all = path ? path : "/usr/bin:/bin";
+  std::stringstream dirs(all);
+  for (std::string d; std::getline(dirs, d, ':');)
+    if (access((d + "/" + tool).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+std::string Run(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  pclose(p);
+  return out;
+}
+
+long long NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    XTerm::Pause(10);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+std::string MissingTools() {
+  for (const char* tool : {"Xvfb", "xterm", "xdotool", "import"})
+    if (!OnPath(tool)) return std::string(tool) + " is not installed (scripts/install-deps installs it)";
+  if (access("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", R_OK) != 0)
+    return "the font DejaVu Sans Mono is not installed (fonts-dejavu-core)";
+  return {};
+}
+
+void XTerm::Pause(int ms) {
+  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0) {
+  }
+}
+
+XServer::XServer() {
+  // Xvfb picks a free display itself and writes its number to the pipe.
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(fds[0]);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+           "-noreset", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  const long long end = NowMs() + 10000;
+  while (NowMs() < end && number.find('\n') == std::string::npos) {
+    if (poll(&p, 1, 100) <= 0) continue;
+    char c[16];
+    const ssize_t n = read(fds[0], c, sizeof c);
+    if (n <= 0) break;
+    number.append(c, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+  if (!number.empty()) display_ = ":" + number;
+}
+
+XServer::~XServer() { Stop(pid_); }
+
+XTerm::XTerm(const XServer& server, const std::vector<std::string>& options, const std::vector<std::string>& argv,
+             const std::string& cwd)
+    : display_(server.display()) {
+  if (display_.empty()) return;
+  char pattern[] = "/tmp/qor-xdump-XXXXXX";
+  if (!mkdtemp(pattern)) return;
+  dumpDirectory_ = pattern;
+  std::vector<std::string> args = {"xterm", "-geometry", "80x25+0+0", "-fa", "DejaVu Sans Mono", "-fs", "9",
+                                   "-b", std::to_string(border_), "-xrm",
+                                   "XTerm*VT100.translations: #override Ctrl<Key>F12: print-immediate()",
+                                   "-xrm", "XTerm*printFileImmediate: " + dumpDirectory_ + "/screen", "-xrm",
+                                   "XTerm*printAttributes: 0"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back("-e");
+  args.insert(args.end(), argv.begin(), argv.end());
+  pid_ = fork();
+  if (pid_ == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("LANG", "C.UTF-8", 1);
+    setenv("TERM", "xterm", 1);
+    unsetenv("TMUX");
+    unsetenv("STY");
+    unsetenv("COLORTERM");
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> a;
+    for (auto& s : args) a.push_back(s.data());
+    a.push_back(nullptr);
+    execvp("xterm", a.data());
+    _exit(127);
+  }
+  const long long end = NowMs() + 10000;
+  while (NowMs() < end && window_.empty()) {
+    std::string id = Xdotool("search --pid " + std::to_string(pid_));
+    std::stringstream ids(id);
+    std::string last;
+    for (std::string w; ids >> w;) last = w;
+    window_ = last;
+    if (window_.empty()) Pause(50);
+  }
+  if (window_.empty()) return;
+  // The cell size from the window's size: 80 x 25 cells and the border.
+  for (int i = 0; i < 50; ++i) {
+    const std::string g = Xdotool("getwindowgeometry --shell " + window_);
+    const size_t w = g.find("WIDTH="), h = g.find("HEIGHT=");
+    if (w != std::string::npos && h != std::string::npos) {
+      cellWidth_ = (std::atoi(g.c_str() + w + 6) - 2 * border_) / 80;
+      cellHeight_ = (std::atoi(g.c_str() + h + 7) - 2 * border_) / 25;
+      if (cellWidth_ > 0) break;
+    }
+    Pause(50);
+  }
+}
+
+XTerm::~XTerm() {
+  Stop(pid_);
+  if (!dumpDirectory_.empty()) {
+    if (DIR* d = opendir(dumpDirectory_.c_str())) {
+      while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.') unlink((dumpDirectory_ + "/" + e->d_name).c_str());
+      closedir(d);
+    }
+    rmdir(dumpDirectory_.c_str());
+  }
+}
+
+std::string XTerm::Xdotool(const std::string& arguments) {
+  return Run("DISPLAY=" + display_ + " xdotool " + arguments + " 2>/dev/null");
+}
+
+void XTerm::MoveTo(int x, int y) {
+  Xdotool("mousemove --window " + window_ + " " + std::to_string(x + border_) + " " + std::to_string(y + border_));
+}
+
+void XTerm::Sweep(const std::vector<std::pair<int, int>>& points) {
+  // In batches: a command line has its limits.
+  for (size_t at = 0; at < points.size(); at += 100) {
+    std::string command;
+    for (size_t i = at; i < points.size() && i < at + 100; ++i)
+      command += "mousemove --window " + window_ + " " + std::to_string(points[i].first + border_) + " " +
+                 std::to_string(points[i].second + border_) + " sleep 0.004 ";
+    Xdotool(command);
+  }
+}
+
+void XTerm::Press() { Xdotool("mousedown 1"); }
+void XTerm::Release() { Xdotool("mouseup 1"); }
+
+void XTerm::Click(int x, int y, int heldMs) {
+  MoveTo(x, y);
+  Pause(60);
+  Press();
+  Pause(heldMs);
+  Release();
+}
+
+void XTerm::Key(const std::string& keysym) { Xdotool("key " + keysym); }
+
+Image XTerm::Shot() {
+  Image full;
+  const std::string ppm = Run("DISPLAY=" + display_ + " import -window " + window_ + " -depth 8 ppm:- 2>/dev/null");
+  // P6, width, height, 255, then the bytes.
+  std::istringstream in(ppm);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  in >> magic >> w >> h >> max;
+  if (magic != "P6" || w <= 0 || h <= 0 || max != 255) return full;
+  in.get();
+  const size_t start = static_cast<size_t>(in.tellg());
+  if (ppm.size() < start + static_cast<size_t>(w) * h * 3) return full;
+  Image area;
+  area.width = 80 * cellWidth_;
+  area.height = 25 * cellHeight_;
+  if (area.width + border_ > w || area.height + border_ > h) return full;
+  area.rgb.resize(static_cast<size_t>(area.width) * area.height * 3);
+  for (int y = 0; y < area.height; ++y)
+    std::memcpy(&area.rgb[static_cast<size_t>(y) * area.width * 3],
+                ppm.data() + start + (static_cast<size_t>(y + border_) * w + border_) * 3,
+                static_cast<size_t>(area.width) * 3);
+  return area;
+}
+
+std::vector<std::string> XTerm::ScreenText() {
+  // The pointer must be over the window for the key to reach it.
+  Key("ctrl+F12");
+  std::vector<std::string> rows;
+  for (int i = 0; i < 40 && rows.empty(); ++i) {
+    Pause(50);
+    DIR* d = opendir(dumpDirectory_.c_str());
+    if (!d) break;
+    std::string file;
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') file = dumpDirectory_ + "/" + e->d_name;
+    closedir(d);
+    if (file.empty()) continue;
+    Pause(50);  // written in one go, but give it a moment
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    unlink(file.c_str());
+  }
+  return rows;
+}
+
+std::vector<std::string> XTerm::WaitForText(const std::string& what, int ms) {
+  const long long end = NowMs() + ms;
+  std::vector<std::string> rows;
+  do {
+    rows = ScreenText();
+    for (const std::string& r : rows)
+      if (r.find(what) != std::string::npos) return rows;
+    Pause(200);
+  } while (NowMs() < end);
+  return rows;
+}
+
+}  // namespace qor::x11

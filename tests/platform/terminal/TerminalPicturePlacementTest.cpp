@@ -1,0 +1,438 @@
+// Pictures on real terminals of every size: the sixel image in display
+// mode where it reaches the last row, patches that show the very pixels a
+// whole image shows, the centred screen with the border colour around it,
+// the notice on a terminal too small, and block symbols with the picture's
+// text as characters and a crosshair that stands out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/TerminalGraphics.h"
+
+namespace qor {
+namespace {
+
+std::vector<uint8_t> Stripes(int w, int h) {
+  // One-pixel lines in four colours on black: a patch scaled on its own
+  // moves them, a patch cut from the scaled frame does not.
+  std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+      if (y % 7 == 3) p[0] = 255;
+      if (x % 5 == 1) p[1] = 255;
+      if ((x + y) % 11 == 0) p[2] = 170;
+    }
+  return rgb;
+}
+
+TEST(TerminalPicturePlacement, PatchesShowThePixelsOfTheWholeScaledFrame) {
+  const int w = 640, h = 480, W = 480, H = 325;
+  const std::vector<uint8_t> rgb = Stripes(w, h);
+  const std::vector<uint8_t> whole = ScaleNearest(rgb.data(), w, h, W, H);
+  struct Patch {
+    int x0, y0, x1, y1;
+  };
+  for (const Patch& p : {Patch{0, 0, 18, 26}, Patch{102, 117, 138, 169}, Patch{462, 299, 480, 325}}) {
+    std::vector<uint8_t> patched(whole.size(), 7);
+    ScaleRegionInto(rgb.data(), w, h, patched.data(), W, H, p.x0, p.y0, p.x1, p.y1);
+    int wrong = 0;
+    for (int y = p.y0; y < p.y1; ++y)
+      for (int x = p.x0; x < p.x1; ++x)
+        wrong += std::memcmp(&patched[(static_cast<size_t>(y) * W + x) * 3], &whole[(static_cast<size_t>(y) * W + x) * 3], 3) != 0;
+    EXPECT_EQ(wrong, 0) << p.x0 << "," << p.y0;
+    EXPECT_EQ(patched[0] == 7, p.x0 > 0 || p.y0 > 0) << "nothing outside the patch is written";
+  }
+}
+
+// What a sixel image paints: its raster size and, per pixel, the register's
+// colour or nothing (transparent). A small decoder of what SixelRegion sends.
+struct DecodedSixel {
+  int width = 0, height = 0;
+  std::map<int, uint32_t> colours;
+  std::vector<int64_t> pixels;  // -1: transparent
+};
+
+// With lastRowTop >= 0 the decoder does what xterm does in sixel display
+// mode: at a new band after one that reached below that row it drops the
+// rest of the image. Without raster attributes the image is canvas x canvas.
+DecodedSixel DecodeSixel(const std::string& s, int lastRowTop = -1, int canvas = 0) {
+  DecodedSixel d;
+  size_t i = s.find('q');
+  if (i == std::string::npos) return d;
+  ++i;
+  if (canvas > 0) {
+    d.width = d.height = canvas;
+    d.pixels.assign(static_cast<size_t>(canvas) * canvas, -1);
+  }
+  int extent = 0;  // the image's height so far: declared or painted
+  auto number = [&]() {
+    int n = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') n = n * 10 + (s[i++] - '0');
+    return n;
+  };
+  int colour = 0, x = 0, band = 0;
+  while (i < s.size() && s[i] != '\x1b') {
+    const char c = s[i];
+    if (c == '"') {
+      ++i;
+      number(); ++i; number(); ++i;
+      d.width = number(); ++i;
+      d.height = number();
+      extent = d.height;
+      d.pixels.assign(static_cast<size_t>(d.width) * d.height, -1);
+    } else if (c == '#') {
+      ++i;
+      colour = number();
+      if (i < s.size() && s[i] == ';') {
+        ++i; number(); ++i;
+        const int r = number(); ++i;
+        const int g = number(); ++i;
+        const int b = number();
+        d.colours[colour] = static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
+      }
+    } else if (c == '$') { x = 0; ++i; }
+    else if (c == '-') {
+      if (lastRowTop >= 0 && band + std::min(6, extent - band) > lastRowTop) break;
+      x = 0;
+      band += 6;
+      ++i;
+    }
+    else {
+      int repeat = 1;
+      if (c == '!') { ++i; repeat = number(); }
+      const int bits = s[i++] - 63;
+      for (int k = 0; k < repeat; ++k, ++x)
+        for (int b = 0; b < 6; ++b)
+          if ((bits & (1 << b)) && x < d.width && band + b < d.height) {
+            d.pixels[static_cast<size_t>(band + b) * d.width + x] = colour;
+            extent = std::max(extent, band + b + 1);
+          }
+    }
+  }
+  return d;
+}
+
+TEST(TerminalPicturePlacement, ASixelRegionIsPlacedInATransparentImage) {
+  const std::vector<uint8_t> rgb = Stripes(40, 30);
+  const std::string s = SixelRegion(rgb.data(), 40, 10, 5, 12, 9, 22, 15, 256);
+  EXPECT_EQ(s.rfind("\x1bP0;1;0q\"1;1;34;24", 0), 0u) << "transparent background, up to the region's far corner";
+  const DecodedSixel d = DecodeSixel(s);
+  ASSERT_EQ(d.width, 34);
+  ASSERT_EQ(d.height, 24);
+  int painted = 0, wrong = 0;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 34; ++x) {
+      const int64_t reg = d.pixels[static_cast<size_t>(y) * 34 + x];
+      const bool inside = x >= 22 && y >= 15;
+      if (!inside) {
+        wrong += reg >= 0;
+        continue;
+      }
+      ++painted;
+      const uint8_t* p = &rgb[(static_cast<size_t>(y - 15 + 5) * 40 + (x - 22 + 10)) * 3];
+      const uint32_t want = static_cast<uint32_t>((p[0] * 100 + 127) / 255) << 16 |
+                            static_cast<uint32_t>((p[1] * 100 + 127) / 255) << 8 | static_cast<uint32_t>((p[2] * 100 + 127) / 255);
+      wrong += reg < 0 || d.colours.at(static_cast<int>(reg)) != want;
+    }
+  EXPECT_EQ(painted, 12 * 9);
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(TerminalPicturePlacement, MoreColoursThanRegistersTakeTheNearest) {
+  // 16 greys of many pixels and four rare colours each next to one of them,
+  // 16 registers: the rare ones take their neighbour's register.
+  std::vector<uint8_t> rgb;
+  auto add = [&](int grey, int count) {
+    for (int i = 0; i < count; ++i)
+      for (int k = 0; k < 3; ++k) rgb.push_back(static_cast<uint8_t>(grey));
+  };
+  for (int g = 0; g < 16; ++g) add(g * 17, 10);
+  for (int g : {3, 7, 11, 15}) add(g == 15 ? 253 : g * 17 + 2, 1);
+  const int n = static_cast<int>(rgb.size() / 3);
+  const DecodedSixel d = DecodeSixel(SixelRegion(rgb.data(), n, 0, 0, n, 1, 0, 0, 16));
+  EXPECT_EQ(d.colours.size(), 16u);
+  for (int x = 0; x < n; ++x) {
+    const int64_t reg = d.pixels[static_cast<size_t>(x)];
+    ASSERT_GE(reg, 0);
+    ASSERT_LT(reg, 16);
+    const int want = x < 160 ? x / 10 * 17 : (3 + 4 * (x - 160)) * 17;
+    EXPECT_EQ(static_cast<int>(d.colours.at(static_cast<int>(reg)) >> 16), (want * 100 + 127) / 255) << x;
+  }
+  EXPECT_EQ(SixelRegistersFor(0, "XTerm(379)"), 16);
+  EXPECT_EQ(SixelRegistersFor(1024, "XTerm(379)"), 256);
+  EXPECT_EQ(SixelRegistersFor(0, "mlterm(3.9.3)"), 256);
+  EXPECT_EQ(SixelRegistersFor(64, ""), 64);
+}
+
+GraphicsFrame Frame(int w, int h, std::vector<uint8_t> rgb) {
+  GraphicsFrame f;
+  f.width = w;
+  f.height = h;
+  f.picture = std::move(rgb);
+  f.shown = f.picture;
+  return f;
+}
+
+// The character cells after symbol output: CUP, CUF, CR LF, ECH and EL (in
+// the background in effect), SGR 0 and 24-bit colours, UTF-8 glyphs;
+// autowrap off.
+struct SymbolScreen {
+  static constexpr int kColumns = 120, kRows = 40;
+  char32_t glyph[kRows][kColumns] = {};
+  int32_t fg[kRows][kColumns] = {}, bg[kRows][kColumns] = {};
+  int x = 0, y = 0;
+  int32_t pen[2] = {-1, -1};
+  void Feed(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+      if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+        size_t j = i + 2;
+        std::vector<int> v(1, 0);
+        while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) {
+          if (s[j] == ';') v.push_back(0);
+          else v.back() = v.back() * 10 + (s[j] - '0');
+          ++j;
+        }
+        const char final = s[j];
+        i = j + 1;
+        if (final == 'H') {
+          y = (v.size() > 0 && v[0] > 0 ? v[0] : 1) - 1;
+          x = (v.size() > 1 && v[1] > 0 ? v[1] : 1) - 1;
+        } else if (final == 'C') {
+          x = std::min(kColumns - 1, x + std::max(1, v[0]));
+        } else if (final == 'X' || final == 'K') {
+          const int n = final == 'K' ? kColumns - x : std::max(1, v[0]);
+          for (int k = 0; k < n && x + k < kColumns; ++k) {
+            glyph[y][x + k] = U' ';
+            bg[y][x + k] = pen[1];
+          }
+        } else if (final == 'm') {
+          for (size_t k = 0; k < v.size(); ++k) {
+            if (v[k] == 0) pen[0] = pen[1] = -1;
+            if ((v[k] == 38 || v[k] == 48) && k + 4 < v.size()) {
+              pen[v[k] == 48] = v[k + 2] << 16 | v[k + 3] << 8 | v[k + 4];
+              k += 4;
+            }
+          }
+        }
+        continue;
+      }
+      if (s[i] == '\r') { x = 0; ++i; continue; }
+      if (s[i] == '\n') { ++y; ++i; continue; }
+      char32_t cp = static_cast<unsigned char>(s[i]);
+      int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
+      if (extra) cp &= 0x3F >> extra;
+      ++i;
+      for (; extra > 0 && i < s.size(); --extra, ++i) cp = cp << 6 | (static_cast<unsigned char>(s[i]) & 0x3F);
+      glyph[y][x] = cp;
+      fg[y][x] = pen[0];
+      bg[y][x] = pen[1];
+      if (x < kColumns - 1) ++x;
+    }
+  }
+};
+
+struct Recorder {
+  std::string out;
+  TerminalGraphics::Writer writer() {
+    return [this](std::string_view s) { out += s; };
+  }
+};
+
+// Where the screen's last row is the terminal's, xterm scrolls for an image
+// that reaches it: the image then goes in display mode from the corner, with
+// the cells before it transparent. On a taller terminal it goes at the cursor.
+TEST(TerminalPicturePlacement, SixelImagesOnTheLastRowUseDisplayMode) {
+  struct SizeCase {
+    int columns, rows;
+    bool displayMode;
+    const char* cursor;
+    int left, top;  // the screen's corner in the image, pixels
+  };
+  const SizeCase cases[] = {{80, 25, true, "\x1b[H", 0, 0},
+                            {100, 25, true, "\x1b[H", 10 * 6, 0},
+                            {80, 26, false, "\x1b[1;1H", 0, 0},
+                            {100, 31, false, "\x1b[4;11H", 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+    Recorder r;
+    GraphicsCapabilities caps;
+    caps.sixel = true;
+    caps.cellWidth = 6;
+    caps.cellHeight = 13;
+    TerminalGraphics t(GraphicsMethod::kSixel, caps, r.writer());
+    t.SetPlacement(PlaceScreen(c.columns, c.rows), 6, 13);
+    t.Present(Frame(640, 480, Stripes(640, 480)));
+    const size_t image = r.out.find("\x1bP");
+    ASSERT_NE(image, std::string::npos);
+    EXPECT_EQ(r.out.find("\x1b[?80h") != std::string::npos, c.displayMode);
+    const std::string before = r.out.substr(0, image);
+    EXPECT_EQ(before.substr(before.size() - std::strlen(c.cursor)), c.cursor);
+    // Every image laid over the others, as xterm keeps them: together they
+    // show the whole picture as scaled, nothing dropped, nothing beside it.
+    const std::vector<uint8_t> scaled = ScaleNearest(Stripes(640, 480).data(), 640, 480, 480, 325);
+    std::vector<int64_t> canvas(700 * 700, -1);
+    std::vector<uint32_t> colour(700 * 700, 0);
+    int images = 0;
+    for (size_t at = r.out.find("\x1bP"); at != std::string::npos; at = r.out.find("\x1bP", at + 1), ++images) {
+      const DecodedSixel d = DecodeSixel(r.out.substr(at), c.displayMode ? (c.rows - 1) * 13 : -1, 700);
+      for (int y = 0; y < std::min(d.height, 700); ++y)
+        for (int x = 0; x < std::min(d.width, 700); ++x) {
+          const int64_t reg = d.pixels[static_cast<size_t>(y) * d.width + x];
+          if (reg < 0) continue;
+          canvas[static_cast<size_t>(y) * 700 + x] = reg;
+          colour[static_cast<size_t>(y) * 700 + x] = d.colours.at(static_cast<int>(reg));
+        }
+    }
+    EXPECT_EQ(images > 1, c.displayMode) << "in display mode the bands of the last row go alone";
+    int wrong = 0, outside = 0;
+    for (int y = 0; y < 700; ++y)
+      for (int x = 0; x < 700; ++x) {
+        const bool inside = x >= c.left && x < c.left + 480 && y >= c.top && y < c.top + 325;
+        const size_t at = static_cast<size_t>(y) * 700 + x;
+        if (!inside) {
+          outside += canvas[at] >= 0;
+          continue;
+        }
+        const uint8_t* p = &scaled[(static_cast<size_t>(y - c.top) * 480 + (x - c.left)) * 3];
+        const uint32_t want = static_cast<uint32_t>((p[0] * 100 + 127) / 255) << 16 |
+                              static_cast<uint32_t>((p[1] * 100 + 127) / 255) << 8 |
+                              static_cast<uint32_t>((p[2] * 100 + 127) / 255);
+        wrong += canvas[at] < 0 || colour[at] != want;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(outside, 0);
+    if (c.displayMode) {
+      EXPECT_NE(r.out.find("\x1b[?80l", image), std::string::npos) << "display mode is left again";
+    }
+    if (c.columns > 80 || c.rows > 25) {
+      EXPECT_NE(r.out.find("\x1b[0;48;2;"), std::string::npos) << "border fill";
+    }
+  }
+}
+
+TEST(TerminalPicturePlacement, PicturesGoOnTheCentredScreen) {
+  for (GraphicsMethod method : {GraphicsMethod::kKitty, GraphicsMethod::kIterm2, GraphicsMethod::kBlocks}) {
+    SCOPED_TRACE(static_cast<int>(method));
+    Recorder r;
+    GraphicsCapabilities caps;
+    caps.cellWidth = 8;
+    caps.cellHeight = 16;
+    TerminalGraphics t(method, caps, r.writer());
+    t.SetPlacement(PlaceScreen(120, 35), 8, 16);
+    GraphicsFrame f = Frame(320, 200, std::vector<uint8_t>(320 * 200 * 3, 40));
+    f.border[0] = 170;
+    t.Present(f);
+    EXPECT_EQ(r.out.rfind("\x1b[0;48;2;170;0;0m\x1b[2J", 0), 0u) << "the border colour around the screen";
+    EXPECT_NE(r.out.find("\x1b[6;21H"), std::string::npos) << "the screen's corner is cell 21, 6";
+    EXPECT_EQ(r.out.find("\x1b[1;1H"), std::string::npos);
+  }
+}
+
+TEST(TerminalPicturePlacement, ATerminalTooSmallShowsTheNoticeInsteadOfThePicture) {
+  Recorder r;
+  int notices = 0;
+  GraphicsCapabilities caps;
+  caps.cellWidth = 8;
+  caps.cellHeight = 16;
+  TerminalGraphics t(GraphicsMethod::kBlocks, caps, r.writer());
+  t.SetSizeNotice([&] { ++notices; });
+  t.SetPlacement(PlaceScreen(80, 24), 8, 16);
+  GraphicsFrame f = Frame(320, 200, Stripes(320, 200));
+  t.Present(f);
+  f.pictureChanged = false;
+  t.Present(f);
+  EXPECT_EQ(notices, 1);
+  EXPECT_EQ(r.out, "") << "no picture into a window it does not fit";
+  t.SetPlacement(PlaceScreen(80, 25), 8, 16);
+  t.Present(f);
+  EXPECT_GT(r.out.size(), 2000u) << "the whole picture once it fits";
+}
+
+// 640 x 480 with text at cells of its 80 x 30 grid: each character goes to
+// the character cell holding its middle; in 320 x 200 a run of characters is
+// centred in the cells its 40-column grid covers.
+TEST(TerminalPicturePlacement, BlockSymbolsShowThePicturesTextAsCharacters) {
+  struct TextCase {
+    int width, height, gridColumns, gridRows, column, row;
+    const char* text;
+    int column2, row2;  // where the text goes in character cells
+  };
+  const TextCase cases[] = {
+      {640, 480, 80, 30, 35, 5, "Haupttext", 35, 4},
+      {640, 480, 80, 30, 9, 13, "Tasten", 9, 11},
+      {320, 200, 40, 25, 15, 23, "Zur Karte", 34, 23},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Recorder r;
+    TerminalGraphics t(GraphicsMethod::kBlocks, {}, r.writer());
+    GraphicsFrame f = Frame(c.width, c.height, std::vector<uint8_t>(static_cast<size_t>(c.width) * c.height * 3, 0));
+    for (int i = 0; c.text[i]; ++i) {
+      GraphicsText text;
+      text.column = c.column + i;
+      text.row = c.row;
+      text.gridColumns = c.gridColumns;
+      text.gridRows = c.gridRows;
+      text.character = static_cast<uint8_t>(c.text[i]);
+      text.rgb[0] = text.rgb[1] = 255;
+      f.texts.push_back(text);
+    }
+    t.Present(f);
+    SymbolScreen screen;
+    screen.Feed(r.out);
+    for (int i = 0; c.text[i]; ++i) {
+      EXPECT_EQ(screen.glyph[c.row2][c.column2 + i], static_cast<char32_t>(c.text[i])) << i;
+      EXPECT_EQ(screen.fg[c.row2][c.column2 + i], 0xFFFF00) << i;
+      EXPECT_EQ(screen.bg[c.row2][c.column2 + i], 0) << i;
+    }
+    EXPECT_EQ(screen.glyph[c.row2][c.column2 - 1], U' ');
+  }
+}
+
+TEST(TerminalPicturePlacement, BlockSymbolsSendAColourOnlyWhereItChanges) {
+  Recorder r;
+  TerminalGraphics t(GraphicsMethod::kBlocks, {}, r.writer());
+  // Blue with one red cell: the blue is set once, the red once, the blue again once.
+  std::vector<uint8_t> rgb(640 * 400 * 3, 0);
+  for (size_t i = 0; i < rgb.size(); i += 3) rgb[i + 2] = 170;
+  for (int y = 16; y < 32; ++y)
+    for (int x = 8; x < 16; ++x) {
+      rgb[(static_cast<size_t>(y) * 640 + x) * 3] = 170;
+      rgb[(static_cast<size_t>(y) * 640 + x) * 3 + 2] = 0;
+    }
+  t.Present(Frame(640, 400, rgb));
+  size_t colours = 0;
+  for (size_t at = r.out.find("8;2;"); at != std::string::npos; at = r.out.find("8;2;", at + 1)) ++colours;
+  EXPECT_EQ(colours, 3u);
+  EXPECT_LT(r.out.size(), 80u * 25 + 25 * 2 + 100) << "about a byte a cell";
+}
+
+TEST(TerminalPicturePlacement, TheBlockCrosshairIsItsCellInInverse) {
+  Recorder r;
+  TerminalGraphics t(GraphicsMethod::kBlocks, {}, r.writer());
+  GraphicsFrame f = Frame(640, 400, std::vector<uint8_t>(640 * 400 * 3, 0));
+  for (size_t i = 0; i < f.picture.size(); i += 3) f.picture[i + 2] = 170;
+  f.shown = f.picture;
+  f.crosshairDrawn = true;
+  f.crosshairX = 100;  // cell 12, 6
+  f.crosshairY = 100;
+  t.Present(f);
+  SymbolScreen screen;
+  screen.Feed(r.out);
+  EXPECT_EQ(screen.bg[6][12], 0xFFFF55);
+  EXPECT_EQ(screen.bg[6][11], 0x0000AA);
+  EXPECT_EQ(screen.bg[6][13], 0x0000AA);
+  r.out.clear();
+  f.pictureChanged = false;
+  f.crosshairX = 108;  // cell 13, 6
+  t.Present(f);
+  EXPECT_EQ(r.out, "\x1b[7;13H\x1b[48;2;0;0;170m \x1b[48;2;255;255;85m \x1b[0m") << "two cells change";
+}
+
+}  // namespace
+}  // namespace qor
