@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   qor::ReadPictureHeader("F.GIF");
   if (!qor::ThePictureFlags().headerFault && !qor::ThePictureFlags().unsupportedPicture) {
-    std::strcpy(qor::ThePictureState().pictureFileName, "F.GIF");
+    qor::SetPictureFileName("F.GIF");
     qor::SetPictureMode(qor::ThePictureFlags().pictureMode);
     qor::DecodePictureData(control & 1);
     if (control & 1) qor::RedrawFromRowStore();
