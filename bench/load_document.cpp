@@ -13,6 +13,7 @@
 #include "platform/HeapBudget.h"
 #include "platform/Machine.h"
 #include "shell/Document.h"
+#include "shell/LinkStore.h"
 #include "shell/Loader.h"
 
 namespace {
@@ -67,13 +68,14 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   qor::LoadDocument(false);
   const auto end = std::chrono::steady_clock::now();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  // Counted without making records of the packed links.
   long lines = 0, links = 0;
   for (qor::Line* l = qor::TheDocument().firstLine; l; l = l->next) {
     ++lines;
-    for (qor::Link* k = l->links; k; k = k->next) ++links;
+    links += static_cast<long>(qor::LinkCountOf(*l));
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
   std::printf("lines %ld links %ld ms %.1f peak_kib %ld records_kib %zu\n", lines, links,
               std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss,
               qor::HeapInUse() / 1024);

@@ -10,6 +10,7 @@
 #include "platform/WindowService.h"
 #include "screen/Input.h"
 #include "shell/Document.h"
+#include "shell/LineStore.h"
 #include "shell/PageViewer.h"
 
 namespace qor {
@@ -149,7 +150,9 @@ void PrintCurrentPage() {
 
   Line* line = TheDocument().topLine;
   for (int count = 0; line && !line->sectionBreak && count < kPageRows; ++count) {
-    PrintString(line->text, kLineCells);
+    char cells[kLineCells];
+    CopyCells(*line, cells);
+    PrintString(cells, kLineCells);
     PrintLineEnd();
     line = line->next;
   }

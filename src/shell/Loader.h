@@ -1,6 +1,11 @@
 #pragma once
 // Reads a hypertext file pair (text file and link index file) into the
 // document; without an index the text is loaded plain.
+//
+// A load can also be spread over time: LoadFirstPage reads as far as the
+// first page needs, LoadMore goes on by one slice (the main loop's idle
+// turns), CompleteLoad reads the rest. Lines appear in the chain as they are
+// finished; once the load has ended the document is what LoadDocument gives.
 #include <string>
 
 namespace qor {
@@ -18,6 +23,18 @@ std::string IndexFileNameFor(const std::string& name);
 // Names the pair to load next: the text (cut to 255 characters) and its index.
 void SetTextFile(const std::string& name);
 void LoadDocument(bool redraw);
+
+// As LoadDocument(false), but the load stops once the first page and the
+// line after it are in the chain (or the document has ended).
+void LoadFirstPage();
+// A load has begun and not ended (and is not running just now).
+bool LoadInProgress();
+// One slice of the load: a bounded number of lines and link records.
+void LoadMore();
+void CompleteLoad();
+// Abandons a load (the document is being freed).
+void StopLoading();
+
 void ResetLoader();
 
 }  // namespace qor
