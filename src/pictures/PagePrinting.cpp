@@ -11,6 +11,7 @@
 #include "screen/Input.h"
 #include "shell/Document.h"
 #include "shell/LineStore.h"
+#include "shell/LoadOnDemand.h"
 #include "shell/PageViewer.h"
 
 namespace qor {
@@ -123,6 +124,8 @@ void PrintLineEnd() {
 }
 
 void PrintCurrentPage() {
+  // The page's lines are all read before any goes out.
+  EnsureLinesAfter(TheDocument().topLine, kPageRows - 1);
   ResetPrinterAbort();
   InitPrinter();
 

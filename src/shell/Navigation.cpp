@@ -15,6 +15,7 @@
 #include "screen/Input.h"
 #include "screen/MessageBoxes.h"
 #include "screen/ScreenLayout.h"
+#include "shell/LoadOnDemand.h"
 #include "shell/Loader.h"
 #include "shell/MainLoop.h"
 #include "shell/PageViewer.h"
@@ -89,6 +90,8 @@ Link* LastReferenceBefore(Link* first, const Link* stop) {
 bool SameLabel(const char* a, const char* b) { return std::strncmp(a, b, kLabelSize) == 0; }
 
 void FindAnchorAndShow() {
+  // The anchor may lie in the part of the text that is still to be read.
+  CompleteLoadBehindWaitBox();
   Document& doc = TheDocument();
   Line* target = nullptr;
   for (Line* line = doc.firstLine; line && !target; line = line->next)
@@ -305,6 +308,9 @@ void ActivateLink() {
     ResumePicture();
     return;
   }
+  // The level's record comes after the rest of the text, as it did when
+  // texts were read at once (the heap budget sees the same order).
+  if (active.SameDocument() && !active.RunProgram()) CompleteLoadBehindWaitBox();
   PushLevel();
   if (active.RunProgram()) {
     RunProgramLevel(path, arguments);
@@ -380,6 +386,7 @@ void GoBack() {
     }
     ResetLinkCursor();
     if (!level.keepDocument) LoadText(fileName);
+    CompleteLoadBehindWaitBox();
     Document& doc = TheDocument();
     // The text may have become shorter: the count stops at its last line.
     Line* line = doc.firstLine;

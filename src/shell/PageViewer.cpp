@@ -7,6 +7,7 @@
 #include "screen/Input.h"
 #include "screen/ScreenLayout.h"
 #include "shell/LineStore.h"
+#include "shell/LoadOnDemand.h"
 #include "shell/Navigation.h"
 
 namespace qor {
@@ -104,6 +105,8 @@ void PaintLinkCells(const Link& link, int row, uint8_t attribute) {
 
 void RedrawPage() {
   Document& doc = TheDocument();
+  // A page is never cut short by a load that has not got so far.
+  EnsureLinesAfter(doc.topLine, kPageRows);
   // The page's lines, also without a screen: the selection and the scroll
   // commands need them.
   Line* line = doc.topLine;
@@ -227,6 +230,7 @@ void ScrollHome() {
 void ScrollEnd() {
   Document& doc = TheDocument();
   if (!NextInSection(doc.bottomLine)) return;
+  EnsureSectionLoaded(doc.bottomLine);
   while (Line* below = NextInSection(doc.bottomLine)) {
     Line* next = NextInSection(doc.topLine);
     if (!next) break;

@@ -12,6 +12,8 @@
 #include "screen/MessageBoxes.h"
 #include "shell/Document.h"
 #include "shell/LineStore.h"
+#include "shell/LoadOnDemand.h"
+#include "shell/Loader.h"
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"
 #include "shell/UpperCase.h"
@@ -91,7 +93,13 @@ void SearchAgain() {
       RedrawPage();
       return;
     }
+    Line* searched = line;
     line = line->next;
+    if (!line && LoadInProgress()) {
+      // The rest of the text is read before the search goes on.
+      CompleteLoadBehindWaitBox();
+      line = searched->next;
+    }
     CursorRowUp();
   }
   TheLinkCursor() = original;
