@@ -1,22 +1,24 @@
 #include "platform/MachineMemory.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace qor {
 
 namespace {
 
+// The start of a small file (the kernel's reports); plain reads, because a
+// stream costs more at start-up than all of them.
 std::string FileText(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char buffer[4096];
+  const ssize_t n = read(fd, buffer, sizeof buffer);
+  close(fd);
+  return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
 }
 
 uint64_t Number(std::string_view text) {
@@ -29,13 +31,16 @@ uint64_t Number(std::string_view text) {
 
 // The control group's limit and use, version 2 first, then version 1.
 void ReadGroup(MachineMemory& m) {
-  std::istringstream lines(FileText("/proc/self/cgroup"));
-  std::string line;
+  const std::string lines = FileText("/proc/self/cgroup");
   std::string v2, v1;
-  while (std::getline(lines, line)) {
+  for (size_t at = 0; at < lines.size();) {
+    size_t end = lines.find('\n', at);
+    if (end == std::string::npos) end = lines.size();
+    const std::string line = lines.substr(at, end - at);
     if (line.rfind("0::", 0) == 0) v2 = line.substr(3);
     const size_t memory = line.find(":memory:");
     if (memory != std::string::npos) v1 = line.substr(memory + 8);
+    at = end + 1;
   }
   struct Files {
     std::string directory, limit, usage;

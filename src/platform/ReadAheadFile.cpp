@@ -1,5 +1,6 @@
 #include "platform/ReadAheadFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -15,6 +16,7 @@ bool ReadAheadFile::Open(std::string_view dosName, size_t capacity) {
   reader_ = TheFiles().Open(host);
   if (!reader_) return false;
   capacity_ = capacity ? capacity : 1;
+  first_ = true;
   buffer_.reset(new uint8_t[capacity_ + kSlack]);
   std::memset(buffer_.get() + capacity_, 0, kSlack);
   return true;
@@ -32,7 +34,9 @@ size_t ReadAheadFile::Refill() {
   std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
   end_ -= pos_;
   pos_ = 0;
-  const size_t asked = capacity_ - end_;
+  // The first read is small: the start of a file is wanted at once.
+  const size_t asked = first_ ? std::min(kFirstRead, capacity_ - end_) : capacity_ - end_;
+  first_ = false;
   const size_t got = reader_->Read(buffer_.get() + end_, asked);
   end_ += got;
   // A reader delivers fewer bytes than asked only at the end of the file.

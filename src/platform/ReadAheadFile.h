@@ -17,6 +17,7 @@ class ReadAheadFile {
   // Bytes after the buffered ones that may be read (their values are not
   // the file's), so that a scan can look at 16 bytes at a time.
   static constexpr size_t kSlack = 128;
+  static constexpr size_t kFirstRead = size_t{16} << 10;
 
   bool Open(std::string_view dosName, size_t capacity);
   void Close();
@@ -38,6 +39,7 @@ class ReadAheadFile {
   size_t pos_ = 0;
   size_t end_ = 0;
   bool drained_ = false;
+  bool first_ = true;
 };
 
 }  // namespace qor

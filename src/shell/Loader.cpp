@@ -33,6 +33,7 @@ constexpr size_t kHeaderLimit = 80;
 // into the text store, where the cells of its lines stay; the index through
 // a buffer large enough that the reads cost little beside the kernel's copy.
 constexpr size_t kReadAhead = size_t{256} << 10;
+constexpr size_t kFirstPiece = size_t{16} << 10;
 // A text line takes at most 80 cells and the two bytes after them.
 constexpr size_t kTextLineMax = kLineCells + 2;
 // A link record after its marker: flags, two lengths with up to 255 bytes
@@ -83,9 +84,11 @@ struct TextIntake {
       at = 0;
       filled = carried;
     }
-    // In pieces that stay in the cache until they are scanned.
+    // In pieces that stay in the cache until they are scanned; the first
+    // is small, for the first page.
     const size_t room = block.bytes - kScanSlack - filled;
-    const size_t asked = room < kReadAhead ? room : kReadAhead;
+    const size_t piece = block.position == 0 && filled == 0 ? kFirstPiece : kReadAhead;
+    const size_t asked = room < piece ? room : piece;
     const size_t got = reader->Read(reinterpret_cast<uint8_t*>(block.base) + filled, asked);
     filled += got;
     // A reader delivers fewer bytes than asked only at the end of the file.
