@@ -15,6 +15,7 @@
 #include "screen/Input.h"
 #include "screen/MessageBoxes.h"
 #include "screen/ScreenLayout.h"
+#include "shell/LinkStore.h"
 #include "shell/LoadOnDemand.h"
 #include "shell/Loader.h"
 #include "shell/MainLoop.h"
@@ -93,13 +94,9 @@ void FindAnchorAndShow() {
   // The anchor may lie in the part of the text that is still to be read.
   CompleteLoadBehindWaitBox();
   Document& doc = TheDocument();
-  Line* target = nullptr;
-  for (Line* line = doc.firstLine; line && !target; line = line->next)
-    for (Link* l = line->links; l; l = l->next)
-      if (!l->IsReference() && SameLabel(l->labelName, navigation.activeLink->labelName)) {
-        target = line;
-        break;
-      }
+  // Looked for without making records of the links of every line passed.
+  Line* target = doc.firstLine;
+  while (target && !HoldsAnchor(*target, navigation.activeLink->labelName)) target = target->next;
   doc.topLine = target ? target : doc.firstLine;
   RedrawPage();
   ShowLevelIndicator();
