@@ -10,7 +10,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-release}"
 rounds="${QOR_BENCH_ROUNDS:-8}"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The tests too: the terminal benchmarks share their pseudo-terminal harness.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQOR_TESTS=ON >/dev/null
 ninja -C "$build" -j6 >/dev/null
 build="$(cd "$build" && pwd)"
 echo "machine: $(nproc) cores; $rounds rounds, the first cold"
