@@ -21,7 +21,6 @@ class ReadAheadFile {
 
   bool Open(std::string_view dosName, size_t capacity);
   void Close();
-  bool IsOpen() const { return reader_ != nullptr; }
   // The buffered bytes: at least n of them (n at most the capacity), or all
   // that are left of the file.
   size_t Want(size_t n) {

@@ -30,10 +30,6 @@ class RecordPool {
 
   // Uninitialised; never null (ends the program when memory is gone).
   void* Allocate(uint32_t& slot);
-  void* Allocate() {
-    uint32_t slot = 0;
-    return Allocate(slot);
-  }
   void Free(void* record);
   // The record of a slot; null for slot 0.
   void* At(uint32_t slot) const {
@@ -44,8 +40,6 @@ class RecordPool {
 #endif
   }
   uint32_t SlotOf(const void* record) const;
-  size_t Live() const { return live_; }
-  size_t RecordSize() const { return recordSize_; }
 
   static constexpr int kSlotShift = 15;
   static constexpr uint32_t kIndexMask = (1u << kSlotShift) - 1;

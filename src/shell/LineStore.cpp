@@ -123,13 +123,6 @@ void CopyCells(const Line& line, char* cells) {
   std::memset(cells + stored.size(), 0, kLineCells - stored.size());
 }
 
-Line* StoreFirstLine() {
-  for (Chunk* c = ends.first; c; c = c->next)
-    for (uint32_t i = 0; i < c->count; ++i)
-      if (!Deleted(EntryAt(c, i))) return EntryAt(c, i);
-  return nullptr;
-}
-
 Line* NextLine(const Line* line) {
   Chunk* c = ChunkOf(line);
   uint32_t i = IndexOf(c, line) + 1;

@@ -20,7 +20,6 @@ std::string_view StoredCells(const Line& line);
 void CopyCells(const Line& line, char* cells);
 
 // The chain. A deleted entry is passed over; null past either end.
-Line* StoreFirstLine();
 Line* NextLine(const Line* line);
 Line* PreviousLine(const Line* line);
 

@@ -106,9 +106,9 @@ struct Load {
   bool textEnded = false;  // 0x1A or the end of the text file was read
   Line* first = nullptr;    // the document's first line, which is read in place
   Line* current = nullptr;  // the line being read: first, or the open line
-  bool linked = false;      // links of the current line have been packed
   uint8_t* cells = nullptr;  // its cells in the text store
   unsigned cellCount = 0;
+  bool linked = false;      // links of the current line have been packed
   bool inLinks = false;     // between the link records of the current group
   bool more = false;        // the byte after them was there ...
   uint8_t byte = 0;         // ... and this is it
