@@ -57,9 +57,10 @@ uint8_t* Room(size_t n, bool markEnd) {
   if (packer.blocks.empty() || packer.at + n > packer.blocks.back().bytes) {
     if (markEnd && !packer.blocks.empty()) packer.blocks.back().base[packer.at] = kBlockEnd;
     if (packer.blocks.size() == kMaxBlocks) ExitProgramWithMessage("Nicht genug Speicher", 1);
-    const bool first = packer.blocks.empty();
-    const size_t bytes = first ? kFirstBlock : kHugeBlockBytes;
-    packer.blocks.push_back({reinterpret_cast<uint8_t*>(MapBlock(bytes, first ? 4096 : kHugeBlockBytes, !first)), bytes});
+    // Small pages: the packed links are a small part of a document, and a
+    // huge page at their end would be mostly empty.
+    const size_t bytes = packer.blocks.empty() ? kFirstBlock : kHugeBlockBytes;
+    packer.blocks.push_back({reinterpret_cast<uint8_t*>(MapBlock(bytes, 4096, false)), bytes});
     packer.at = 0;
   }
   return packer.blocks.back().base + packer.at;
