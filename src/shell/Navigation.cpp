@@ -383,6 +383,7 @@ void GoBack() {
     }
     ResetLinkCursor();
     if (!level.keepDocument) LoadText(fileName);
+    // The count to the level's line wants the whole text.
     CompleteLoadBehindWaitBox();
     Document& doc = TheDocument();
     // The text may have become shorter: the count stops at its last line.
