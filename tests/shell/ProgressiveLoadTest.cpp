@@ -57,8 +57,8 @@ void AddLargeText(MemoryFileSystem& files) {
 }
 
 struct Viewer {
+  WatchingConsole console;  // outlives the harness, which puts everything back
   ProgramHarness harness;
-  WatchingConsole console;
   Viewer() {
     InstallMachine(&console, &harness.files);
     AddLargeText(harness.files);
