@@ -1,6 +1,8 @@
 # Benchmark programs; built with the rest, run by bench/run.sh.
 add_executable(bench_load_document ${CMAKE_SOURCE_DIR}/bench/load_document.cpp)
 target_link_libraries(bench_load_document PRIVATE qor_doubles qorcore)
+# A program in a pseudo-terminal: first screen, page steps, idle CPU.
+add_executable(bench_pty ${CMAKE_SOURCE_DIR}/bench/pty_timing.cpp)
 
 if(QOR_GIFLIB AND QOR_GIFLIB_INCLUDE)
   add_executable(bench_gif_decode ${CMAKE_SOURCE_DIR}/bench/gif_decode.cpp)

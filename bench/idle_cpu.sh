@@ -1,36 +1,23 @@
 #!/usr/bin/env bash
-# CPU used by the program while it sits idle on a document for 10 s, in a
-# tmux pane; the peer is `sleep 10`, measured the same way.
+# CPU used while the program sits idle on a document, in a pseudo-terminal,
+# beside less idle on the same text: rounds alternate, the first is cold and
+# shown apart, the figure is the median of the others (QOR_BENCH_ROUNDS, 8).
 set -euo pipefail
 build="$(cd "${1:?build directory}" && pwd)"
+rounds="${QOR_BENCH_ROUNDS:-8}"
 work="$(mktemp -d)"
-session="qor-idle-$$"
-trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'rm -rf "$work"' EXIT
 printf 'Ein ruhiger Text.\r\nNichts bewegt sich.\r\n' >"$work/IDLE.TXT"
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-measure() {  # pid -> CPU percent of one core over 10 s
-  local pid=$1 t0 t1 w0 w1
-  t0=$(ticks "$pid"); w0=$(date +%s.%N)
-  sleep 10
-  t1=$(ticks "$pid"); w1=$(date +%s.%N)
-  awk -v a="$t0" -v b="$t1" -v s="$w0" -v e="$w1" -v hz="$(getconf CLK_TCK)" \
-    'BEGIN{printf "%.2f", (b-a)/hz/(e-s)*100}'
+idle() { "$build/bench_pty" idle --dir "$work" --marker 'Nichts bewegt sich.' --last 0 --seconds 3 -- "$@" | awk '{print $2}'; }
+median() {
+  shift
+  printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
 }
-
-tmux new-session -d -s "$session" -x 80 -y 25 -c "$work" "env LANG=C.UTF-8 $build/qor IDLE.TXT"
-pid=""
-for _ in $(seq 50); do
-  pid=$(tmux list-panes -t "$session" -F '#{pane_pid}' 2>/dev/null || true)
-  [[ -n "$pid" ]] && break
-  sleep 0.1
+q=() l=()
+for _ in $(seq "$rounds"); do
+  q+=("$(idle "$build/qor" IDLE.TXT)")
+  l+=("$(idle /usr/bin/less IDLE.TXT)")
 done
-sleep 2  # start-up done
-[[ "$(cat /proc/$pid/comm)" == qor ]] || { echo "  no qor process in the pane"; exit 1; }
-qor=$(measure "$pid")
-tmux send-keys -t "$session" F10; sleep 0.3; tmux send-keys -t "$session" J
-
-sleep 20 & peer=$!
-peer_cpu=$(measure "$peer")
-kill "$peer" 2>/dev/null || true
-printf '  idle qor: %s %% of a core over 10 s   sleep 10: %s %%\n' "$qor" "$peer_cpu"
+printf '  idle over 3 s: qor %s %% of a core (cold %s)   less %s %% (cold %s)\n' \
+  "$(median "${q[@]}")" "${q[0]}" "$(median "${l[@]}")" "${l[0]}"

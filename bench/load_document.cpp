@@ -1,6 +1,7 @@
 // Loads a document pair from the host and reports time, peak memory and the
-// bytes the store holds. With --generate it writes a document of N lines
-// with a link on every fifth line first.
+// bytes the records count against the heap. --generate DIR N writes a
+// document of N lines with a link on every fifth (BENCH.ZXT); --long-line
+// DIR N writes one line with N links in scattered columns (LONG.ZXT).
 #include <sys/resource.h>
 
 #include <chrono>
@@ -13,9 +14,10 @@
 #include "platform/machine/HeapBudget.h"
 #include "platform/Machine.h"
 #include "document/Document.h"
+#include "document/LinkStore.h"
 #include "document/Loader.h"
-#include "platform/host/HostFileSystem.h"
 #include "shell/DocumentLoading.h"
+#include "platform/host/HostFileSystem.h"
 
 namespace {
 
@@ -50,6 +52,30 @@ void Generate(const std::string& dir, long lines) {
   std::fclose(index);
 }
 
+// The smallest link records (no label, no target), their columns from a
+// simple generator so that they come in no order.
+void GenerateLongLine(const std::string& dir, long links) {
+  std::FILE* text = std::fopen((dir + "/LONG.ZXT").c_str(), "wb");
+  std::FILE* index = std::fopen((dir + "/LONG.QDA").c_str(), "wb");
+  if (!text || !index) {
+    std::perror("generate");
+    std::exit(1);
+  }
+  std::fprintf(text, "Eine Zeile mit sehr vielen Verweisen.\r\n");
+  std::fprintf(index, "%-19s1.10 Benchmark\r\n", "QOR Hypertext");
+  std::fputc(0, index);
+  std::fputc(0, index);
+  unsigned state = 12345;
+  for (long i = 0; i < links; ++i) {
+    state = state * 1103515245u + 12345u;
+    const char record[] = {'H', 1, 0, 0, 0, static_cast<char>((state >> 16) % 80), 0};
+    std::fwrite(record, 1, sizeof record, index);
+  }
+  std::fputc('\r', index);
+  std::fclose(text);
+  std::fclose(index);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,8 +83,12 @@ int main(int argc, char** argv) {
     Generate(argv[2], std::atol(argv[3]));
     return 0;
   }
+  if (argc >= 4 && !std::strcmp(argv[1], "--long-line")) {
+    GenerateLongLine(argv[2], std::atol(argv[3]));
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: load_document TEXT.ZXT | --generate DIR LINES\n");
+    std::fprintf(stderr, "usage: load_document TEXT.ZXT | --generate DIR LINES | --long-line DIR LINKS\n");
     return 2;
   }
   qor::HostFileSystem files;
@@ -69,15 +99,21 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   qor::LoadDocument(qor::PageRedraw::kByCaller);
   const auto end = std::chrono::steady_clock::now();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  // Counted without making records of the packed links.
   long lines = 0, links = 0;
   for (qor::Line* l = qor::TheDocument().firstLine; l; l = l->next) {
     ++lines;
-    for (qor::Link* k = l->links; k; k = k->next) ++links;
+    links += static_cast<long>(qor::LinkCountOf(*l));
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("lines %ld links %ld ms %.1f peak_kib %ld records_kib %zu\n", lines, links,
+  // The records of the first page's links, as the page viewer makes them.
+  const auto pageStart = std::chrono::steady_clock::now();
+  qor::Line* l = qor::TheDocument().firstLine;
+  for (int row = 0; row < 20 && l; ++row, l = l->next) static_cast<void>(static_cast<qor::Link*>(l->links));
+  const auto pageEnd = std::chrono::steady_clock::now();
+  std::printf("lines %ld links %ld ms %.1f peak_kib %ld records_kib %zu page_links_ms %.1f\n", lines, links,
               std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss,
-              qor::HeapInUse() / 1024);
+              qor::HeapInUse() / 1024, std::chrono::duration<double, std::milli>(pageEnd - pageStart).count());
   return 0;
 }

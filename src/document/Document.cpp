@@ -1,10 +1,9 @@
 #include "document/Document.h"
 
-#include <cstring>
-#include <new>
-
 #include "platform/machine/HeapBudget.h"
-#include "platform/machine/RecordPool.h"
+#include "document/LineStore.h"
+#include "document/LinkStore.h"
+#include "document/Loader.h"
 #include "base/ProgramState.h"
 
 namespace qor {
@@ -12,47 +11,51 @@ namespace qor {
 namespace {
 Document document;
 
-// Records are counted against the heap budget with the size they occupy
-// as separate blocks, so that memoryOk behaves as on the PC.
-constexpr size_t kLineBlock = sizeof(Line);
-constexpr size_t kLinkBlock = sizeof(Link);
+constexpr size_t kLineBlock = kLineRecordBytes;
+constexpr size_t kLinkBlock = kLinkRecordBytes;
+// memoryOk holds while at least this much of the budget is left.
+constexpr size_t kLowMemory = 832 * 16;
 
-RecordPool& LinePool() {
-  static RecordPool pool(sizeof(Line));
-  return pool;
-}
-RecordPool& LinkPool() {
-  static RecordPool pool(sizeof(Link));
-  return pool;
+void CountLineRecord() {
+  HeapReserve(kLineBlock);
+  CheckMemory();
 }
 
-void FreeLine(Line* line) {
-  FreeLinkChain(line->links);
-  line->~Line();
-  LinePool().Free(line);
-  HeapRelease(kLineBlock);
-}
 }  // namespace
 
 Document& TheDocument() { return document; }
+
+void FreeDocumentLines() {
+  StopLoading();
+  size_t lines = 0, links = 0;
+  ForEachEntry([&](Line& line) {
+    links += FreeLinksOf(line);
+    ++lines;
+  });
+  HeapRelease(lines * kLineBlock + links * kLinkBlock);
+  ClearStore();
+  ClearPackedLinks();
+  document.firstLine = document.topLine = document.bottomLine = nullptr;
+}
 
 void CheckMemory() {
   document.memoryOk = LargestFreeParagraphs() / 64 > 12;
 }
 
-Line* NewLine() {
-  Line* line = new (LinePool().Allocate()) Line{};
-  HeapReserve(kLineBlock);
+size_t HeapRoomBeforeLow() {
+  const size_t budget = HeapBudget();
+  const size_t left = HeapInUse() < budget ? budget - HeapInUse() : 0;
+  return left >= kLowMemory ? left - kLowMemory : 0;
+}
+
+void CountRecords(size_t bytes) {
+  HeapReserve(bytes);
   CheckMemory();
-  return line;
 }
 
 Line* AppendLineAfter(Line* line) {
-  Line* added = NewLine();
-  added->previous = line;
-  added->next = line->next;
-  if (line->next) line->next->previous = added;
-  line->next = added;
+  Line* added = InsertEntryAfter(line);
+  CountLineRecord();
   return added;
 }
 
@@ -62,30 +65,32 @@ Line* DeleteLine(Line* line) {
   Line* successor = line->next;
   if (!successor && (wasTop || wasFirst)) {
     // The document never loses its last line: the line is emptied instead.
-    FreeLinkChain(line->links);
-    line->links = nullptr;
-    std::memset(line->text, 0, sizeof line->text);
+    HeapRelease(FreeLinksOf(*line) * kLinkBlock);
+    ClearCells(*line);
     line->sectionBreak = false;
     return nullptr;
   }
-  if (line->previous) {
-    line->previous->next = successor;
-    if (successor) successor->previous = line->previous;
-  } else {
-    document.firstLine = successor;
-    if (successor) successor->previous = nullptr;
-  }
-  FreeLine(line);
+  HeapRelease(FreeLinksOf(*line) * kLinkBlock);
+  RemoveEntry(line);
+  HeapRelease(kLineBlock);
   CheckMemory();
   if (wasTop) document.topLine = successor;
   if (wasFirst) document.firstLine = successor;
   return successor;
 }
 
-Link* NewLink() {
-  Link* link = new (LinkPool().Allocate()) Link{};
-  HeapReserve(kLinkBlock);
+void DiscardOpenLine() {
+  Line* line = OpenedEntry();
+  if (!line) return;
+  HeapRelease(FreeLinksOf(*line) * kLinkBlock);
+  DropOpenEntry();
+  HeapRelease(kLineBlock);
   CheckMemory();
+}
+
+Link* NewLink() {
+  Link* link = AllocateLink();
+  CountRecords(kLinkBlock);
   return link;
 }
 
@@ -109,25 +114,17 @@ void InsertLinkByColumn(Line* line, Link* link) {
 void FreeLinkChain(Link* first) {
   while (first) {
     Link* next = first->next;
-    first->~Link();
-    LinkPool().Free(first);
+    ReleaseLink(first);
     HeapRelease(kLinkBlock);
     first = next;
   }
 }
 
-void FreeDocumentLines() {
-  Line* line = document.firstLine;
-  while (line) {
-    Line* next = line->next;
-    FreeLine(line);
-    line = next;
-  }
-  document.firstLine = document.topLine = document.bottomLine = nullptr;
-}
-
 void StartEmptyDocument() {
-  document.firstLine = NewLine();
+  // A new document replaces whatever was there.
+  if (document.firstLine) FreeDocumentLines();
+  document.firstLine = AppendEntry();
+  HeapReserve(kLineBlock);
   document.topLine = document.firstLine;
   document.bottomLine = nullptr;
   CheckMemory();

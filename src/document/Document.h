@@ -1,6 +1,14 @@
 #pragma once
-// The one hypertext document in memory: a doubly linked chain of 80-cell
-// lines, each with its links sorted by column.
+// The one hypertext document in memory: a chain of 80-cell lines, each with
+// its links sorted by column.
+//
+// A line is a 16-byte entry of the line store (LineStore.h): the entries lie
+// in document order, the cells apart in a text store, the links of a loaded
+// line packed until they are first looked at (LinkStore.h), so that a
+// document costs little more than its files. A line's neighbours, its links
+// and its 80 cells are worked out from where the entry lies; `next`,
+// `previous`, `links` and `text` read like the fields of a record.
+#include <cstddef>
 #include <cstdint>
 
 namespace qor {
@@ -29,14 +37,67 @@ struct Link {
   uint8_t LastColumn() const { return static_cast<uint8_t>(column + extent); }
 };
 
-struct Line {
-  char text[kLineCells] = {};
-  bool sectionBreak = false;
-  bool highlighted = false;
-  Link* links = nullptr;
-  Line* next = nullptr;
-  Line* previous = nullptr;
+struct Line;
+
+// `line->next` and `line->previous`: the neighbour in the document, or null.
+class FollowingLine {
+ public:
+  FollowingLine() = default;
+  FollowingLine(const FollowingLine&) = delete;
+  FollowingLine& operator=(const FollowingLine&) = delete;
+  operator Line*() const;
+  Line* operator->() const { return *this; }
 };
+
+class PrecedingLine {
+ public:
+  PrecedingLine() = default;
+  PrecedingLine(const PrecedingLine&) = delete;
+  PrecedingLine& operator=(const PrecedingLine&) = delete;
+  operator Line*() const;
+  Line* operator->() const { return *this; }
+};
+
+// `line->links`: the first link of the line's chain, or null.
+class LineLinks {
+ public:
+  LineLinks() = default;
+  LineLinks(const LineLinks&) = delete;
+  operator Link*() const;
+  Link* operator->() const { return *this; }
+  LineLinks& operator=(Link* first);
+  LineLinks& operator=(const LineLinks& other) { return *this = static_cast<Link*>(other); }
+};
+
+// `line->text`: the 80 cells as an array that can be read and changed in
+// place. The first use as an array gives the line 80 cells of its own; the
+// program reads cells through StoredCells and CopyCells (LineStore.h), which
+// copy nothing into the line.
+class LineText {
+ public:
+  LineText() = default;
+  LineText(const LineText&) = delete;
+  LineText& operator=(const LineText&) = delete;
+  operator char*();
+  operator const char*() const;
+  char& operator[](int cell) { return static_cast<char*>(*this)[cell]; }
+  char operator[](int cell) const;
+};
+
+struct Line {
+  [[no_unique_address]] LineText text;
+  [[no_unique_address]] FollowingLine next;
+  [[no_unique_address]] PrecedingLine previous;
+  [[no_unique_address]] LineLinks links;
+  bool sectionBreak : 1 = false;
+  bool highlighted : 1 = false;
+  // Kept by the line store and the link store: how many cells are stored
+  // and where, and the line's links.
+  uint32_t cellCount : 7 = 0;
+  uint32_t linkRef = 0;
+  uint64_t cellsAt = 0;
+};
+static_assert(sizeof(Line) == 16, "a line entry is 16 bytes");
 
 struct Document {
   Line* firstLine = nullptr;
@@ -48,7 +109,6 @@ struct Document {
 Document& TheDocument();
 
 void CheckMemory();
-Line* NewLine();
 Line* AppendLineAfter(Line* line);
 Line* DeleteLine(Line* line);
 Link* NewLink();
@@ -61,5 +121,21 @@ void StartEmptyDocument();
 
 // Frees everything without touching the screen or the levels (tests, shutdown).
 void ResetDocument();
+
+// For the loader: gives back the line it had opened at the end of the store
+// (OpenEntry, LineStore.h) but not shown, with its links.
+void DiscardOpenLine();
+
+// Records are counted against the heap budget with the size they occupy
+// as separate blocks: a line of 80 cells, two flags and three pointers, a
+// link with its own pointer. So memoryOk stops a load where it always did,
+// whatever the stores keep in fact (a line entry with its cells, a packed
+// link, are less).
+inline constexpr size_t kLineRecordBytes = kLineCells + 8 + 3 * sizeof(void*);
+inline constexpr size_t kLinkRecordBytes = sizeof(Link);
+// For counting many records at once (the loader): how many bytes of records
+// memoryOk allows before it turns false, and counting them afterwards.
+size_t HeapRoomBeforeLow();
+void CountRecords(size_t bytes);
 
 }  // namespace qor

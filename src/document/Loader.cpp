@@ -1,12 +1,19 @@
 #include "document/Loader.h"
 
-#include <algorithm>
+#include <climits>
 #include <cstring>
 
-#include "platform/machine/FileService.h"
-#include "document/Document.h"
-#include "base/UpperCase.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/ProgramState.h"
+#include "document/Document.h"
+#include "document/LineStore.h"
+#include "document/LinkStore.h"
+#include "platform/Machine.h"
+#include "platform/machine/FileService.h"
+#include "platform/machine/ReadAheadFile.h"
 
 namespace qor {
 
@@ -14,7 +21,6 @@ namespace {
 
 LoaderState loader;
 
-constexpr size_t kReadBuffer = 2049;
 constexpr uint8_t kEndOfText = 0x1A;
 constexpr uint8_t kCR = 0x0D;
 constexpr uint8_t kLF = 0x0A;
@@ -23,62 +29,405 @@ constexpr uint16_t kSectionBreakBit = 0x0002;
 constexpr uint16_t kHighlightedBit = 0x0004;
 constexpr size_t kHeaderLimit = 80;
 
-// The text file: 0x1A or the physical end ends the text for good, so that
-// lines the index still describes stay empty instead of showing what lies
-// behind the end mark.
-struct TextSource {
-  InputFile file;
-  bool ended = false;
+// Both files are read front to back, never seeking: the text file straight
+// into the text store, where the cells of its lines stay; the index through
+// a buffer large enough that the reads cost little beside the kernel's copy.
+constexpr size_t kReadAhead = size_t{256} << 10;
+constexpr size_t kFirstPiece = size_t{16} << 10;
+// A text line takes at most 80 cells and the two bytes after them.
+constexpr size_t kTextLineMax = kLineCells + 2;
+// A link record after its marker: flags, two lengths with up to 255 bytes
+// each, column and extent.
+constexpr size_t kLinkRecordMax = 2 + 1 + 255 + 1 + 255 + 2;
+// One slice in the main loop's idle turns, in lines and link records: well
+// under a millisecond, so that a key is answered at once.
+constexpr int kSliceUnits = 16384;
+// The first page: its 20 rows and the line after them (for the scroll arrow).
+constexpr uint64_t kFirstPageLines = 20 + 1;
+// Bytes at the end of a text block that a scan may read past the text.
+constexpr size_t kScanSlack = 128;
 
-  bool Read(uint8_t& b) {
-    if (ended) return false;
-    if (!file.ReadByte(b) || b == kEndOfText) {
-      ended = true;
-      return false;
-    }
-    return true;
+// The text file, read into the blocks of the text store. A line's bytes
+// never cross a block: what is left of a block too short for a line is
+// carried to the start of the next.
+struct TextIntake {
+  std::unique_ptr<ByteReader> reader;
+  TextBlock block;
+  size_t at = 0;      // the next byte to look at
+  size_t filled = 0;  // bytes read into the block
+  bool drained = false;
+
+  bool Open(const std::string& name) {
+    Close();
+    std::string host;
+    if (!ResolveDosName(name, host)) return false;
+    reader = TheFiles().Open(host);
+    return reader != nullptr;
   }
-  bool Peek(uint8_t& b) {
-    if (ended) return false;
-    if (!file.PeekByte(b) || b == kEndOfText) return false;
-    return true;
+  void Close() { *this = TextIntake{}; }
+  // At least n bytes (n at most a line), or all that are left of the file.
+  size_t Want(size_t n) {
+    const size_t have = filled - at;
+    return have >= n || drained ? have : Refill();
   }
-  // Fast path: copies buffered bytes up to the first that needs a decision
-  // (CR, 0x1A, and NUL when nulEnds), at most room of them.
-  int CopyOrdinary(char* out, int room, bool nulEnds) {
-    if (ended || room <= 0) return 0;
-    size_t available = 0;
-    const uint8_t* p = file.Buffered(available);
-    const size_t n = std::min(available, static_cast<size_t>(room));
-    size_t i = 0;
-    while (i < n) {
-      const uint8_t b = p[i];
-      if (b == kCR || b == kEndOfText || (b == 0 && nulEnds)) break;
-      ++i;
+  uint8_t* Data() const { return reinterpret_cast<uint8_t*>(block.base) + at; }
+  uint64_t Position() const { return block.position + at; }
+  void Take(size_t n) { at += n; }
+
+  size_t Refill() {
+    if (!reader) return filled - at;
+    if (!block.base || block.bytes - kScanSlack - at < kTextLineMax) {
+      const TextBlock next = AddTextBlock();
+      const size_t carried = filled - at;
+      if (carried) std::memcpy(next.base, block.base + at, carried);
+      block = next;
+      at = 0;
+      filled = carried;
     }
-    std::memcpy(out, p, i);
-    file.Consume(i);
-    return static_cast<int>(i);
+    // In pieces that stay in the cache until they are scanned; the first
+    // is small, for the first page.
+    const size_t room = block.bytes - kScanSlack - filled;
+    const size_t piece = block.position == 0 && filled == 0 ? kFirstPiece : kReadAhead;
+    const size_t asked = room < piece ? room : piece;
+    const size_t got = reader->Read(reinterpret_cast<uint8_t*>(block.base) + filled, asked);
+    filled += got;
+    // A reader delivers fewer bytes than asked only at the end of the file.
+    if (got < asked) drained = true;
+    return filled - at;
   }
 };
 
-bool ReadWord(InputFile& file, uint16_t& value) {
-  uint8_t bytes[2];
-  if (file.ReadBlock(bytes, 2) != 2) return false;
-  value = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+struct Load {
+  bool active = false;   // begun and not ended
+  bool running = false;  // a step is under way
+  bool indexed = false;
+  TextIntake text;
+  ReadAheadFile index;
+  bool textEnded = false;  // 0x1A or the end of the text file was read
+  Line* first = nullptr;    // the document's first line, which is read in place
+  Line* current = nullptr;  // the line being read: first, or the open line
+  uint8_t* cells = nullptr;  // its cells in the text store
+  unsigned cellCount = 0;
+  bool linked = false;      // links of the current line have been packed
+  bool inLinks = false;     // between the link records of the current group
+  bool more = false;        // the byte after them was there ...
+  uint8_t byte = 0;         // ... and this is it
+  uint64_t finished = 0;    // lines in the chain that the load is done with
+  // The records of a step are counted at its end; till then memoryOk is
+  // worked out here, record by record, as each allocation would.
+  size_t room = 0;         // bytes of records before memoryOk turns false
+  size_t counted = 0;
+  bool memoryOk = true;
+};
+Load load;
+
+void CountRecord(size_t bytes) {
+  load.counted += bytes;
+  if (bytes <= load.room) {
+    load.room -= bytes;
+  } else {
+    load.room = 0;
+    load.memoryOk = false;
+  }
+}
+
+void BeginCounting() {
+  load.room = HeapRoomBeforeLow();
+  load.counted = 0;
+  load.memoryOk = TheDocument().memoryOk;
+}
+
+void EndCounting() {
+  CountRecords(load.counted);
+  load.counted = 0;
+}
+
+// The first byte at or after p (limit bytes) that ends a text line: CR,
+// 0x1A and, when nulEnds, NUL. limit when there is none. Reads up to 15
+// bytes past limit (the slack at the end of a text block).
+size_t FindLineEnd(const uint8_t* p, size_t limit, bool nulEnds) {
+  const auto ends = [nulEnds](uint8_t b) { return b == kCR || b == kEndOfText || (nulEnds && b == 0); };
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, looking only at those up to 0x1A: in text,
+  // that is the CR LF of a line end and the odd control character.
+  const __m128i high = _mm_set1_epi8(static_cast<char>(kEndOfText));
+  const __m128i zero = _mm_setzero_si128();
+  for (size_t i = 0; i < limit; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, high), zero)));
+    for (; low; low &= low - 1) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(low));
+      if (at >= limit) return limit;
+      if (ends(p[at])) return at;
+    }
+  }
+  return limit;
+#else
+  for (size_t i = 0; i < limit; ++i)
+    if (ends(p[i])) return i;
+  return limit;
+#endif
+}
+
+// Reading single bytes and words as the platform's read operations do: a
+// byte that is not there fails, a word with one byte left takes it and fails.
+bool ReadByte(ReadAheadFile& file, uint8_t& b) {
+  if (file.Want(1) == 0) return false;
+  b = file.Data()[0];
+  file.Take(1);
   return true;
 }
 
-// Reads a length byte and that many bytes; keeps at most size of them.
-// The rest is consumed so that the file stays in step.
-void ReadField(InputFile& file, char* field, size_t size) {
-  uint8_t length = 0;
-  if (!file.ReadByte(length)) return;
-  for (size_t i = 0; i < length; ++i) {
-    uint8_t b = 0;
-    if (!file.ReadByte(b)) return;  // a 0x1A inside a field is data; only a missing byte stops
-    if (i < size) field[i] = static_cast<char>(b);
+bool ReadWord(ReadAheadFile& file, uint16_t& value) {
+  const size_t have = file.Want(2);
+  if (have < 2) {
+    file.Take(have);
+    return false;
   }
+  const uint8_t* p = file.Data();
+  value = static_cast<uint16_t>(p[0] | p[1] << 8);
+  file.Take(2);
+  return true;
+}
+
+// The line's cells are the count bytes where the text now is.
+void KeepCells(unsigned count) {
+  load.cells = load.text.Data();
+  load.cellCount = count;
+  if (count) PlaceCells(*load.current, load.text.Position(), count);
+}
+
+// One text line of the indexed form: at most 80 cells; CR and the byte after
+// it end the line; a NUL is stored and ends it; after 80 cells the next two
+// bytes (the CR LF of a full line) are dropped. 0x1A or the end of the file
+// ends the text for good, so that lines the index still describes stay
+// empty instead of showing what lies behind the end mark.
+void ReadIndexedLine() {
+  load.cells = nullptr;
+  load.cellCount = 0;
+  if (load.textEnded) return;
+  TextIntake& file = load.text;
+  const size_t have = file.Want(kTextLineMax);
+  const uint8_t* p = file.Data();
+  const size_t limit = have < kLineCells ? have : kLineCells;
+  const size_t end = FindLineEnd(p, limit, true);
+  size_t cells = end, take = end;
+  if (end < limit) {
+    take = end + 1;
+    if (p[end] == kEndOfText) {
+      load.textEnded = true;
+    } else if (p[end] == kCR) {
+      if (take == have || p[take] == kEndOfText) load.textEnded = true;
+      ++take;
+    }
+  } else if (limit == kLineCells) {
+    for (int dropped = 0; dropped < 2 && !load.textEnded; ++dropped) {
+      if (take == have || p[take] == kEndOfText) load.textEnded = true;
+      ++take;
+    }
+  } else {
+    load.textEnded = true;
+  }
+  if (take > have) take = have;
+  KeepCells(static_cast<unsigned>(cells));
+  file.Take(take);
+}
+
+// One text line of the plain form: lines longer than 80 cells wrap, a lone
+// CR ends a line by itself, CR LF ends it once.
+void ReadPlainLine() {
+  load.cells = nullptr;
+  load.cellCount = 0;
+  if (load.textEnded) return;
+  TextIntake& file = load.text;
+  const size_t have = file.Want(kTextLineMax);
+  const uint8_t* p = file.Data();
+  const size_t limit = have < kLineCells + 1 ? have : kLineCells + 1;
+  const size_t end = FindLineEnd(p, limit, false);
+  size_t cells = kLineCells, take = kLineCells;
+  if (end < limit && p[end] == kCR) {
+    cells = end;
+    take = end + 1;
+    if (take < have && p[take] == kLF) ++take;
+  } else if (end < limit && end < kLineCells) {
+    // 0x1A ends the text; it stays unread.
+    cells = take = end;
+    load.textEnded = true;
+  } else if (have < kLineCells) {
+    cells = take = have;
+    load.textEnded = true;
+  }
+  KeepCells(static_cast<unsigned>(cells));
+  file.Take(take);
+}
+
+// A field: a length byte and that many bytes (as far as the file goes);
+// gives where the bytes start and how many of them there are.
+size_t Field(const uint8_t* p, size_t at, size_t have, size_t& start, size_t& length) {
+  start = at;
+  length = 0;
+  if (at >= have) return at;
+  const size_t stated = p[at++];
+  start = at;
+  length = stated < have - at ? stated : have - at;
+  return at + length;
+}
+
+void ReadLinkRecord() {
+  CountRecord(kLinkRecordBytes);
+  ReadAheadFile& file = load.index;
+  const size_t have = file.Want(kLinkRecordMax);
+  const uint8_t* p = file.Data();
+  uint16_t flags = 0;
+  size_t at = have;
+  if (have >= 2) {
+    flags = static_cast<uint16_t>(p[0] | p[1] << 8);
+    at = 2;
+  }
+  size_t labelAt = 0, labelLength = 0, targetAt = 0, targetLength = 0;
+  at = Field(p, at, have, labelAt, labelLength);
+  at = Field(p, at, have, targetAt, targetLength);
+  const uint8_t column = at < have ? p[at++] : 0;
+  const uint8_t extent = at < have ? p[at++] : 0;
+  AddPackedLink(flags, p + labelAt, labelLength, p + targetAt, targetLength, column, extent);
+  load.linked = true;
+  file.Take(at);
+  // Within a link an underscore stands for a blank; the cell range is taken
+  // as the record holds it (8-bit sum) and clipped to the stored cells.
+  const unsigned last = static_cast<uint8_t>(column + extent);
+  for (unsigned c = column; c <= last && c < load.cellCount; ++c)
+    if (load.cells[c] == '_') load.cells[c] = ' ';
+}
+
+void FinishLinks() {
+  if (!load.linked) return;
+  load.current->linkRef = FinishLinkRun();
+  load.linked = false;
+}
+
+// The current line is done with: it joins the chain and a new line is read next.
+void NextLine() {
+  if (load.current != load.first) ShowOpenEntry();
+  ++load.finished;
+  load.current = OpenEntry();
+  CountRecord(kLineRecordBytes);
+}
+
+// After the last group: a line that is not the first is given back (the
+// spare line of a regular end, or the last line read when memory ran low).
+void EndIndexedForm() {
+  EndCounting();
+  if (load.current != load.first) DiscardOpenLine();
+}
+
+void EndPlainForm() {
+  EndCounting();
+  if (load.current == load.first) return;
+  if (load.cellCount == 0 || load.cells[0] == 0) DiscardOpenLine();
+  else ShowOpenEntry();
+}
+
+bool Paused(int& units, bool firstPage) { return --units <= 0 || (firstPage && load.finished >= kFirstPageLines); }
+
+// Reads groups until units run out or the first page is there; true when
+// the load has ended.
+bool StepIndexed(int units, bool firstPage) {
+  ReadAheadFile& index = load.index;
+  for (;;) {
+    if (!load.inLinks) {
+      ReadIndexedLine();
+      uint16_t lineFlags = 0;
+      if (ReadWord(index, lineFlags)) {
+        load.current->sectionBreak = lineFlags & kSectionBreakBit;
+        load.current->highlighted = lineFlags & kHighlightedBit;
+      }
+      load.more = ReadByte(index, load.byte);
+      load.inLinks = true;
+    }
+    while (load.more && load.byte == kLinkMarker) {
+      if (--units < 0) return false;
+      // Without memory the marker is passed over and the next byte read.
+      if (load.memoryOk) ReadLinkRecord();
+      load.more = ReadByte(index, load.byte);
+    }
+    load.inLinks = false;
+    FinishLinks();
+    if (!load.more || load.byte == kEndOfText || !load.memoryOk) {
+      EndIndexedForm();
+      return true;
+    }
+    NextLine();
+    if (Paused(units, firstPage)) return false;
+  }
+}
+
+bool StepPlain(int units, bool firstPage) {
+  for (;;) {
+    ReadPlainLine();
+    if (load.textEnded || !load.memoryOk) {
+      EndPlainForm();
+      return true;
+    }
+    NextLine();
+    if (Paused(units, firstPage)) return false;
+  }
+}
+
+void CloseFiles() {
+  load.text.Close();
+  load.index.Close();
+}
+
+void Run(int units, bool firstPage) {
+  if (!load.active || load.running) return;
+  load.running = true;
+  BeginCounting();
+  const bool ended = load.indexed ? StepIndexed(units, firstPage) : StepPlain(units, firstPage);
+  EndCounting();
+  load.running = false;
+  if (ended) {
+    CloseFiles();
+    load.active = false;
+  }
+}
+
+bool VersionAccepted(const uint8_t* header, size_t length) {
+  if (length >= 23 && std::memcmp(header + 19, "1.10", 4) == 0) return true;
+  if (length >= 23 && std::memcmp(header + 19, "1.20", 4) == 0) return true;
+  return length == 22 && std::memcmp(header + 19, "1.1", 3) == 0;
+}
+
+// Reads the header line: CR skipped, LF ends it, at most 80 characters.
+bool ReadHeader(ReadAheadFile& index) {
+  uint8_t header[kHeaderLimit] = {};
+  size_t length = 0;
+  while (length < kHeaderLimit) {
+    uint8_t b = 0;
+    if (!ReadByte(index, b)) break;
+    if (b == kLF) break;
+    if (b == kCR) continue;
+    header[length++] = b;
+  }
+  return VersionAccepted(header, length);
+}
+
+// Opens the pair and reads the index's header into the freed document.
+LoadOutcome StartLoad() {
+  load.textEnded = false;
+  load.inLinks = false;
+  load.finished = 0;
+  load.cells = nullptr;
+  load.cellCount = 0;
+  if (!load.text.Open(loader.textFileName)) return LoadOutcome::kCannotOpen;
+  load.indexed = !loader.indexFileName.empty() && FileExists(loader.indexFileName);
+  if (load.indexed && (!load.index.Open(loader.indexFileName, kReadAhead) || !ReadHeader(load.index))) {
+    CloseFiles();
+    return LoadOutcome::kRejected;
+  }
+  load.first = load.current = TheDocument().firstLine;
+  load.linked = false;
+  load.active = true;
+  return LoadOutcome::kLoaded;
 }
 
 }  // namespace
@@ -92,153 +441,33 @@ std::string IndexFileNameFor(const std::string& name) {
   return index;
 }
 
-// One text line of the indexed form: at most 80 cells; CR and the byte after
-// it end the line; a NUL is stored and ends it; after 80 cells the next two
-// bytes (the CR LF of a full line) are dropped.
-void ReadIndexedLine(TextSource& text, Line& line) {
-  int cells = 0;
-  for (;;) {
-    cells += text.CopyOrdinary(line.text + cells, kLineCells - cells, true);
-    if (cells == kLineCells) {
-      uint8_t b = 0;
-      text.Read(b);
-      text.Read(b);
-      return;
-    }
-    uint8_t b = 0;
-    if (!text.Read(b)) return;
-    if (b == kCR) {
-      text.Read(b);
-      return;
-    }
-    line.text[cells++] = static_cast<char>(b);
-    if (b == 0) return;
-  }
-}
-
-// One text line of the plain form, with a look-ahead byte: lines longer
-// than 80 cells wrap, a lone CR ends a line by itself.
-void ReadPlainLine(TextSource& text, Line& line) {
-  int cells = 0;
-  for (;;) {
-    // Ordinary bytes in bulk, but never the 80th: after it comes the wrap test.
-    cells += text.CopyOrdinary(line.text + cells, kLineCells - 1 - cells, false);
-    uint8_t b = 0;
-    if (!text.Peek(b)) {
-      text.ended = true;
-      return;
-    }
-    if (b == kCR) {
-      text.Read(b);
-      if (text.Peek(b) && b == kLF) text.Read(b);
-      return;
-    }
-    text.Read(b);
-    line.text[cells++] = static_cast<char>(b);
-    if (cells == kLineCells) {
-      if (!text.Peek(b) || b != kCR) return;
-    }
-  }
-}
-
-namespace {
-
-void ReadLinkRecord(InputFile& index, Line& line) {
-  Link* link = NewLink();
-  uint16_t flags = 0;
-  ReadWord(index, flags);
-  link->flags = flags;
-  ReadField(index, link->labelName, kLabelSize);
-  ReadField(index, link->target, kTargetSize);
-  for (char& c : link->target) c = static_cast<char>(UpperCase(static_cast<uint8_t>(c)));
-  uint8_t column = 0, extent = 0;
-  if (!index.ReadByte(column)) column = 0;
-  if (!index.ReadByte(extent)) extent = 0;
-  link->column = column;
-  link->extent = extent;
-  InsertLinkByColumn(&line, link);
-  // Within a link an underscore stands for a blank; the cell range is taken
-  // as the record holds it (8-bit sum) and clipped to the line.
-  const int last = link->LastColumn();
-  for (int c = column; c <= last && c < kLineCells; ++c)
-    if (line.text[c] == '_') line.text[c] = ' ';
-}
-
-bool VersionAccepted(const uint8_t* header, size_t length) {
-  if (length >= 23 && std::memcmp(header + 19, "1.10", 4) == 0) return true;
-  if (length >= 23 && std::memcmp(header + 19, "1.20", 4) == 0) return true;
-  return length == 22 && std::memcmp(header + 19, "1.1", 3) == 0;
-}
-
-// Reads the header line: CR skipped, LF ends it, at most 80 characters.
-bool ReadHeader(InputFile& index) {
-  uint8_t header[kHeaderLimit] = {};
-  size_t length = 0;
-  while (length < kHeaderLimit) {
-    uint8_t b = 0;
-    if (!index.ReadByte(b)) break;
-    if (b == kLF) break;
-    if (b == kCR) continue;
-    header[length++] = b;
-  }
-  return VersionAccepted(header, length);
-}
-
-// Returns false when the version was refused (the load ends without redraw).
-bool ReadIndexedForm(TextSource& text, InputFile& index) {
-  if (!ReadHeader(index)) return false;
-  Document& doc = TheDocument();
-  Line* current = doc.firstLine;
-  for (;;) {
-    ReadIndexedLine(text, *current);
-    uint16_t lineFlags = 0;
-    if (ReadWord(index, lineFlags)) {
-      current->sectionBreak = lineFlags & kSectionBreakBit;
-      current->highlighted = lineFlags & kHighlightedBit;
-    }
-    uint8_t b = 0;
-    bool more = index.ReadByte(b);
-    while (more && b == kLinkMarker) {
-      if (doc.memoryOk) ReadLinkRecord(index, *current);
-      more = index.ReadByte(b);
-    }
-    if (!more || b == kEndOfText || !doc.memoryOk) break;
-    current = AppendLineAfter(current);
-  }
-  if (current != doc.firstLine) DeleteLine(current);
-  return true;
-}
-
-void ReadPlainForm(TextSource& text) {
-  Document& doc = TheDocument();
-  Line* current = doc.firstLine;
-  for (;;) {
-    ReadPlainLine(text, *current);
-    if (text.ended || !doc.memoryOk) break;
-    current = AppendLineAfter(current);
-  }
-  if (current != doc.firstLine && current->text[0] == 0) DeleteLine(current);
-}
-
-}  // namespace
-
 bool TextFileExists() { return !loader.textFileName.empty() && FileExists(loader.textFileName); }
 
 LoadOutcome ReadDocumentFiles() {
-  TextSource text;
-  if (!text.file.Open(loader.textFileName, kReadBuffer)) return LoadOutcome::kCannotOpen;
-  if (loader.indexFileName.empty() || !FileExists(loader.indexFileName)) {
-    ReadPlainForm(text);
-    text.file.Close();
-  } else {
-    InputFile index;
-    const bool opened = index.Open(loader.indexFileName, kReadBuffer);
-    const bool accepted = opened && ReadIndexedForm(text, index);
-    index.Close();
-    text.file.Close();
-    if (!accepted) return LoadOutcome::kRejected;
-  }
-  return LoadOutcome::kLoaded;
+  const LoadOutcome start = StartLoad();
+  if (start == LoadOutcome::kLoaded) Run(INT_MAX, false);
+  return start;
+}
+
+LoadOutcome ReadFirstPage() {
+  const LoadOutcome start = StartLoad();
+  if (start == LoadOutcome::kLoaded) Run(INT_MAX, true);
+  return start;
+}
+
+bool LoadInProgress() { return load.active && !load.running; }
+
+void LoadMore() { Run(kSliceUnits, false); }
+
+void CompleteLoad() { Run(INT_MAX, false); }
+
+void StopLoading() {
+  if (!load.active || load.running) return;
+  load.active = false;
+  CloseFiles();
+  // The links read so far go with their line.
+  if (load.inLinks) FinishLinks();
+  if (load.current != load.first) DiscardOpenLine();
 }
 
 void SetTextFile(const std::string& name) {
@@ -246,7 +475,10 @@ void SetTextFile(const std::string& name) {
   loader.indexFileName = IndexFileNameFor(loader.textFileName);
 }
 
-void ResetLoader() { loader = LoaderState{}; }
+void ResetLoader() {
+  StopLoading();
+  loader = LoaderState{};
+}
 namespace {
 const StateReset loaderReset(StateFloor::kDocument, ResetLoader);
 }  // namespace

@@ -1,6 +1,11 @@
 #pragma once
 // Reads a hypertext file pair (text file and link index file) into the
 // document; without an index the text is loaded plain.
+//
+// A load can also be spread over time: LoadFirstPage reads as far as the
+// first page needs, LoadMore goes on by one slice (the main loop's idle
+// turns), CompleteLoad reads the rest. Lines appear in the chain as they are
+// finished; once the load has ended the document is what LoadDocument gives.
 #include <string>
 
 namespace qor {
@@ -23,6 +28,18 @@ bool TextFileExists();
 // not be opened; kRejected: the index was refused part-way (what was read stays).
 enum class LoadOutcome { kLoaded, kCannotOpen, kRejected };
 LoadOutcome ReadDocumentFiles();
+// As ReadDocumentFiles, but the reading stops once the first page and the
+// line after it are in the chain (or the document has ended); LoadMore and
+// CompleteLoad read the rest.
+LoadOutcome ReadFirstPage();
+// A load has begun and not ended (and is not running just now).
+bool LoadInProgress();
+// One slice of the load: a bounded number of lines and link records.
+void LoadMore();
+void CompleteLoad();
+// Abandons a load (the document is being freed).
+void StopLoading();
+
 void ResetLoader();
 
 }  // namespace qor

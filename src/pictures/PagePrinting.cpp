@@ -14,6 +14,9 @@
 #include "screen/ScreenLayout.h"
 #include "platform/machine/PrinterService.h"
 #include "base/ProgramState.h"
+#include "document/Document.h"
+#include "document/LineStore.h"
+#include "screen/LoadOnDemand.h"
 
 namespace qor {
 
@@ -125,6 +128,8 @@ void PrintLineEnd() {
 }
 
 void PrintCurrentPage() {
+  // The page's lines are all read before any goes out.
+  EnsureLinesAfter(TheDocument().topLine, kPageRows - 1);
   ResetPrinterAbort();
   InitPrinter();
 
@@ -142,7 +147,9 @@ void PrintCurrentPage() {
 
   Line* line = TheDocument().topLine;
   for (int count = 0; line && !line->sectionBreak && count < kPageRows; ++count) {
-    PrintString(line->text, kLineCells);
+    char cells[kLineCells];
+    CopyCells(*line, cells);
+    PrintString(cells, kLineCells);
     PrintLineEnd();
     line = line->next;
   }

@@ -38,4 +38,14 @@ void LoadDocument(PageRedraw redraw) {
   ShowLevelIndicator();
 }
 
+void LoadFirstPage() {
+  if (!TextFileExists()) {
+    ShowLevelIndicator();
+    return;
+  }
+  FreeDocument();
+  if (ReadFirstPage() == LoadOutcome::kRejected) return;
+  ShowLevelIndicator();
+}
+
 }  // namespace qor

@@ -16,4 +16,8 @@ enum class PageRedraw : uint8_t { kAfterLoading, kByCaller };
 // level indicator is drawn always.
 void LoadDocument(PageRedraw redraw);
 
+// As LoadDocument without the redraw, but only the first page is read; the
+// main loop reads the rest in its idle turns (LoadMore).
+void LoadFirstPage();
+
 }  // namespace qor

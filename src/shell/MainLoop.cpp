@@ -7,6 +7,7 @@
 #include "pictures/GraphicsCursor.h"
 #include "pictures/PictureViewer.h"
 #include "base/Cp437.h"
+#include "platform/machine/DosInput.h"
 #include "platform/machine/FileService.h"
 #include "platform/Machine.h"
 #include "platform/machine/WindowService.h"
@@ -16,6 +17,7 @@
 #include "screen/MessageBoxes.h"
 #include "screen/ScreenLayout.h"
 #include "document/Document.h"
+#include "screen/LoadOnDemand.h"
 #include "document/Loader.h"
 #include "shell/MenuDispatch.h"
 #include "shell/Navigation.h"
@@ -33,8 +35,6 @@ constexpr auto kStatusText =
     Cp437("F1 : Hilfe   F10 : Ende   ESC : Verweis zurück   RETURN : Verweis aktivieren");
 constexpr auto kFileNotFound = Cp437("Datei nicht gefunden");
 constexpr auto kExitQuestion = Cp437("Wollen Sie das Programm beenden ?");
-
-constexpr int kWaitBoxLeft = 22, kWaitBoxTop = 9, kWaitBoxRight = 57, kWaitBoxBottom = 15;
 
 // A picture without hot areas is left by any key but F1 or by a release of
 // either mouse button.
@@ -69,6 +69,10 @@ void TextTurn() {
     state.selectFirstLinkPending = false;
     SelectNextLink();
   }
+  // While a load goes on, a poll that finds nothing returns at once, and
+  // the turn reads the next slice instead.
+  const bool loading = LoadInProgress();
+  if (loading) PollWithoutPause();
   const MenuChoice choice = MenuSelect(state.mainEvent);
   UseWindow(TheScreenLayout().textWindow);
   if (IsExtendedKey(state.mainEvent, kScanF10)) state.exitRequested = true;
@@ -80,6 +84,7 @@ void TextTurn() {
     HandleTextEvent();
   else
     RunMenuChoice(choice);
+  if (loading && !state.mainEvent.happened) LoadMore();
 }
 
 }  // namespace
@@ -104,24 +109,14 @@ void InitMainState() {
   InitNavigation();
 }
 
-// Opens the wait box, loads textFileName and closes the box again.
+// Opens the wait box, loads the first page of textFileName and closes the
+// box again; the rest of the text follows in the main loop's idle turns.
 void LoadWithWaitBox() {
-  HideMouse();
-  Window window =
-      OpenWindow(FramedBox(kWaitBoxLeft, kWaitBoxTop, kWaitBoxRight, kWaitBoxBottom, kAlertColours, kDoubleFrame));
-  constexpr auto kLoading = Cp437("Datei wird geladen.");
-  constexpr auto kWait = Cp437("Bitte warten.");
-  GotoXY(18 - static_cast<int>(kLoading.size) / 2, 2);
-  WriteString(kLoading.view());
-  GotoXY(18 - static_cast<int>(kWait.size) / 2, 4);
-  WriteString(kWait.view());
-  ShowMouse();
+  const Window box = OpenWaitBox();
   TheLoaderState().indexFileName = IndexFileNameFor(TheLoaderState().textFileName);
-  LoadDocument(PageRedraw::kByCaller);
+  LoadFirstPage();
   state.selectFirstLinkPending = true;
-  HideMouse();
-  CloseWindow(window);
-  ShowMouse();
+  CloseWaitBox(box);
   RedrawPage();
 }
 

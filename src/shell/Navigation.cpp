@@ -16,6 +16,8 @@
 #include "screen/Input.h"
 #include "screen/MessageBoxes.h"
 #include "screen/ScreenLayout.h"
+#include "document/LinkStore.h"
+#include "screen/LoadOnDemand.h"
 #include "document/Loader.h"
 #include "shell/MainLoop.h"
 #include "shell/PageViewer.h"
@@ -92,14 +94,12 @@ Link* LastReferenceBefore(Link* first, const Link* stop) {
 bool SameLabel(const char* a, const char* b) { return std::strncmp(a, b, kLabelSize) == 0; }
 
 void FindAnchorAndShow() {
+  // The anchor may lie in the part of the text that is still to be read.
+  CompleteLoadBehindWaitBox();
   Document& doc = TheDocument();
-  Line* target = nullptr;
-  for (Line* line = doc.firstLine; line && !target; line = line->next)
-    for (Link* l = line->links; l; l = l->next)
-      if (!l->IsReference() && SameLabel(l->labelName, navigation.activeLink->labelName)) {
-        target = line;
-        break;
-      }
+  // Looked for without making records of the links of every line passed.
+  Line* target = doc.firstLine;
+  while (target && !HoldsAnchor(*target, navigation.activeLink->labelName)) target = target->next;
   doc.topLine = target ? target : doc.firstLine;
   RedrawPage();
   ShowLevelIndicator();
@@ -323,6 +323,9 @@ void ActivateLink() {
     ResumePicture();
     return;
   }
+  // The level's record comes after the rest of the text, as it did when
+  // texts were read at once (the heap budget sees the same order).
+  if (active.SameDocument() && !active.RunProgram()) CompleteLoadBehindWaitBox();
   PushLevel();
   if (active.RunProgram()) {
     RunProgramLevel(file, arguments);
@@ -398,6 +401,8 @@ void GoBack() {
     }
     ResetLinkCursor();
     if (!level.keepDocument) LoadText(fileName);
+    // The count to the level's line wants the whole text.
+    CompleteLoadBehindWaitBox();
     Document& doc = TheDocument();
     // The text may have become shorter: the count stops at its last line.
     Line* line = doc.firstLine;

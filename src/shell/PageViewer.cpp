@@ -6,6 +6,8 @@
 #include "platform/machine/WindowService.h"
 #include "screen/Input.h"
 #include "screen/ScreenLayout.h"
+#include "document/LineStore.h"
+#include "screen/LoadOnDemand.h"
 #include "shell/Navigation.h"
 #include "base/ProgramState.h"
 
@@ -29,24 +31,26 @@ uint8_t& AttributeCell(int row, int column) { return ScreenMemory()[CellOffset(c
 bool IsText(char c) { return c != ' ' && c != 0; }
 
 // Neighbours inside the section: a section break counts as absent.
-Line* PreviousInSection(Line* line) {
-  return line && line->previous && !line->previous->sectionBreak ? line->previous : nullptr;
+Line* PreviousInSection(const Line* line) {
+  Line* previous = line ? static_cast<Line*>(line->previous) : nullptr;
+  return previous && !previous->sectionBreak ? previous : nullptr;
 }
-Line* NextInSection(Line* line) {
-  return line && line->next && !line->next->sectionBreak ? line->next : nullptr;
+Line* NextInSection(const Line* line) {
+  Line* next = line ? static_cast<Line*>(line->next) : nullptr;
+  return next && !next->sectionBreak ? next : nullptr;
 }
 
-void PaintHighlight(const Line& line, int row) {
+void PaintHighlight(const char* cells, int row) {
   int first = -1;
-  for (int c = 0; c < kLineCells && line.text[c] != 0; ++c) {
-    if (line.text[c] != ' ') {
+  for (int c = 0; c < kLineCells && cells[c] != 0; ++c) {
+    if (cells[c] != ' ') {
       first = c;
       break;
     }
   }
   int last = -1;
   for (int c = kLineCells - 1; c >= 0; --c) {
-    if (IsText(line.text[c])) {
+    if (IsText(cells[c])) {
       last = c;
       break;
     }
@@ -102,6 +106,8 @@ void PaintLinkCells(const Link& link, int row, uint8_t attribute) {
 
 void RedrawPage() {
   Document& doc = TheDocument();
+  // A page is never cut short by a load that has not got so far.
+  EnsureLinesAfter(doc.topLine, kPageRows);
   // The page's lines, also without a screen: the selection and the scroll
   // commands need them.
   Line* line = doc.topLine;
@@ -125,10 +131,12 @@ void RedrawPage() {
       ClrEol();
       continue;
     }
-    DirectWrite(1, r, std::string_view(shown->text, kLineCells), kLineCells);
+    char cells[kLineCells];
+    CopyCells(*shown, cells);
+    DirectWrite(1, r, std::string_view(cells, kLineCells), kLineCells);
     if (shown->highlighted) {
       changed = true;
-      PaintHighlight(*shown, r);
+      PaintHighlight(cells, r);
     }
     if (shown->links) {
       changed = true;
@@ -223,6 +231,7 @@ void ScrollHome() {
 void ScrollEnd() {
   Document& doc = TheDocument();
   if (!NextInSection(doc.bottomLine)) return;
+  EnsureSectionLoaded(doc.bottomLine);
   while (Line* below = NextInSection(doc.bottomLine)) {
     Line* next = NextInSection(doc.topLine);
     if (!next) break;

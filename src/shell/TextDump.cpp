@@ -3,6 +3,7 @@
 #include "base/Cp437.h"
 #include "base/LocaleEncoding.h"
 #include "document/Document.h"
+#include "document/LineStore.h"
 #include "document/Loader.h"
 #include "platform/machine/FileService.h"
 #include "shell/MainLoop.h"
@@ -12,7 +13,7 @@ namespace qor {
 namespace {
 
 bool IsEmptyLine(const Line& line) {
-  for (char c : line.text)
+  for (char c : StoredCells(line))
     if (c != 0) return false;
   return true;
 }
@@ -35,12 +36,14 @@ std::string DocumentAsText() {
       continue;
     }
     const size_t start = out.size();
-    size_t end = start;  // after the last cell that is not a blank
-    for (char c : line->text) {
+    size_t last = start;  // after the last cell that is not a blank
+    char cells[kLineCells];
+    CopyCells(*line, cells);
+    for (char c : cells) {
       AppendUtf8(out, kCp437ToUnicode[static_cast<uint8_t>(c)]);
-      if (c != ' ' && c != 0) end = out.size();
+      if (c != ' ' && c != 0) last = out.size();
     }
-    out.resize(end);
+    out.resize(last);
     out += '\n';
   }
   return out;

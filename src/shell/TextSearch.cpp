@@ -13,6 +13,9 @@
 #include "screen/Input.h"
 #include "screen/MessageBoxes.h"
 #include "document/Document.h"
+#include "document/LineStore.h"
+#include "screen/LoadOnDemand.h"
+#include "document/Loader.h"
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"
 #include "base/UpperCase.h"
@@ -47,11 +50,12 @@ std::string Folded(std::string_view text, bool ignoreCase) {
 
 // The pattern comes folded already; the line's cells are folded as they are compared.
 bool LineContains(const Line& line, const std::string& pattern, bool ignoreCase) {
-  const char* end = line.text + strnlen(line.text, kLineCells);
+  std::string_view text = StoredCells(line);
+  text = text.substr(0, text.find('\0'));
   const auto same = [ignoreCase](char cell, char wanted) {
     return (ignoreCase ? static_cast<char>(UpperCase(static_cast<uint8_t>(cell))) : cell) == wanted;
   };
-  return std::search(line.text, end, pattern.begin(), pattern.end(), same) != end;
+  return std::search(text.begin(), text.end(), pattern.begin(), pattern.end(), same) != text.end();
 }
 
 void WriteCheckMark(bool on) {
@@ -97,7 +101,7 @@ void SearchAgain() {
 
   Document& document = TheDocument();
   // The line on row 1 is never searched, so repeating moves on.
-  Line* line = document.topLine ? document.topLine->next : nullptr;
+  Line* line = document.topLine ? static_cast<Line*>(document.topLine->next) : nullptr;
   CursorRowUp();
   while (line && !line->sectionBreak) {
     if (LineContains(*line, pattern, request.ignoreCase)) {
@@ -106,7 +110,13 @@ void SearchAgain() {
       RedrawPage();
       return;
     }
+    Line* searched = line;
     line = line->next;
+    if (!line && LoadInProgress()) {
+      // The rest of the text is read before the search goes on.
+      CompleteLoadBehindWaitBox();
+      line = searched->next;
+    }
     CursorRowUp();
   }
   SetLinkCursor(original);

@@ -20,6 +20,14 @@ class HostReader : public ByteReader {
   size_t Read(uint8_t* buffer, size_t n) override {
     size_t got = 0;
     while (got < n) {
+      if (pos_ == end_ && n - got >= sizeof chunk_) {
+        // A large request goes straight into the caller's buffer.
+        const ssize_t r = read(fd_, buffer + got, n - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+        continue;
+      }
       if (pos_ == end_ && !Refill()) break;
       const size_t take = std::min(n - got, end_ - pos_);
       std::memcpy(buffer + got, chunk_ + pos_, take);

@@ -24,6 +24,7 @@ struct DosInputState {
   uint16_t cellX = 0, cellY = 0;
   float fracX = 0.5f, fracY = 0.5f;
   bool cursorVisible = false;
+  bool noPause = false;  // the next poll does not pause when it finds nothing
   uint16_t width = 640, height = 200;
   uint16_t xMin = 0, xMax = 639, yMin = 0, yMax = 199;
 };
@@ -53,13 +54,17 @@ namespace {
 void PollOnce(int idleMs) {
   Console& console = TheConsole();
   if (!PresentGraphics(console)) console.PresentText(ActiveTextScreen());
+  const bool pause = !input.noPause;
+  input.noPause = false;
   PollFrame frame;
   if (console.NextFrame(frame)) Apply(frame);
-  else console.WaitForInput(idleMs);
+  else if (pause) console.WaitForInput(idleMs);
 }
 }  // namespace
 
 void PollInput() { PollOnce(10); }
+
+void PollWithoutPause() { input.noPause = true; }
 
 bool KeyWaiting() { return !input.keyBuffer.empty(); }
 

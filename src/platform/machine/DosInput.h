@@ -9,6 +9,9 @@ namespace qor {
 // One poll begins: the screen is presented and the next input frame, if
 // any, is taken (its key into the key buffer, its mouse report into the driver).
 void PollInput();
+// The next poll does not pause when it finds nothing: the program has work
+// to do between polls.
+void PollWithoutPause();
 // DOS 0Bh: a key is waiting in the buffer.
 bool KeyWaiting();
 // DOS 07h: the next key byte; waits for one when the buffer is empty.

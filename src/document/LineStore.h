@@ -1,0 +1,115 @@
+#pragma once
+// Where the lines of the document lie. The 16-byte line entries are kept in
+// document order in aligned chunks of 2 MiB, so that the chunk of a line,
+// and with it its neighbours, follow from the line's address. The loader
+// reads the text file straight into the blocks of a text store and leaves a
+// line's cells where they landed; a line whose cells are changed through
+// `text` gets 80 cells of its own. Links are kept in LinkStore.h.
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <string_view>
+
+#include "document/Document.h"
+
+namespace qor {
+
+// The cells a line stores: its first cells, the others are zero.
+std::string_view StoredCells(const Line& line);
+// All 80 cells, zero-padded.
+void CopyCells(const Line& line, char* cells);
+
+// The chain. A deleted entry is passed over; null past either end.
+Line* NextLine(const Line* line);
+Line* PreviousLine(const Line* line);
+
+// A new last line, at once part of the chain.
+Line* AppendEntry();
+// A new last entry that is not part of the chain until shown (at most one).
+inline Line* OpenEntry();
+inline void ShowOpenEntry();
+void DropOpenEntry();
+// The open entry, or null.
+Line* OpenedEntry();
+// A new line after line; lines behind it may move (the document's line
+// pointers are moved with them). Not while an entry is open.
+Line* InsertEntryAfter(Line* line);
+// The line leaves the chain; its links must have been freed.
+void RemoveEntry(Line* line);
+// Every line goes, with all cells; links must have been freed.
+void ClearStore();
+// Calls visit for every line of the chain and the open entry, in order.
+template <typename Visit>
+void ForEachEntry(Visit visit);
+
+// The text store as the loader fills it: a new block at its end (the first
+// is small, the others huge pages) for the text file's bytes, and a line's
+// cells at a position in it (a block's base position plus an offset).
+struct TextBlock {
+  char* base = nullptr;
+  size_t bytes = 0;
+  uint64_t position = 0;
+};
+TextBlock AddTextBlock();
+inline void PlaceCells(Line& line, uint64_t position, unsigned count) {
+  line.cellsAt = position;
+  line.cellCount = count & 0x7F;
+}
+// The line's 80 cells as its own copy, to be changed in place.
+char* OwnCells(Line& line);
+// Clears the cells (all zero).
+void ClearCells(Line& line);
+
+// Internal layout, for the inline procedures above.
+namespace line_store {
+struct Chunk {
+  Chunk* next = nullptr;
+  Chunk* previous = nullptr;
+  uint32_t count = 0;  // entries of the chain; the open entry follows them
+  bool open = false;
+};
+struct Ends {
+  Chunk* first = nullptr;
+  Chunk* last = nullptr;
+};
+extern Ends ends;
+inline constexpr size_t kChunkBytes = size_t{2} << 20;
+inline constexpr size_t kChunkHeader = 64;
+inline constexpr uint32_t kChunkLines = (kChunkBytes - kChunkHeader) / sizeof(Line);
+inline constexpr uint32_t kDeletedMark = 126;   // cellCount of a deleted entry
+inline constexpr uint32_t kOwnCellsMark = 127;  // cellCount of a line with 80 cells of its own
+inline Line* EntryAt(Chunk* chunk, uint32_t index) {
+  return std::launder(reinterpret_cast<Line*>(reinterpret_cast<char*>(chunk) + kChunkHeader) + index);
+}
+Chunk* AddChunk();
+}  // namespace line_store
+
+inline Line* OpenEntry() {
+  using namespace line_store;
+  Chunk* c = ends.last;
+  if (!c || c->count == kChunkLines) c = AddChunk();
+  c->open = true;
+  return new (reinterpret_cast<char*>(c) + kChunkHeader + c->count * sizeof(Line)) Line();
+}
+
+inline void ShowOpenEntry() {
+  using namespace line_store;
+  Chunk* c = ends.last;
+  if (!c || !c->open) return;
+  c->open = false;
+  ++c->count;
+}
+
+template <typename Visit>
+void ForEachEntry(Visit visit) {
+  using namespace line_store;
+  for (Chunk* c = ends.first; c; c = c->next) {
+    const uint32_t end = c->count + (c->open ? 1 : 0);
+    for (uint32_t i = 0; i < end; ++i) {
+      Line* line = EntryAt(c, i);
+      if (line->cellCount != kDeletedMark) visit(*line);
+    }
+  }
+}
+
+}  // namespace qor

@@ -1,0 +1,41 @@
+#pragma once
+// The links of the document. A loaded line's links stay packed as the index
+// file gives them (8 to 78 bytes a link) until the line's chain is first
+// looked at; then they become Link records, in the order InsertLinkByColumn
+// gives them one at a time. A page shows twenty lines, so most links of a
+// large text never need a record of their own.
+//
+// A line's linkRef is 0 without links, below 2^31 the pool slot of its first
+// Link record, and from 2^31 on where its packed run lies.
+#include <cstddef>
+#include <cstdint>
+
+#include "document/Document.h"
+
+namespace qor {
+
+// Link records, cleared; they are counted against the heap by the caller.
+Link* AllocateLink();
+void ReleaseLink(Link* link);
+Link* LinkOfSlot(uint32_t slot);
+uint32_t SlotOfLink(const Link* link);
+
+// The line's chain; packed links become records first.
+Link* ChainOf(Line& line);
+void SetChain(Line& line, Link* first);
+// Whether the line holds an anchor of this label (21 characters), and how
+// many links it holds, without making records.
+bool HoldsAnchor(const Line& line, const char* label);
+size_t LinkCountOf(const Line& line);
+// Frees the line's links, packed or not; gives how many there were.
+size_t FreeLinksOf(Line& line);
+// Forgets every packed run (the document is being freed).
+void ClearPackedLinks();
+
+// The loader packs the links of one line: AddPackedLink for each record in
+// file order, then FinishLinkRun gives the line's linkRef (0 when none was added).
+void AddPackedLink(uint16_t flags, const uint8_t* label, size_t labelLength, const uint8_t* target,
+                   size_t targetLength, uint8_t column, uint8_t extent);
+uint32_t FinishLinkRun();
+
+}  // namespace qor

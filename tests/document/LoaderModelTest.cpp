@@ -1,0 +1,200 @@
+// The loader against the loading rules stated byte by byte (LoadingModel):
+// generated file pairs of every shape, small and large enough to cross the
+// loader's buffers and blocks, with budgets that stop the load part way;
+// loaded at once and slice by slice.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/machine/HeapBudget.h"
+#include "document/Document.h"
+#include "document/Loader.h"
+#include "support/IndexBuilder.h"
+#include "support/LoadingModel.h"
+#include "support/ProgramHarness.h"
+#include "shell/DocumentLoading.h"
+
+namespace qor {
+namespace {
+
+using test::IndexBuilder;
+using test::ModelLine;
+
+struct Pair {
+  std::string what;
+  std::string text;
+  bool indexed = true;
+  std::string index;
+  size_t left = 0;  // heap budget left at the start; 0: plenty
+};
+
+class LoaderModelTest : public ::testing::Test {
+ protected:
+  test::ProgramHarness machine;
+
+  // Loads the pair (at once or slice by slice) and compares with the model.
+  void Check(const Pair& pair, bool inSlices) {
+    SCOPED_TRACE(pair.what + (inSlices ? ", in slices" : ", at once"));
+    machine.files.AddFile("/T.ZXT", pair.text);
+    machine.files.Remove("/T.QDA");
+    if (pair.indexed) machine.files.AddFile("/T.QDA", pair.index);
+    ResetDocument();
+    NewEmptyDocument();
+    const size_t left = pair.left ? pair.left : size_t{1} << 40;
+    SetHeapBudget(HeapInUse() + left);
+    CheckMemory();
+    SetTextFile("T.ZXT");
+    if (inSlices) {
+      LoadFirstPage();
+      for (int turns = 0; LoadInProgress(); ++turns) {
+        ASSERT_LT(turns, 100000) << "the load does not end";
+        LoadMore();
+      }
+    } else {
+      LoadDocument(PageRedraw::kByCaller);
+    }
+    const std::vector<ModelLine> want = test::ModelLoad(pair.text, pair.indexed ? &pair.index : nullptr, left);
+    const std::vector<ModelLine> got = test::LoadedLines();
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+      ASSERT_EQ(got[i], want[i]) << "line " << i + 1 << "\n got  " << test::Describe(got[i]) << "\n want "
+                                 << test::Describe(want[i]);
+  }
+};
+
+// Bytes a text is made of: letters, the underscore of links, and the bytes
+// with a meaning (CR, LF, NUL, 0x1A), the last ones rarely.
+char TextByte(std::mt19937& random) {
+  const unsigned r = static_cast<unsigned>(random() % 1000);
+  if (r < 30) return '_';
+  if (r < 36) return '\n';
+  if (r < 42) return '\r';
+  if (r < 46) return '\0';
+  if (r < 47) return '\x1A';
+  if (r < 80) return static_cast<char>(0x80 + random() % 0x80);
+  if (r < 100) return ' ';
+  return static_cast<char>('a' + random() % 26);
+}
+
+std::string Text(std::mt19937& random, size_t lines, bool endMarks) {
+  std::string text;
+  for (size_t i = 0; i < lines; ++i) {
+    const size_t length = random() % 8 == 0 ? random() % 200 : random() % 82;
+    for (size_t k = 0; k < length; ++k) {
+      char c = TextByte(random);
+      if (!endMarks && c == '\x1A') c = 'z';
+      text += c;
+    }
+    const unsigned end = static_cast<unsigned>(random() % 20);
+    text += end == 0 ? "\r" : end == 1 ? "\n" : "\r\n";
+  }
+  return text;
+}
+
+std::string Field(std::mt19937& random, size_t most) {
+  std::string field(random() % 8 == 0 ? random() % 256 : random() % most, 'x');
+  for (char& c : field) c = static_cast<char>(random() % 6 == 0 ? 0x80 + random() % 0x80 : 'a' + random() % 26);
+  return field;
+}
+
+std::string Index(std::mt19937& random, size_t groups, size_t maxLinks, bool endMarks) {
+  static const std::string headers[] = {std::string(19, ' ') + "1.10 Probe", std::string(19, '-') + "1.20",
+                                        std::string(19, '.') + "1.1"};
+  IndexBuilder index(headers[random() % 3]);
+  for (size_t g = 0; g < groups; ++g) {
+    index.Group(static_cast<uint16_t>(random() % 8 == 0 ? random() : random() % 8));
+    const size_t links = maxLinks ? random() % (maxLinks + 1) : 0;
+    for (size_t k = 0; k < links; ++k)
+      index.Link(static_cast<uint16_t>(random() % 8), Field(random, 22), Field(random, 52),
+                 static_cast<uint8_t>(random() % 8 == 0 ? random() : random() % 80),
+                 static_cast<uint8_t>(random() % 8 == 0 ? random() : random() % 12));
+    char end = '\r';
+    const unsigned r = static_cast<unsigned>(random() % 200);
+    if (r == 0 && endMarks) end = '\x1A';
+    else if (r < 10) end = static_cast<char>(random() % 256 == 'H' ? 0 : random() % 256);
+    if (end == 'H' || (!endMarks && end == '\x1A')) end = '\r';
+    index.End(end);
+  }
+  return index.bytes;
+}
+
+TEST_F(LoaderModelTest, HandMadePairs) {
+  const std::vector<Pair> pairs = {
+      {"an empty text without index", "", false, ""},
+      {"plain lines of every length up to two wraps", [] {
+         std::string t;
+         for (int n = 0; n <= 170; ++n) t += std::string(static_cast<size_t>(n), static_cast<char>('a' + n % 26)) + "\r\n";
+         return t;
+       }(), false, ""},
+      {"plain: 80 cells then 0x1A, and then nothing", std::string(80, 'x') + "\x1A", false, ""},
+      {"plain: 80 cells and the end of the file", std::string(80, 'x'), false, ""},
+      {"plain: 79 cells and the end of the file", std::string(79, 'x'), false, ""},
+      {"plain: a NUL first in a line", std::string("a\r\n\0b\r\n", 7), false, ""},
+      {"indexed: 80 cells, the two bytes after them dropped", std::string(80, 'v') + "xyz\r\nw\r\n", true,
+       IndexBuilder().Group(0).End().Group(0).End().Group(0).End().bytes},
+      {"indexed: CR then 0x1A", "a\r\x1A" "b\r\n", true, IndexBuilder().Group(0).End().Group(0).End().bytes},
+      {"indexed: 0x1A after 80 cells", std::string(80, 'v') + "\x1A" "b\r\n", true,
+       IndexBuilder().Group(0).End().Group(0).End().bytes},
+      {"indexed: only a header", "eins\r\n", true, IndexBuilder().bytes},
+      {"indexed: a word cut after one byte", "eins\r\n", true, IndexBuilder().bytes + "\x02"},
+      {"indexed: a link record cut in its target", "eins\r\n", true,
+       IndexBuilder().Group(0).bytes + std::string("H\x01\x00\x02" "ab\x09" "abc", 10)},
+      {"indexed: a link without memory, its bytes read as group ends", "e_ns\r\nzwei\r\n", true,
+       IndexBuilder().Group(0).Link(1, "a", "b", 0, 3).Link(1, "Hc", "d", 1, 1).End().Group(0).End().bytes,
+       13312 + 50},
+  };
+  for (const Pair& pair : pairs)
+    for (bool inSlices : {false, true}) Check(pair, inSlices);
+}
+
+TEST_F(LoaderModelTest, GeneratedPairs) {
+  std::mt19937 random(20240611);
+  for (int n = 0; n < 300; ++n) {
+    Pair pair;
+    pair.what = "pair " + std::to_string(n);
+    const bool endMarks = n % 4 == 0;
+    const size_t lines = random() % 60;
+    pair.text = Text(random, lines, endMarks);
+    pair.indexed = n % 5 != 0;
+    if (pair.indexed) {
+      pair.index = Index(random, lines + random() % 5, 4, endMarks);
+      if (n % 7 == 0) pair.index.resize(random() % (pair.index.size() + 1));
+    }
+    if (n % 3 == 0) pair.left = 13312 + random() % 40 * 40;
+    Check(pair, n % 2 == 1);
+  }
+}
+
+TEST_F(LoaderModelTest, PairsLargerThanTheBuffersAndBlocks) {
+  // Past the first text block (64 KiB), a huge-page block (2 MiB), the
+  // index buffer (256 KiB), the first link block, and many slices.
+  std::mt19937 random(7);
+  struct Size {
+    size_t lines;
+    size_t maxLinks;
+  };
+  for (const Size size : {Size{2000, 3}, Size{45000, 2}, Size{20000, 12}}) {
+    Pair pair;
+    pair.what = std::to_string(size.lines) + " lines";
+    pair.text = Text(random, size.lines, false);
+    pair.index = Index(random, size.lines, size.maxLinks, false);
+    Check(pair, false);
+    Check(pair, true);
+    pair.indexed = false;
+    pair.what += ", plain";
+    Check(pair, true);
+  }
+  // A budget that runs out deep in a large pair, at once and in slices.
+  Pair stopped;
+  stopped.what = "a budget for about 9000 lines";
+  stopped.text = Text(random, 20000, false);
+  stopped.index = Index(random, 20000, 1, false);
+  stopped.left = 13312 + 9000 * (kLineRecordBytes + kLinkRecordBytes / 2);
+  Check(stopped, false);
+  Check(stopped, true);
+}
+
+}  // namespace
+}  // namespace qor

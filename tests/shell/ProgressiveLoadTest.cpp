@@ -1,0 +1,176 @@
+// A large text at start-up: the first page is shown at once and the rest
+// is read in the main loop's idle turns. Keys are answered meanwhile; a
+// command that needs lines not yet read first completes the load behind the
+// wait box; the result is the screen a text read at once gives.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/machine/HeapBudget.h"
+#include "platform/Machine.h"
+#include "support/MemoryConsole.h"
+#include "screen/Input.h"
+#include "document/Document.h"
+#include "document/Loader.h"
+#include "support/IndexBuilder.h"
+#include "support/LoadingModel.h"
+#include "support/ProgramHarness.h"
+#include "shell/DocumentLoading.h"
+#include "support/MemoryFileSystem.h"
+
+namespace qor {
+namespace {
+
+using test::IndexBuilder;
+using test::ProgramHarness;
+
+constexpr int kLines = 60000;  // several slices of the idle turns
+constexpr int kNeedleLine = 41234;
+constexpr int kAnchorLine = 52000;
+
+// Counts the screens presented with the wait box on them.
+class WatchingConsole : public MemoryConsole {
+ public:
+  void PresentText(const TextScreen& screen) override {
+    MemoryConsole::PresentText(screen);
+    for (int row = 0; row < kScreenRows; ++row)
+      if (RowText(row).find("Datei wird geladen.") != std::string::npos) {
+        ++waitBoxes;
+        break;
+      }
+  }
+  int waitBoxes = 0;
+};
+
+// Line 1 refers to an anchor far down; one line holds the word "Nadel".
+void AddLargeText(MemoryFileSystem& files) {
+  std::string text;
+  IndexBuilder index;
+  for (int i = 1; i <= kLines; ++i) {
+    text += (i == 1 ? std::string("Zum Anker") : "Zeile " + std::to_string(i)) + (i == kNeedleLine ? " Nadel" : "") + "\r\n";
+    index.Group(0);
+    if (i == 1) index.Link(kLinkReference | kLinkSameDocument, "Tief", "", 0, 8);
+    if (i == kAnchorLine) index.Link(0, "Tief", "", 0, 4);
+    index.End();
+  }
+  files.AddFile("/GROSS.ZXT", text);
+  files.AddFile("/GROSS.QDA", index.bytes);
+}
+
+struct Viewer {
+  WatchingConsole console;  // outlives the harness, which puts everything back
+  ProgramHarness harness;
+  Viewer() {
+    InstallMachine(&console, &harness.files);
+    AddLargeText(harness.files);
+  }
+  bool Start() { return harness.Run({"GROSS.ZXT"}); }
+  std::string Row(int row) const { return console.RowText(row); }
+  std::string Screen() const {
+    std::string s;
+    for (int row = 0; row < kScreenRows; ++row) s += console.RowText(row) + "\n";
+    return s;
+  }
+};
+
+// A key, or "S" typed into the search dialog, and so on.
+using Keys = void (*)(MemoryConsole&);
+
+TEST(ProgressiveLoadTest, ACommandNeedingLinesNotYetReadCompletesTheLoadFirst) {
+  struct Case {
+    const char* what;
+    Keys keys;
+    std::string topRow;  // what page row 1 shows afterwards
+  };
+  const std::vector<Case> cases = {
+      {"End", [](MemoryConsole& c) { c.Extended(kScanEnd); }, "Zeile " + std::to_string(kLines - 19)},
+      {"a search for a word further down",
+       [](MemoryConsole& c) {
+         c.Key('s');
+         c.Keys("Nadel");
+         c.Extended(kScanF10);
+       },
+       "Zeile " + std::to_string(kNeedleLine) + " Nadel"},
+      {"a link to an anchor further down", [](MemoryConsole& c) { c.Key(kKeyEnter); },
+       "Zeile " + std::to_string(kAnchorLine)},
+  };
+  for (const Case& c : cases) {
+    for (bool waitFirst : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (waitFirst ? ", after the load" : ", during the load"));
+      Viewer run;
+      bool loadingBefore = false;
+      run.console.Idle(waitFirst ? 20 : 1);
+      run.console.Check([&] { loadingBefore = LoadInProgress(); });
+      c.keys(run.console);
+      run.console.Idle();
+      std::string screen;
+      run.console.Check([&] {
+        EXPECT_FALSE(LoadInProgress());
+        screen = run.Screen();
+        EXPECT_EQ(run.Row(3).substr(0, c.topRow.size()), c.topRow) << screen;
+      });
+      EXPECT_FALSE(run.Start());
+      EXPECT_EQ(loadingBefore, !waitFirst);
+      EXPECT_EQ(run.console.waitBoxes, waitFirst ? 0 : 1) << "the wait box is seen while the rest is read";
+      EXPECT_EQ(test::LoadedLines().size(), static_cast<size_t>(kLines));
+    }
+  }
+}
+
+TEST(ProgressiveLoadTest, KeysDuringTheLoadAreAnsweredAtOnce) {
+  Viewer run;
+  bool loading = false;
+  uint64_t before = 0;
+  run.console.Check([&] {
+    loading = LoadInProgress();
+    EXPECT_EQ(run.Row(3).substr(0, 9), "Zum Anker") << run.Screen();
+    before = run.console.NowMs();
+  });
+  run.console.Extended(kScanDown);
+  run.console.Extended(kScanPgDn);
+  run.console.Idle();
+  run.console.Check([&] {
+    EXPECT_TRUE(LoadInProgress()) << "the keys needed no more of the text";
+    EXPECT_EQ(run.Row(3).substr(0, 8), "Zeile 22") << run.Screen();
+    EXPECT_EQ(run.console.NowMs(), before) << "no poll paused while the load went on";
+  });
+  run.console.Extended(kScanF10);
+  run.console.Check([&] {
+    EXPECT_NE(run.Screen().find("Wollen Sie das Programm beenden ?"), std::string::npos) << run.Screen();
+    EXPECT_TRUE(LoadInProgress());
+  });
+  run.console.Key('n');
+  run.console.Idle(40);
+  run.console.Check([&] {
+    EXPECT_FALSE(LoadInProgress());
+    EXPECT_EQ(run.Row(3).substr(0, 8), "Zeile 22") << "the page stays as it was";
+  });
+  EXPECT_FALSE(run.Start());
+  EXPECT_TRUE(loading) << "the first page came before the rest of the text";
+  EXPECT_EQ(run.console.waitBoxes, 0);
+  EXPECT_EQ(test::LoadedLines().size(), static_cast<size_t>(kLines));
+}
+
+TEST(ProgressiveLoadTest, TheMemoryStopComesAtTheLineOfALoadAtOnce) {
+  Viewer run;
+  // Room for some thousands of lines, well past the first page.
+  SetHeapBudget(13312 + 5000 * kLineRecordBytes);
+  run.console.Idle(40);
+  std::vector<test::ModelLine> inTurns;
+  run.console.Check([&] {
+    EXPECT_FALSE(LoadInProgress());
+    inTurns = test::LoadedLines();
+    // The same text read at once, with the same budget left.
+    SetTextFile("GROSS.ZXT");
+    LoadDocument(PageRedraw::kByCaller);
+  });
+  EXPECT_FALSE(run.Start());
+  const std::vector<test::ModelLine> atOnce = test::LoadedLines();
+  EXPECT_GT(inTurns.size(), 1000u);
+  EXPECT_LT(inTurns.size(), static_cast<size_t>(kLines));
+  EXPECT_EQ(inTurns, atOnce);
+}
+
+}  // namespace
+}  // namespace qor
