@@ -23,7 +23,10 @@ void CountLineRecord() {
 
 }  // namespace
 
-Document& TheDocument() { return document; }
+const Document& TheDocument() { return document; }
+Document& DocumentForLineStore() { return document; }
+void SetTopLine(Line* line) { document.topLine = line; }
+void SetBottomLine(Line* line) { document.bottomLine = line; }
 
 void FreeDocumentLines() {
   StopLoading();

@@ -106,7 +106,13 @@ struct Document {
   bool memoryOk = true;
 };
 
-Document& TheDocument();
+const Document& TheDocument();
+// The page starts at line (the page viewer, navigation and the search move it).
+void SetTopLine(Line* line);
+// The line below the page's last row, as the page viewer found it.
+void SetBottomLine(Line* line);
+// The record itself, for the line store when its entries move.
+Document& DocumentForLineStore();
 
 void CheckMemory();
 Line* AppendLineAfter(Line* line);

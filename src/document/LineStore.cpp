@@ -95,7 +95,7 @@ void Follow(Line*& pointer, Chunk* from, uint32_t first, uint32_t end, Chunk* to
 }
 
 void FollowDocument(Chunk* from, uint32_t first, uint32_t end, Chunk* to, uint32_t toFirst) {
-  Document& doc = TheDocument();
+  Document& doc = DocumentForLineStore();
   Follow(doc.firstLine, from, first, end, to, toFirst);
   Follow(doc.topLine, from, first, end, to, toFirst);
   Follow(doc.bottomLine, from, first, end, to, toFirst);

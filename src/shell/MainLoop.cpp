@@ -92,6 +92,7 @@ void TextTurn() {
 MainState& TheMainState() { return state; }
 
 void RequestFirstLinkSelection() { state.selectFirstLinkPending = true; }
+void RequestExit() { state.exitRequested = true; }
 
 void InitMainState() {
   state.exitRequested = false;

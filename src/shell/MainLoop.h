@@ -18,6 +18,7 @@ struct MainState {
   HoldRepeat mouseBarHold;
   int mouseBarRow = -1;
 };
+// The loop's own record, shared with its event handlers (TextEvents, PictureEvents).
 MainState& TheMainState();
 
 // The whole program; arguments are the command line without the program name.
@@ -26,6 +27,8 @@ int MainLoop(const std::vector<std::string>& arguments);
 void InitMainState();
 // The loop selects the page's first link at its next turn.
 void RequestFirstLinkSelection();
+// The loop ends the program at its next turn (after "&Ende", "e", F10 + "Ja").
+void RequestExit();
 // The text a command-line argument names: ".TXT" appended when its last
 // component has no '.', cut to the length of textFileName.
 std::string StartupTextName(const std::string& argument);

@@ -96,11 +96,11 @@ bool SameLabel(const char* a, const char* b) { return std::strncmp(a, b, kLabelS
 void FindAnchorAndShow() {
   // The anchor may lie in the part of the text that is still to be read.
   CompleteLoadBehindWaitBox();
-  Document& doc = TheDocument();
+  const Document& doc = TheDocument();
   // Looked for without making records of the links of every line passed.
   Line* target = doc.firstLine;
   while (target && !HoldsAnchor(*target, navigation.activeLink->labelName)) target = target->next;
-  doc.topLine = target ? target : doc.firstLine;
+  SetTopLine(target ? target : doc.firstLine);
   RedrawPage();
   ShowLevelIndicator();
   RequestFirstLinkSelection();
@@ -289,7 +289,7 @@ void ActivateLink() {
   }
 
   if (active.IsReference() && active.labelName[0] == '&' && SameLabel(active.labelName, kExitLabel)) {
-    TheMainState().exitRequested = true;
+    RequestExit();
     return;
   }
   std::string path, arguments;
@@ -403,11 +403,11 @@ void GoBack() {
     if (!level.keepDocument) LoadText(fileName);
     // The count to the level's line wants the whole text.
     CompleteLoadBehindWaitBox();
-    Document& doc = TheDocument();
+    const Document& doc = TheDocument();
     // The text may have become shorter: the count stops at its last line.
     Line* line = doc.firstLine;
     for (uint32_t n = 1; n < level.position && line && line->next; ++n) line = line->next;
-    if (line) doc.topLine = line;
+    if (line) SetTopLine(line);
     RedrawPage();
     SelectLinkAt(level.linkColumn, level.cursorRow);
     ShowLevelIndicator();

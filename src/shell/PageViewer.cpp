@@ -105,7 +105,7 @@ void PaintLinkCells(const Link& link, int row, uint8_t attribute) {
 }
 
 void RedrawPage() {
-  Document& doc = TheDocument();
+  const Document& doc = TheDocument();
   // A page is never cut short by a load that has not got so far.
   EnsureLinesAfter(doc.topLine, kPageRows);
   // The page's lines, also without a screen: the selection and the scroll
@@ -116,7 +116,7 @@ void RedrawPage() {
     page.pageLines[r] = line;
     if (line) line = line->next;
   }
-  doc.bottomLine = page.pageLines[kPageRows];
+  SetBottomLine(page.pageLines[kPageRows]);
   page.moreAbove = PreviousInSection(doc.topLine) != nullptr;
   page.moreBelow = NextInSection(doc.bottomLine) != nullptr;
   const Window text = TheScreenLayout().textWindow;
@@ -176,68 +176,68 @@ void ShowLevelIndicator() {
 }
 
 void LineUp() {
-  Document& doc = TheDocument();
+  const Document& doc = TheDocument();
   Line* previous = PreviousInSection(doc.topLine);
   if (!previous) return;
   CursorRowDown();
-  doc.topLine = previous;
+  SetTopLine(previous);
   RedrawPage();
 }
 
 void LineDown() {
-  Document& doc = TheDocument();
+  const Document& doc = TheDocument();
   if (!NextInSection(doc.bottomLine)) return;
   Line* next = NextInSection(doc.topLine);
   if (!next) return;
   CursorRowUp();
-  doc.topLine = next;
+  SetTopLine(next);
   RedrawPage();
 }
 
 void PageUp() {
-  Document& doc = TheDocument();
+  const Document& doc = TheDocument();
   if (!PreviousInSection(doc.topLine)) return;
   for (int i = 0; i < kPageRows; ++i) {
     Line* previous = PreviousInSection(doc.topLine);
     if (!previous) break;
-    doc.topLine = previous;
+    SetTopLine(previous);
     CursorRowDown();
   }
   RedrawPage();
 }
 
 void PageDown() {
-  Document& doc = TheDocument();
+  const Document& doc = TheDocument();
   if (!NextInSection(doc.bottomLine)) return;
   for (int i = 0; i < kPageRows; ++i) {
     Line* next = NextInSection(doc.topLine);
     if (!next) break;
-    doc.topLine = next;
+    SetTopLine(next);
     CursorRowUp();
   }
   RedrawPage();
 }
 
 void ScrollHome() {
-  Document& doc = TheDocument();
+  const Document& doc = TheDocument();
   if (!PreviousInSection(doc.topLine)) return;
   while (Line* previous = PreviousInSection(doc.topLine)) {
     CursorRowDown();
-    doc.topLine = previous;
+    SetTopLine(previous);
   }
   RedrawPage();
 }
 
 void ScrollEnd() {
-  Document& doc = TheDocument();
+  const Document& doc = TheDocument();
   if (!NextInSection(doc.bottomLine)) return;
   EnsureSectionLoaded(doc.bottomLine);
   while (Line* below = NextInSection(doc.bottomLine)) {
     Line* next = NextInSection(doc.topLine);
     if (!next) break;
     CursorRowUp();
-    doc.topLine = next;
-    doc.bottomLine = below;
+    SetTopLine(next);
+    SetBottomLine(below);
   }
   RedrawPage();
 }

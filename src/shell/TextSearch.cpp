@@ -99,14 +99,14 @@ void SearchAgain() {
   const LinkCursor original = TheLinkCursor();
   const std::string pattern = Folded(std::string_view(request.searchText, patternLength), request.ignoreCase);
 
-  Document& document = TheDocument();
+  const Document& document = TheDocument();
   // The line on row 1 is never searched, so repeating moves on.
   Line* line = document.topLine ? static_cast<Line*>(document.topLine->next) : nullptr;
   CursorRowUp();
   while (line && !line->sectionBreak) {
     if (LineContains(*line, pattern, request.ignoreCase)) {
       // The cursor keeps the value of the stepped copy: a link still on the page stays selected.
-      document.topLine = line;
+      SetTopLine(line);
       RedrawPage();
       return;
     }

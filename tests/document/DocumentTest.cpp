@@ -12,7 +12,7 @@ namespace {
 class DocumentTest : public ::testing::Test {
  protected:
   test::ProgramHarness machine;
-  Document& doc = TheDocument();
+  const Document& doc = TheDocument();
 
   // A document of n lines whose first text byte is 'A', 'B', ...
   void Make(int n) {
@@ -59,7 +59,7 @@ TEST_F(DocumentTest, DeleteLineCases) {
 
   // topLine with a successor moves to the successor.
   Make(3);
-  doc.topLine = doc.firstLine->next;
+  SetTopLine(doc.firstLine->next);
   Line* c = doc.topLine->next;
   EXPECT_EQ(DeleteLine(doc.topLine), c);
   EXPECT_EQ(doc.topLine, c);
@@ -75,7 +75,7 @@ TEST_F(DocumentTest, DeleteLineCases) {
 
   // A last line that is topLine but not firstLine stays, emptied.
   Make(2);
-  doc.topLine = doc.firstLine->next;
+  SetTopLine(doc.firstLine->next);
   EXPECT_EQ(DeleteLine(doc.topLine), nullptr);
   EXPECT_EQ(Chain(), "A.");
 }

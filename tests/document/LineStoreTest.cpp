@@ -21,7 +21,7 @@ namespace {
 class LineStoreTest : public ::testing::Test {
  protected:
   test::ProgramHarness machine;
-  Document& doc = TheDocument();
+  const Document& doc = TheDocument();
 
   // n lines numbered in their first cells, made with AppendLineAfter.
   void Numbered(uint32_t n) {
@@ -94,7 +94,7 @@ TEST_F(LineStoreTest, InsertAndDeleteInTheMiddle) {
     Line* at = doc.firstLine;
     for (uint32_t i = 0; i < c.after; ++i) at = at->next;
     Line* top = at->next->next;
-    doc.topLine = top;
+    SetTopLine(top);
     Mark(AppendLineAfter(at), 999999);
     std::vector<uint32_t> want;
     for (uint32_t i = 0; i < c.lines; ++i) {

@@ -51,7 +51,7 @@ class ReadingTest : public ::testing::Test {
       if (i > 1) line = AppendLineAfter(line);
       SetText(line, "L" + std::to_string(i));
     }
-    TheDocument().topLine = TheDocument().firstLine;
+    SetTopLine(TheDocument().firstLine);
     RedrawPage();
   }
 

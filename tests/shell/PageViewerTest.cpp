@@ -67,7 +67,7 @@ TEST_F(PageViewerTest, SectionBreakBoundsThePageAndTheScrolling) {
   ScrollEnd();
   EXPECT_EQ(TheDocument().topLine, LineNumber(1));
 
-  TheDocument().topLine = LineNumber(12);
+  SetTopLine(LineNumber(12));
   RedrawPage();
   EXPECT_FALSE(ThePageState().moreAbove);
   LineUp();

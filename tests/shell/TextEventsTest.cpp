@@ -102,7 +102,7 @@ TEST_F(TextEventTest, KeysOfThePage) {
   };
   for (const auto& c : cases) {
     TheSettings().cursorKeysSelectLinks = c.cursorKeysSelectLinks;
-    TheDocument().topLine = LineNumber(c.startTop);
+    SetTopLine(LineNumber(c.startTop));
     ResetLinkCursor();
     RedrawPage();
     if (c.startSelected >= 0) {
@@ -198,7 +198,7 @@ TEST_F(TextEventTest, HoldingTheButtonOnTheMouseBars) {
       {"text row", 20, 10, 10, 10, 0},
   };
   for (const auto& c : cases) {
-    TheDocument().topLine = LineNumber(c.startTop);
+    SetTopLine(LineNumber(c.startTop));
     RedrawPage();
     const uint64_t before = TheConsole().NowMs();
     InputEvent e = MouseEvent(c.x, c.y, kLeftButton, true);
@@ -230,7 +230,7 @@ TEST_F(TextEventTest, HeldOnTheLineHalfTheBarRepeatsLikeAKey) {
       {"upper bar, one second", 10, 2, 1000, 1 + 1 + 600 / 50},
   };
   for (const auto& c : cases) {
-    TheDocument().topLine = LineNumber(c.y == 2 ? 30 : 1);
+    SetTopLine(LineNumber(c.y == 2 ? 30 : 1));
     RedrawPage();
     const int start = TopNumber();
     const uint64_t down = TheConsole().NowMs();
@@ -243,7 +243,7 @@ TEST_F(TextEventTest, HeldOnTheLineHalfTheBarRepeatsLikeAKey) {
     EXPECT_EQ(c.y == 2 ? start - TopNumber() : TopNumber() - start, c.steps) << c.name;
   }
   // Going from one bar to the other while held is a new press there.
-  TheDocument().topLine = LineNumber(10);
+  SetTopLine(LineNumber(10));
   RedrawPage();
   Handle(MouseEvent(10, 23, kLeftButton, true));
   Handle(MouseEvent(10, 2, kLeftButton, true));
@@ -296,7 +296,7 @@ TEST_F(TextEventTest, RandomEventsKeepThePageConsistent) {
               static_cast<uint8_t>(next(3) == 0 ? next(256) : next(80)), static_cast<uint8_t>(next(3) == 0 ? next(256) : next(6)));
     }
   }
-  TheDocument().topLine = TheDocument().firstLine;
+  SetTopLine(TheDocument().firstLine);
   RedrawPage();
   const InputEvent events[] = {
       KeyEvent(kKeyTab), ExtendedEvent(kScanShiftTab), ExtendedEvent(kScanLeft), ExtendedEvent(kScanRight),

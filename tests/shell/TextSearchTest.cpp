@@ -114,7 +114,7 @@ TEST_F(TextSearchTest, TheSelectionMovesWithThePage) {
   EXPECT_EQ(Selected(), onRow5);
   EXPECT_EQ(TheLinkCursor().row, 2) << "row 5 is row 2 after three lines";
 
-  TheDocument().topLine = TheDocument().firstLine;
+  SetTopLine(TheDocument().firstLine);
   RedrawPage();
   Select(onRow2, 2);
   SearchAgain();
@@ -156,7 +156,7 @@ TEST_F(TextSearchTest, CaseAndTheFoldedLetters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TheDocument().topLine = TheDocument().firstLine;
+    SetTopLine(TheDocument().firstLine);
     Put(6, c.line);
     Search(c.pattern, c.ignoreCase);
     if (c.found) {
