@@ -87,10 +87,10 @@ bool ReadColourFile(const std::string& name) {
     for (int e = 1; e <= kColourEntries; ++e) {
       uint8_t foreground = 0, background = 0;
       if (!file.ReadByte(foreground) || !file.ReadByte(background)) break;
-      // Colour numbers index 16-entry tables elsewhere; a damaged file must
-      // not carry larger values into them.
-      colours.scheme.entries[e].foreground = foreground & 0x0F;
-      colours.scheme.entries[e].background = background & 0x0F;
+      // Kept as stored: the colour dialog mends values above 15 when it is
+      // opened for the entry, and drawing takes them modulo 16 until then.
+      colours.scheme.entries[e].foreground = foreground;
+      colours.scheme.entries[e].background = background;
     }
   }
   file.Close();
