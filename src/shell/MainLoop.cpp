@@ -102,6 +102,16 @@ void InitMainState() {
   InitNavigation();
 }
 
+namespace {
+// True when both names lead to the same host file: the search must not offer
+// the text just refused, which would only bring the same message again.
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  std::string hostA, hostB;
+  return ResolveDosName(a, hostA) && ResolveDosName(b, hostB) && hostA == hostB;
+}
+}  // namespace
+
 // Opens the wait box, loads textFileName and closes the box again.
 void LoadWithWaitBox() {
   HideMouse();
@@ -131,19 +141,24 @@ void LoadWithWaitBox() {
 }
 
 void StartupLoad(const std::vector<std::string>& arguments) {
+  std::string refused;  // the named text, when it could not be read
   if (arguments.size() == 1) {
     std::string name = arguments[0];
     if (name.find('.') == std::string::npos) name += ".TXT";
     if (name.size() >= kFileNameSize) name.resize(kFileNameSize - 1);
     Loader().textFileName = name;
-    if (!name.empty() && FileExists(name)) {
+    const bool exists = !name.empty() && FileExists(name);
+    // A text that exists but cannot be read is reported like a missing one
+    // (DocumentReadable names it), and the search follows all the same.
+    if (exists && DocumentReadable(name)) {
       LoadWithWaitBox();
       return;
     }
-    MessageBox(kFileNotFound.view());
+    if (!exists) MessageBox(kFileNotFound.view());
+    else refused = name;
   }
   std::string found;
-  if (FindFirstFile("*.ZXT", found)) {
+  if (FindFirstFile("*.ZXT", found) && !SameFile(found, refused)) {
     Loader().textFileName = found;
     LoadWithWaitBox();
   } else {

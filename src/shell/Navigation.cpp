@@ -308,6 +308,8 @@ void ActivateLink() {
     ResumePicture();
     return;
   }
+  // Another text is tried before a level is pushed or the page given up.
+  if (!active.SameDocument() && !active.RunProgram() && !DocumentReadable(path)) return;
   PushLevel();
   if (active.RunProgram()) {
     RunProgramLevel(path, arguments);

@@ -95,6 +95,10 @@ bool MemoryFileSystem::Remove(const std::string& path) {
   return false;
 }
 
+void MemoryFileSystem::SetReadable(const std::string& path, bool readable) {
+  if (Node* n = Find(Absolute(path))) n->readable = readable;
+}
+
 bool MemoryFileSystem::Contents(const std::string& path, std::string& bytes) const {
   const Node* n = Find(Absolute(path));
   if (!n || n->directory) return false;
@@ -123,7 +127,7 @@ bool MemoryFileSystem::List(const std::string& directory, std::vector<DirEntry>&
 
 std::unique_ptr<ByteReader> MemoryFileSystem::Open(const std::string& path) {
   const Node* n = Find(Absolute(path));
-  if (!n || n->directory) return nullptr;
+  if (!n || n->directory || !n->readable) return nullptr;
   return std::make_unique<StringReader>(n->bytes);
 }
 

@@ -16,6 +16,8 @@ class MemoryFileSystem : public FileSystem {
   void AddFile(const std::string& path, const std::vector<uint8_t>& bytes);
   void AddDirectory(const std::string& path);
   bool Remove(const std::string& path);
+  // A file that exists but cannot be opened, as without read permission.
+  void SetReadable(const std::string& path, bool readable);
   // The bytes of a file, if it exists.
   bool Contents(const std::string& path, std::string& bytes) const;
 
@@ -32,6 +34,7 @@ class MemoryFileSystem : public FileSystem {
     std::string path;  // absolute
     bool directory;
     std::string bytes;
+    bool readable = true;
   };
   std::vector<Node> nodes_;  // creation order is the directory order
   std::string cwd_ = "/";
