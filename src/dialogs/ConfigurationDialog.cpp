@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dialogs/EditField.h"
+#include "dialogs/SaveFailureMessage.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "base/Cp437.h"
@@ -212,8 +213,12 @@ ConfigurationOutcome ConfigurationDialog() {
       }
       event.character = 0;
       if (item == kSaveItem) {
-        SaveSettingsFile(kSettingsFileName, working.flags[0], working.flags[1], working.flags[2],
-                         working.flags[3], working.title);
+        WriteError reason = WriteError::kNone;
+        if (!SaveSettingsFile(kSettingsFileName, working.flags[0], working.flags[1], working.flags[2],
+                              working.flags[3], working.title, &reason)) {
+          // Said over the dialog; the options are applied all the same.
+          ShowSaveFailure(kSettingsFileName, reason);
+        }
         event.scanCode = kScanF10;
       } else {
         event.scanCode = kScanDown;

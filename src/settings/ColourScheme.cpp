@@ -135,7 +135,7 @@ void RecomputeDerivedColours() {
   s.loadWorkingColour = s.entries[LoadColour];
 }
 
-void SaveColourFile() {
+bool SaveColourFile(WriteError* reason) {
   std::vector<uint8_t> bytes;
   bytes.reserve(kColourFileSize);
   bytes.push_back(kMagic);
@@ -145,8 +145,9 @@ void SaveColourFile() {
     bytes.push_back(colours.scheme.entries[e].foreground);
     bytes.push_back(colours.scheme.entries[e].background);
   }
-  // Written through a temporary file and a rename; a failure is not reported.
-  WriteWholeFile(kColourFileName, bytes);
+  // Written through a temporary file and a rename; the caller tells the user
+  // when that failed.
+  return WriteWholeFile(kColourFileName, bytes, reason);
 }
 
 void ResetColourScheme() {

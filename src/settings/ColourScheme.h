@@ -3,6 +3,8 @@
 // fixed order the colour file and the colour dialogs use.
 #include <cstdint>
 
+#include "platform/FileSystem.h"
+
 namespace qor {
 
 // The bytes are kept as the colour file holds them, also above 15; whatever
@@ -62,7 +64,9 @@ void DetectDisplay();
 void SetDefaultColours();
 void LoadColourAndSettingsFiles();
 void RecomputeDerivedColours();
-void SaveColourFile();
+// Writes QOR.COL; false when it could not be written (the old file then
+// stays), with the reason when asked.
+bool SaveColourFile(WriteError* reason = nullptr);
 
 void ResetColourScheme();
 

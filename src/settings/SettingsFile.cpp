@@ -43,12 +43,13 @@ bool LoadSettingsFile(const std::string& name) {
 }
 
 bool SaveSettingsFile(const std::string& name, bool leftHandedMouse, bool mouseBarUnlabelled,
-                      bool menuBarShown, bool cursorKeysSelectLinks, const char (&title)[kTitleSize]) {
+                      bool menuBarShown, bool cursorKeysSelectLinks, const char (&title)[kTitleSize],
+                      WriteError* reason) {
   std::vector<uint8_t> bytes = {kMagic, kVersion};
   for (bool flag : {leftHandedMouse, mouseBarUnlabelled, menuBarShown, cursorKeysSelectLinks})
     bytes.push_back(flag ? 'T' : 'F');
   for (char c : title) bytes.push_back(static_cast<uint8_t>(c));
-  return WriteWholeFile(name, bytes);
+  return WriteWholeFile(name, bytes, reason);
 }
 
 }  // namespace qor

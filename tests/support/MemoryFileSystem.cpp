@@ -132,9 +132,19 @@ std::unique_ptr<ByteReader> MemoryFileSystem::Open(const std::string& path) {
 }
 
 bool MemoryFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
+  WriteError ignored;
+  return WriteAtomic(path, bytes, ignored);
+}
+
+bool MemoryFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason) {
+  reason = failWrites;
+  if (failWrites != WriteError::kNone) return false;
   const std::string abs = Absolute(path);
   const Node* parent = Find(ParentOf(abs));
-  if (!parent || !parent->directory) return false;
+  if (!parent || !parent->directory) {
+    reason = WriteError::kNoDirectory;
+    return false;
+  }
   AddFile(abs, bytes);
   return true;
 }
