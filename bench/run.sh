@@ -25,6 +25,8 @@ fi
 
 for extra in "$root"/bench/*.sh; do
   [[ "$extra" == "$root/bench/run.sh" ]] && continue
+  # The fuzz run takes its own time and build: bench/fuzz.sh SECONDS.
+  [[ "$extra" == "$root/bench/fuzz.sh" ]] && continue
   echo "== $(basename "$extra")"
   bash "$extra" "$build"
 done
