@@ -35,8 +35,10 @@ const char kUsage[] =
     "  -h, --help          diese Hilfe zeigen\n"
     "\n"
     "Umgebung: NO_COLOR (monochrom), COLORTERM=truecolor (genaue VGA-Farben),\n"
-    "QOR_ADAPTER (wie --adapter), QOR_PRINTER (Ziel des Druckers), COMSPEC\n"
-    "(Interpreter für .BAT-Verweise, sonst /bin/sh).\n"
+    "QOR_ADAPTER (wie --adapter), COMSPEC (Interpreter für .BAT-Verweise, sonst\n"
+    "/bin/sh), QOR_PRINTER (Ziel des Druckers: '|Befehl' bekommt die Seite in\n"
+    "UTF-8, eine Datei oder ein Gerät die Bytes der Codepage 437; 'utf8:' oder\n"
+    "'cp437:' davor erzwingt die Kodierung; ohne: |lpr, sonst QOR.PRN).\n"
     "\n"
     "Tasten: F1 Hilfe, F10 Ende, Tab/Enter Verweise, ESC zurück, Alt oder F9 Menü.\n";
 
