@@ -309,7 +309,7 @@ void ActivateLink() {
     return;
   }
   // Another text is tried before a level is pushed or the page given up.
-  if (!active.SameDocument() && !active.RunProgram() && !DocumentReadable(path)) return;
+  if (!active.SameDocument() && !active.RunProgram() && FileExists(path) && !DocumentReadable(path)) return;
   PushLevel();
   if (active.RunProgram()) {
     RunProgramLevel(path, arguments);
