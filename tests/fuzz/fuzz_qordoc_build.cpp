@@ -35,7 +35,12 @@ std::vector<std::string> BlockNames(std::string_view source, std::string_view ki
     if (body.substr(0, space) != kind || space == std::string_view::npos) continue;
     std::vector<qordoc::Argument> args;
     std::string why;
-    if (qordoc::SplitArguments(body.substr(space + 1), args, why) && !args.empty()) names.push_back(args[0].value);
+    if (!qordoc::SplitArguments(body.substr(space + 1), args, why) || args.empty()) continue;
+    // A word with '=' is the name as it stands, a quoted name is decoded.
+    const qordoc::Argument& a = args[0];
+    qordoc::Bytes name = a.key.empty() ? a.value : a.key + "=" + a.value;
+    if (a.quoted && (!a.key.empty() || !qordoc::DecodeSourceText(a.value, name, why))) continue;
+    names.push_back(name);
   }
   return names;
 }
