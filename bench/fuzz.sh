@@ -101,7 +101,9 @@ for target in "${targets[@]}"; do
   if ((findings > 0)); then
     found=1
     find "$dir/artifacts" -type f | sed 's/^/    /'
-    grep -m1 -A3 -E '^==[0-9]+==ERROR|^SUMMARY|deadly signal' "$dir/log" | sed 's/^/    /' || true
+    # What it was, and where in our own code.
+    grep -m1 -E '^SUMMARY' "$dir/log" | sed 's/^/    /' || true
+    grep -E "^ +#[0-9]+ .* in .*$root/(src|tools|tests)/" "$dir/log" | head -3 | sed 's/^ */      /' || true
   fi
 done
 exit "$found"
