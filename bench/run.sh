@@ -97,6 +97,8 @@ printf '  qor %s bytes   less %s bytes   ratio %s\n' "$(figure "${q[@]}")" "$(fi
 
 for extra in "$root"/bench/*.sh; do
   [[ "$extra" == "$root/bench/run.sh" ]] && continue
+  # The fuzz run takes its own time and build: bench/fuzz.sh SECONDS.
+  [[ "$extra" == "$root/bench/fuzz.sh" ]] && continue
   echo "== $(basename "$extra")"
   bash "$extra" "$build"
 done

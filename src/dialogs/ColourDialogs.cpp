@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/Cp437.h"
+#include "dialogs/SaveFailureMessage.h"
 #include "platform/machine/WindowService.h"
 #include "screen/BoxWindow.h"
 #include "screen/FieldList.h"
@@ -299,6 +300,11 @@ void ColourListDialog(ColourListEntry* entries, int count) {
   }
   CloseDialog(run.window, fields);
   UseWindowIfOpen(previous);
+}
+
+void SaveColourFileCommand() {
+  WriteError reason = WriteError::kNone;
+  if (!SaveColourFile(&reason)) ShowSaveFailure(kColourFileName, reason);
 }
 
 void EditColourScheme() {

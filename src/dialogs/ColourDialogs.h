@@ -21,5 +21,8 @@ void EditColourScheme();
 void ColourListDialog(ColourListEntry* entries, int count);
 // Edits the pair in place; it changes only when the user confirms.
 void ColourDefinitionDialog(ColourPair& pair);
+// "Farbwerte speichern" and the key G: writes the colour file, and says so
+// when it could not be written.
+void SaveColourFileCommand();
 
 }  // namespace qor

@@ -4,6 +4,7 @@
 
 #include "dialogs/DialogFocus.h"
 #include "dialogs/EditField.h"
+#include "dialogs/SaveFailureMessage.h"
 #include "settings/Settings.h"
 #include "settings/SettingsFile.h"
 #include "base/Cp437.h"
@@ -143,8 +144,12 @@ class ConfigurationItems final : public DialogItems {
   }
   BoxEnter Enter(int item) override {
     if (item == kSaveItem) {
-      SaveSettingsFile(kSettingsFileName, working_.flags[0], working_.flags[1], working_.flags[2],
-                       working_.flags[3], working_.title);
+      WriteError reason = WriteError::kNone;
+      if (!SaveSettingsFile(kSettingsFileName, working_.flags[0], working_.flags[1], working_.flags[2],
+                            working_.flags[3], working_.title, &reason)) {
+        // Said over the dialog; the options are applied all the same.
+        ShowSaveFailure(kSettingsFileName, reason);
+      }
       return BoxEnter::kConfirms;
     }
     bool& flag = working_.flags[item - kLeftHandedItem];

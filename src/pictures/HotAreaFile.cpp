@@ -54,8 +54,10 @@ bool HotAreaFileRejected(std::string_view name) {
   if (!FileExists(name)) return false;
   InputFile file;
   uint8_t magic[2] = {};
-  const bool opened = file.Open(name, 16);
-  const size_t got = opened ? file.ReadBlock(magic, 2) : 0;
+  // A file that cannot be opened says nothing about the picture: it counts
+  // as missing, and the picture is shown without areas.
+  if (!file.Open(name, 16)) return false;
+  const size_t got = file.ReadBlock(magic, 2);
   file.Close();
   return !(got == 2 && magic[0] == 'M' && magic[1] == 0x01);
 }

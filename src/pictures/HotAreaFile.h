@@ -15,7 +15,7 @@ struct HotAreaColours {
   uint16_t selectedFrameColour = 0;
 };
 
-// The file exists and does not start with the magic.
+// The file exists, can be opened, and does not start with the magic.
 bool HotAreaFileRejected(std::string_view name);
 // Reads the ring (head first); null when the file cannot be opened. A file
 // that ends early keeps the records read so far.

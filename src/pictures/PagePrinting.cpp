@@ -1,6 +1,7 @@
 #include "pictures/PagePrinting.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "base/Cp437.h"
@@ -35,6 +36,10 @@ constexpr auto kPleaseWait = Cp437("Bitte warten.");
 constexpr auto kDone = Cp437("Fertig. Bitte Taste drücken.");
 constexpr int kBoxLeft = 20, kBoxTop = 9, kBoxRight = 59, kBoxBottom = 15;
 constexpr int kBoxCentre = 19;
+constexpr auto kFileLabel = Cp437("Datei: ");
+constexpr auto kCommandLabel = Cp437("Befehl: ");
+constexpr int kDestinationRow = 3;
+constexpr size_t kDestinationWidth = kBoxRight - kBoxLeft - 1 - 2;
 constexpr int kSettleMs = 300;
 
 constexpr uint8_t kCarriageReturn = 0x0D;
@@ -73,12 +78,26 @@ PopupList& ErrorList() {
 bool AskAbort() {
   if (PopupSelect(ErrorList()) != kAbortChoice) return false;
   printer.printAborted = true;
+  // The printer learns it too: a spooler that takes nothing more is ended.
+  PrinterAbortJob(printer.printerNumber);
   return true;
 }
 
 void WriteCentred(int row, std::string_view text) {
   GotoXY(kBoxCentre - static_cast<int>(text.size()) / 2, row);
   WriteString(text);
+}
+
+// "Datei: …" or "Befehl: …", at most the box's width less a blank on
+// either side; a long file name keeps its end, a long command its start.
+std::string DestinationLine(const PrinterDestination& destination) {
+  if (destination.kind == PrinterDestination::kUnknown || destination.name.empty()) return {};
+  const bool file = destination.kind == PrinterDestination::kFile;
+  const std::string label(file ? kFileLabel.view() : kCommandLabel.view());
+  std::string name = Utf8ToCp437(destination.name);
+  const size_t room = kDestinationWidth - label.size();
+  if (name.size() > room) name = file ? "..." + name.substr(name.size() - (room - 3)) : name.substr(0, room - 3) + "...";
+  return label + name;
 }
 
 // Hands the page over to the host's spooler, after an abort what was sent
@@ -159,6 +178,9 @@ void PrintCurrentPage() {
   HideMouse();
   UseWindow(box);
   WriteCentred(4, kDone);
+  // Where the page went, on a line of its own.
+  const std::string destination = DestinationLine(PrinterDestinationOf(printer.printerNumber));
+  if (!destination.empty()) WriteCentred(kDestinationRow, destination);
   ShowMouse();
   CursorOn();
 

@@ -18,6 +18,16 @@ struct DirEntry {
 std::string ParentOf(const std::string& absolute);
 std::string JoinPath(const std::string& directory, const std::string& name);
 
+// Why a file could not be written as a whole.
+enum class WriteError : uint8_t {
+  kNone,
+  kDiskFull,      // no space left (or the quota is used up)
+  kReadOnly,      // a file system mounted read-only
+  kNoPermission,  // the directory may not be written to
+  kNoDirectory,   // the directory does not exist
+  kOther,
+};
+
 class ByteReader {
  public:
   virtual ~ByteReader() = default;
@@ -32,8 +42,15 @@ class FileSystem {
   // Entries of a directory in the order the directory keeps them.
   virtual bool List(const std::string& directory, std::vector<DirEntry>& entries) = 0;
   virtual std::unique_ptr<ByteReader> Open(const std::string& path) = 0;
-  // Replaces the file as a whole: a crash leaves the old file or the new one.
+  // Replaces the file as a whole: a crash leaves the old file or the new one,
+  // and a failure leaves the old file as it was.
   virtual bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) = 0;
+  // The same, saying why it failed; a back end that cannot tell says kOther.
+  virtual bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason) {
+    const bool written = WriteAtomic(path, bytes);
+    reason = written ? WriteError::kNone : WriteError::kOther;
+    return written;
+  }
   virtual std::string CurrentDirectory() = 0;  // absolute, no trailing '/' except for "/"
   virtual bool ChangeDirectory(const std::string& path) = 0;
 };

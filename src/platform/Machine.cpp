@@ -12,6 +12,7 @@ class NullFileSystem : public FileSystem {
   bool Stat(const std::string&, bool&) override { return false; }
   bool List(const std::string&, std::vector<DirEntry>&) override { return false; }
   std::unique_ptr<ByteReader> Open(const std::string&) override { return nullptr; }
+  using FileSystem::WriteAtomic;
   bool WriteAtomic(const std::string&, const std::vector<uint8_t>&) override { return false; }
   std::string CurrentDirectory() override { return "/"; }
   bool ChangeDirectory(const std::string&) override { return false; }

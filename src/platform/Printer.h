@@ -2,6 +2,7 @@
 // The printer adapter: what the BIOS printer service (interrupt 17h) for
 // printer 0 needs of a back end.
 #include <cstdint>
+#include <string>
 
 namespace qor {
 
@@ -12,6 +13,12 @@ inline constexpr uint8_t kPrinterSelected = 0x10;
 inline constexpr uint8_t kPrinterNotBusy = 0x80;
 inline constexpr uint8_t kPrinterReadyStatus = kPrinterSelected | kPrinterNotBusy;
 inline constexpr uint8_t kPrinterNotReadyStatus = kPrinterIoError;
+
+// Where the pages go, as the user is to be told after a job.
+struct PrinterDestination {
+  enum Kind { kUnknown, kFile, kCommand } kind = kUnknown;
+  std::string name;  // the file or device, or the command line, in the locale's encoding
+};
 
 class Printer {
  public:
@@ -26,6 +33,11 @@ class Printer {
   // handed over (the pipe closed, the command waited for). False when the
   // target refused it; a later call offers the whole job again.
   virtual bool EndJob() = 0;
+  // The user gave the job up at the printer-error prompt: what the target
+  // holds so far stays, a command that takes no more bytes or does not end
+  // is ended, and nothing more of the job is offered.
+  virtual void AbortJob() {}
+  virtual PrinterDestination Destination() const { return {}; }
 };
 
 }  // namespace qor

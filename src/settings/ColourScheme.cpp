@@ -88,10 +88,10 @@ bool ReadColourFile(const std::string& name) {
     for (int e = 1; e <= kColourEntries; ++e) {
       uint8_t foreground = 0, background = 0;
       if (!file.ReadByte(foreground) || !file.ReadByte(background)) break;
-      // Colour numbers index 16-entry tables elsewhere; a damaged file must
-      // not carry larger values into them.
-      colours.scheme.entries[e].foreground = foreground & 0x0F;
-      colours.scheme.entries[e].background = background & 0x0F;
+      // Kept as stored: the colour dialog mends values above 15 when it is
+      // opened for the entry, and drawing takes them modulo 16 until then.
+      colours.scheme.entries[e].foreground = foreground;
+      colours.scheme.entries[e].background = background;
     }
   }
   file.Close();
@@ -136,7 +136,7 @@ void RecomputeDerivedColours() {
   s.loadWorkingColour = s.entries[LoadColour];
 }
 
-void SaveColourFile() {
+bool SaveColourFile(WriteError* reason) {
   std::vector<uint8_t> bytes;
   bytes.reserve(kColourFileSize);
   bytes.push_back(kMagic);
@@ -146,8 +146,9 @@ void SaveColourFile() {
     bytes.push_back(colours.scheme.entries[e].foreground);
     bytes.push_back(colours.scheme.entries[e].background);
   }
-  // Written through a temporary file and a rename; a failure is not reported.
-  WriteWholeFile(kColourFileName, bytes);
+  // Written through a temporary file and a rename; the caller tells the user
+  // when that failed.
+  return WriteWholeFile(kColourFileName, bytes, reason);
 }
 
 void ResetColourScheme() {

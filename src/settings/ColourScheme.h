@@ -3,12 +3,17 @@
 // fixed order the colour file and the colour dialogs use.
 #include <cstdint>
 
+#include "platform/FileSystem.h"
+
 namespace qor {
 
+// The bytes are kept as the colour file holds them, also above 15; whatever
+// draws with a pair takes each number modulo 16, so that a damaged file can
+// neither spill a foreground into the background nor index past a table.
 struct ColourPair {
   uint8_t foreground = 7;
   uint8_t background = 0;
-  uint8_t Attribute() const { return static_cast<uint8_t>(background * 16 + foreground); }
+  uint8_t Attribute() const { return static_cast<uint8_t>((background % 16) * 16 + foreground % 16); }
 };
 
 enum ColourEntry : int {
@@ -59,7 +64,9 @@ void DetectDisplay();
 void SetDefaultColours();
 void LoadColourAndSettingsFiles();
 void RecomputeDerivedColours();
-void SaveColourFile();
+// Writes QOR.COL; false when it could not be written (the old file then
+// stays), with the reason when asked.
+bool SaveColourFile(WriteError* reason = nullptr);
 
 void ResetColourScheme();
 

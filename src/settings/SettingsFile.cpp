@@ -21,16 +21,19 @@ bool LoadSettingsFile(const std::string& name) {
     file.Close();
     return false;
   }
-  // A flag byte is true only as 'T'; a short file leaves the rest as read so far.
+  // A flag byte is true only as 'T'; a flag beyond the end of a short file
+  // reads as false, as a byte that is not there is no 'T'.
   bool* flags[] = {&TheSettings().leftHandedMouse, &TheSettings().mouseBarUnlabelled,
                    &TheSettings().menuBarShown, &TheSettings().cursorKeysSelectLinks};
+  bool ended = false;
   for (bool* flag : flags) {
     uint8_t f = 0;
-    if (!file.ReadByte(f)) {
-      file.Close();
-      return true;
-    }
-    *flag = f == 'T';
+    if (!ended && !file.ReadByte(f)) ended = true;
+    *flag = !ended && f == 'T';
+  }
+  if (ended) {
+    file.Close();
+    return true;
   }
   uint8_t title[kTitleSize] = {};
   const size_t got = file.ReadBlock(title, kTitleSize);
@@ -40,12 +43,13 @@ bool LoadSettingsFile(const std::string& name) {
 }
 
 bool SaveSettingsFile(const std::string& name, bool leftHandedMouse, bool mouseBarUnlabelled,
-                      bool menuBarShown, bool cursorKeysSelectLinks, const char (&title)[kTitleSize]) {
+                      bool menuBarShown, bool cursorKeysSelectLinks, const char (&title)[kTitleSize],
+                      WriteError* reason) {
   std::vector<uint8_t> bytes = {kMagic, kVersion};
   for (bool flag : {leftHandedMouse, mouseBarUnlabelled, menuBarShown, cursorKeysSelectLinks})
     bytes.push_back(flag ? 'T' : 'F');
   for (char c : title) bytes.push_back(static_cast<uint8_t>(c));
-  return WriteWholeFile(name, bytes);
+  return WriteWholeFile(name, bytes, reason);
 }
 
 }  // namespace qor

@@ -3,6 +3,7 @@
 // 51 bytes of the title.
 #include <string>
 
+#include "platform/FileSystem.h"
 #include "settings/Settings.h"
 
 namespace qor {
@@ -13,8 +14,10 @@ inline constexpr char kSettingsFileName[] = "QOR.SET";
 // Reads the file into the settings; false when it is absent or rejected
 // (then nothing changed).
 bool LoadSettingsFile(const std::string& name);
-// Writes the given values; false when the file could not be written.
+// Writes the given values; false when the file could not be written (the
+// old file then stays), with the reason when asked.
 bool SaveSettingsFile(const std::string& name, bool leftHandedMouse, bool mouseBarUnlabelled,
-                      bool menuBarShown, bool cursorKeysSelectLinks, const char (&title)[kTitleSize]);
+                      bool menuBarShown, bool cursorKeysSelectLinks, const char (&title)[kTitleSize],
+                      WriteError* reason = nullptr);
 
 }  // namespace qor

@@ -45,6 +45,12 @@ void LoadTextCommand() {
     if (ThePictureState().pictureActive) ResumePicture();
     return;
   }
+  // A text that cannot be read leaves the levels and the page as they are.
+  if (!DocumentReadable(result)) {
+    // The message has brought the picture back already.
+    if (ThePictureState().pictureActive && !GraphicsOnScreen()) ResumePicture();
+    return;
+  }
   ClearLevels();
   if (ThePictureState().pictureActive) {
     SavePictureHeader();

@@ -1,11 +1,42 @@
 #include "shell/DocumentLoading.h"
 
+#include "base/Cp437.h"
 #include "document/Document.h"
 #include "document/Loader.h"
+#include "platform/machine/FileService.h"
+#include "screen/MessageBoxes.h"
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"
 
 namespace qor {
+
+namespace {
+
+constexpr auto kUnreadable = Cp437("Datei kann nicht gelesen werden");
+// A message box line must stay within the screen.
+constexpr size_t kShownNameLimit = 70;
+
+bool Openable(const std::string& name) {
+  InputFile file;
+  const bool opened = file.Open(name, 1);
+  file.Close();
+  return opened;
+}
+
+// Both files are tried before anything is freed: a file that exists but
+// cannot be read (no permission, say) must not cost the page on the screen.
+bool PairReadable(const std::string& textName, const std::string& indexName) {
+  const std::string* refused = nullptr;
+  if (!Openable(textName)) refused = &textName;
+  else if (!indexName.empty() && FileExists(indexName) && !Openable(indexName)) refused = &indexName;
+  if (!refused) return true;
+  std::string shown = *refused;
+  if (shown.size() > kShownNameLimit) shown = "..." + shown.substr(shown.size() - (kShownNameLimit - 3));
+  ShowMessage(kUnreadable.view(), shown);
+  return false;
+}
+
+}  // namespace
 
 void FreeDocument() {
   FreeDocumentLines();
@@ -19,27 +50,30 @@ void NewEmptyDocument() {
   RedrawPage();
 }
 
-void LoadDocument(PageRedraw redraw) {
-  if (!TextFileExists()) {
+bool DocumentReadable(const std::string& textName) { return PairReadable(textName, IndexFileNameFor(textName)); }
+
+bool LoadDocument(PageRedraw redraw) {
+  if (!TextFileExists() || !PairReadable(TheLoaderState().textFileName, TheLoaderState().indexFileName)) {
     ShowLevelIndicator();
-    return;
+    return false;
   }
   FreeDocument();
   switch (ReadDocumentFiles()) {
     case LoadOutcome::kCannotOpen:
       ShowLevelIndicator();
-      return;
+      return false;
     case LoadOutcome::kRejected:
-      return;
+      return true;
     case LoadOutcome::kLoaded:
       break;
   }
   if (redraw == PageRedraw::kAfterLoading) RedrawPage();
   ShowLevelIndicator();
+  return true;
 }
 
 void LoadFirstPage() {
-  if (!TextFileExists()) {
+  if (!TextFileExists() || !PairReadable(TheLoaderState().textFileName, TheLoaderState().indexFileName)) {
     ShowLevelIndicator();
     return;
   }

@@ -2,6 +2,7 @@
 // Replacing the document in memory, with what the screen and the levels
 // must do around it.
 #include <cstdint>
+#include <string>
 
 namespace qor {
 
@@ -13,11 +14,14 @@ void NewEmptyDocument();
 // more to change first.
 enum class PageRedraw : uint8_t { kAfterLoading, kByCaller };
 // Loads the pair named by SetTextFile in place of the current document; the
-// level indicator is drawn always.
-void LoadDocument(PageRedraw redraw);
-
+// level indicator is drawn always. False when the text is missing or one of
+// the pair cannot be read; the current document then stays as it was.
+bool LoadDocument(PageRedraw redraw);
 // As LoadDocument without the redraw, but only the first page is read; the
 // main loop reads the rest in its idle turns (LoadMore).
 void LoadFirstPage();
+// True when the text and, if there is one, its index can be opened; when not,
+// a message names the file that cannot be read.
+bool DocumentReadable(const std::string& textName);
 
 }  // namespace qor

@@ -110,6 +110,16 @@ void InitMainState() {
   InitNavigation();
 }
 
+namespace {
+// True when both names lead to the same host file: the search must not offer
+// the text just refused, which would only bring the same message again.
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  std::string hostA, hostB;
+  return ResolveDosName(a, hostA) && ResolveDosName(b, hostB) && hostA == hostB;
+}
+}  // namespace
+
 // Opens the wait box, loads the first page of textFileName and closes the
 // box again; the rest of the text follows in the main loop's idle turns.
 void LoadWithWaitBox() {
@@ -141,18 +151,23 @@ bool FindStartupText(const std::string& directory, std::string& name) {
 void StartupLoad(const std::vector<std::string>& arguments) {
   // The search looks where the named file was looked for.
   std::string directory;
+  std::string refused;  // the named text, when it could not be read
   if (arguments.size() == 1) {
     const std::string name = StartupTextName(arguments[0]);
     TheLoaderState().textFileName = name;
-    if (!name.empty() && FileExists(name)) {
+    const bool exists = !name.empty() && FileExists(name);
+    // A text that exists but cannot be read is reported like a missing one
+    // (DocumentReadable names it), and the search follows all the same.
+    if (exists && DocumentReadable(name)) {
       LoadWithWaitBox();
       return;
     }
-    MessageBox(kFileNotFound.view());
+    if (!exists) MessageBox(kFileNotFound.view());
+    else refused = name;
     directory = DirectoryPartOf(name);
   }
   std::string found;
-  if (FindStartupText(directory, found)) {
+  if (FindStartupText(directory, found) && !SameFile(found, refused)) {
     TheLoaderState().textFileName = found;
     LoadWithWaitBox();
   } else {

@@ -1,5 +1,6 @@
 #include "shell/MenuDispatch.h"
 
+#include "dialogs/ColourDialogs.h"
 #include "settings/ColourScheme.h"
 #include "screen/HelpScreens.h"
 #include "screen/MenuDefinitions.h"
@@ -19,7 +20,7 @@ void RunMenuChoice(MenuChoice choice) {
   } else if (choice == kChoiceChangeColours) {
     ChangeColoursCommand();
   } else if (choice == kChoiceSaveColours) {
-    SaveColourFile();
+    SaveColourFileCommand();
   } else if (choice == kChoiceConfiguration) {
     ConfigurationCommand();
   }

@@ -323,6 +323,8 @@ void ActivateLink() {
     ResumePicture();
     return;
   }
+  // Another text is tried before a level is pushed or the page given up.
+  if (!active.SameDocument() && !active.RunProgram() && found && !DocumentReadable(file)) return;
   // The level's record comes after the rest of the text, as it did when
   // texts were read at once (the heap budget sees the same order).
   if (active.SameDocument() && !active.RunProgram()) CompleteLoadBehindWaitBox();

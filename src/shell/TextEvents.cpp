@@ -1,4 +1,5 @@
 // What a key or a click does while a text page is shown.
+#include "dialogs/ColourDialogs.h"
 #include "settings/ColourScheme.h"
 #include "settings/Settings.h"
 #include "pictures/PagePrinting.h"
@@ -74,7 +75,7 @@ void CharacterKey(uint8_t c) {
   MainState& main = TheMainState();
   switch (c) {
     case 'E': case 'e': main.exitRequested = true; break;
-    case 'G': case 'g': SaveColourFile(); break;
+    case 'G': case 'g': SaveColourFileCommand(); break;
     case 'I': case 'i': ShowInfoBox(); break;
     case 'N': case 'n':
       if (TheSearchRequest().searchText[0] == 0) SearchCommand();

@@ -429,6 +429,41 @@ TEST_F(ColourDialogsTest, ValuesAboveFifteenAreMendedWhenTheChooserOpens) {
   Run();
 }
 
+TEST_F(ColourDialogsTest, NumbersAboveFifteenFromTheColourFileAreDrawnModuloSixteenUntilTheChooserMendsThem) {
+  // Textfarbe 20 on 17, Verweisfarbe 26 on 16, as a damaged file may hold them.
+  program.files.AddFile("/QOR.COL", std::string("Q\x02" "C" "\x14\x11" "\x1A\x10", 7));
+  program.files.AddFile("/FARBE.QDA", TwoLinkIndex());
+  Console().Idle();
+  Console().Check([&] {
+    EXPECT_EQ(Colour(TextColour).foreground, 20) << "kept as stored";
+    EXPECT_EQ(Colour(LinkColour).foreground, 26);
+    EXPECT_EQ(Attr(0, 4), 0x14) << "text: 20 mod 16 on 17 mod 16\n" << program.ScreenDump();
+    EXPECT_EQ(Attr(7, 3), 0x0A) << "link: 26 mod 16 on 16 mod 16";
+  });
+  Console().Key('F');
+  Console().Idle();
+  Console().Check([&] {
+    EXPECT_EQ(Attr(kLabelColumn, EntryRow(1)), 0x14) << "the list draws the label modulo 16 too";
+    EXPECT_EQ(Colour(TextColour).foreground, 20) << "the list alone mends nothing";
+  });
+  Console().Key(kKeyEnter);
+  Console().Idle();
+  Console().Check([&] {
+    EXPECT_EQ(MarkedName(kForegroundX, 16), 15) << "Weiss\n" << program.ScreenDump();
+    EXPECT_EQ(MarkedName(kBackgroundX, 8), 0) << "Schwarz";
+    EXPECT_EQ(Attr(kSampleX, kSampleY), 0x0F);
+  });
+  Console().Key(kKeyEsc);
+  Console().Idle();
+  Console().Check([&] {
+    EXPECT_EQ(Colour(TextColour).foreground, 15) << "mended when the chooser opened, also after ESC";
+    EXPECT_EQ(Colour(TextColour).background, 0);
+    EXPECT_EQ(Colour(LinkColour).foreground, 26) << "an entry not opened keeps its value";
+  });
+  Console().Key(kKeyEsc);
+  Run();
+}
+
 TEST_F(ColourDialogsTest, ABrightBackgroundFromTheColourFileIsKeptUntilStepped) {
   // Textfarbe Weiss on 9: the background list has no name for 9.
   program.files.AddFile("/QOR.COL", std::string("Q\x02" "C" "\x0F\x09", 5));

@@ -542,6 +542,29 @@ TEST_F(FileSelectorTest, TheMenuEntryLoads) {
   EXPECT_FALSE(program.Run());
 }
 
+TEST_F(FileSelectorTest, AnUnreadableChoiceLeavesThePageAndTheLevels) {
+  files().AddFile("/zu.zxt", "Gesperrt\r\n");
+  files().SetReadable("/zu.zxt", false);
+  console().Idle(2);
+  console().Key('l');
+  console().Extended(kScanDown);  // zu.zxt, after haupt.zxt
+  console().Key(kKeyEnter);
+  console().Idle();
+  console().Check([&] {
+    EXPECT_TRUE(program.ScreenContains("Datei kann nicht gelesen werden")) << program.ScreenDump();
+    EXPECT_TRUE(program.ScreenContains("zu.zxt"));
+  });
+  console().Key(kKeyEnter);
+  console().Idle();
+  console().Check([&] {
+    EXPECT_FALSE(SelectorShown());
+    EXPECT_EQ(FirstLine(), "Haupttext") << "the text before stays";
+    EXPECT_TRUE(program.ScreenContains("Haupttext"));
+    EXPECT_EQ(TheLoaderState().textFileName, "haupt.zxt");
+  });
+  EXPECT_FALSE(program.Run({"haupt.zxt"}));
+}
+
 class LoadFromPictureTest : public test::PictureTest {
  protected:
   void SetUp() override {

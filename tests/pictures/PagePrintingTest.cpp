@@ -296,5 +296,95 @@ TEST_F(PagePrintingTest, ASecondJobStartsAfreshAfterAnAbort) {
   EXPECT_EQ(printer.initialisations, 2);
 }
 
+TEST_F(PagePrintingTest, AfterFertigTheBoxNamesWhereThePageWent) {
+  const std::string longPath = "/home/benutzer/ein/sehr/langes/verzeichnis/QOR.PRN";
+  struct Case {
+    const char* what;
+    PrinterDestination destination;
+    std::string line;  // the box's row 3, trimmed; "" for none
+  };
+  const std::vector<Case> cases = {
+      {"a file", {PrinterDestination::kFile, "/home/benutzer/QOR.PRN"}, "Datei: /home/benutzer/QOR.PRN"},
+      {"a device", {PrinterDestination::kFile, "/dev/usb/lp0"}, "Datei: /dev/usb/lp0"},
+      {"a command", {PrinterDestination::kCommand, "lp -d büro"}, "Befehl: lp -d büro"},
+      {"a long file name keeps its end", {PrinterDestination::kFile, longPath},
+       "Datei: ..." + longPath.substr(longPath.size() - 26)},
+      {"a long command keeps its start", {PrinterDestination::kCommand, "lpr -P drucker -o media=A4 -o sides=two"},
+       "Befehl: lpr -P drucker -o media=A..."},
+      {"no destination known", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ProgramHarness run;
+    MemoryPrinter memory;
+    memory.destination = c.destination;
+    ResetPagePrinting();
+    InstallPrinter(&memory);
+    run.files.AddFile("/SEITE.ZXT", "eins\r\n");
+    bool shownWhilePrinting = false;
+    memory.onSend = [&](uint8_t) { shownWhilePrinting = shownWhilePrinting || run.ScreenContains("Datei:"); };
+    run.console.Idle();
+    run.console.Key('p');
+    run.console.Idle();
+    run.console.Check([&] {
+      std::string row = run.console.Cells(21, 12, 38);
+      const size_t first = row.find_first_not_of(' ');
+      row = first == std::string::npos ? "" : row.substr(first, row.find_last_not_of(' ') - first + 1);
+      EXPECT_EQ(row, c.line) << run.ScreenDump();
+      EXPECT_TRUE(run.ScreenContains(kDone));
+      if (!c.line.empty()) {
+        const int cells = static_cast<int>(Utf8ToCp437(c.line).size());
+        EXPECT_EQ(run.console.Cells(20 + 19 - cells / 2, 12, 1), c.line.substr(0, 1)) << "centred as the other lines";
+      }
+    });
+    run.console.Key(' ');
+    EXPECT_FALSE(run.Run({"SEITE.ZXT"}));
+    EXPECT_FALSE(shownWhilePrinting) << "only after the page went out";
+  }
+  InstallPrinter(&printer);
+}
+
+TEST_F(PagePrintingTest, GivingUpTellsThePrinterAndContinuingDoesNot) {
+  struct Case {
+    const char* what;
+    int acceptBeforeFailing;  // 0: off line from the start
+    bool jobAccepted;
+    uint8_t choice;
+    int jobsAborted;
+  };
+  const std::vector<Case> cases = {
+      {"abort while off line", 0, true, 'a', 1},
+      {"abort mid-page", 2, true, 'a', 1},
+      {"abort at the end of the job", -1, false, 'a', 1},
+      {"continue", 2, true, 'f', 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ProgramHarness run;
+    MemoryPrinter memory;
+    memory.ready = c.acceptBeforeFailing != 0;
+    memory.acceptBeforeFailing = c.acceptBeforeFailing > 0 ? c.acceptBeforeFailing : 0;
+    memory.jobAccepted = c.jobAccepted;
+    ResetPagePrinting();
+    InstallPrinter(&memory);
+    run.files.AddFile("/SEITE.ZXT", "abcdef\r\n");
+    run.console.Idle();
+    run.console.Key('p');
+    run.console.Idle();
+    run.console.Check([&] {
+      EXPECT_TRUE(run.ScreenContains(kErrorTitle)) << run.ScreenDump();
+      memory.ready = true;
+      memory.jobAccepted = true;
+    });
+    run.console.Key(c.choice);
+    run.console.Idle();
+    run.console.Check([&] { EXPECT_TRUE(run.ScreenContains(kDone)) << run.ScreenDump(); });
+    run.console.Key(' ');
+    EXPECT_FALSE(run.Run({"SEITE.ZXT"}));
+    EXPECT_EQ(memory.jobsAborted, c.jobsAborted);
+  }
+  InstallPrinter(&printer);
+}
+
 }  // namespace
 }  // namespace qor

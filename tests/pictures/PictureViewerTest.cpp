@@ -126,6 +126,16 @@ TEST_F(PictureViewerTest, HotAreaRecordsAndTheirRectangles) {
   EXPECT_EQ(areas[3]->target[50], 0);
 }
 
+TEST_F(PictureViewerTest, AnUnreadableHotAreaFileCountsAsMissing) {
+  AddPicture("GESPERRT");
+  AddFile("GESPERRT.QDA", HotAreaFile({PixelArea(0, 0, 9, 9)}));
+  machine.files.SetReadable("/GESPERRT.QDA", false);
+  ASSERT_TRUE(PreparePicture("GESPERRT.GIF")) << "not refused as a damaged picture";
+  LoadHotAreas();
+  EXPECT_FALSE(ThePictureState().hotAreasLoaded) << "shown without areas";
+  EXPECT_EQ(ThePictureState().currentHotArea, nullptr);
+}
+
 TEST_F(PictureViewerTest, AShortHotAreaFileKeepsWhatItHas) {
   AddPicture("KURZ");
   Bytes file = HotAreaFile({PixelArea(0, 0, 9, 9), PixelArea(20, 20, 29, 29)});

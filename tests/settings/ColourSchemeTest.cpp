@@ -134,12 +134,20 @@ TEST_F(ColourSchemeTest, NoColourFileStillReadsTheSettings) {
   EXPECT_FALSE(TheSettings().menuBarShown);
 }
 
-TEST_F(ColourSchemeTest, ColourNumbersBeyondFifteenAreKeptInRange) {
-  machine.files.AddFile("/QOR.COL", std::string("Q\x02" "C") + "\xFF\xF7" + "\x1A\x10");
+TEST_F(ColourSchemeTest, ColourNumbersBeyondFifteenAreKeptAndDrawnModuloSixteen) {
+  machine.files.AddFile("/QOR.COL", std::string("Q\x02" "C") + "\xFF\xF7" + "\x1A\x10" + "\x03\x25");
   StartOn(false);
-  EXPECT_EQ(Entry(1), (Pair{15, 7}));
-  EXPECT_EQ(Entry(2), (Pair{10, 0}));
-  EXPECT_LT(TheColourScheme().linkAttribute, 0x80);
+  // The entries hold the bytes of the file; only the colour dialog mends them.
+  EXPECT_EQ(Entry(1), (Pair{0xFF, 0xF7}));
+  EXPECT_EQ(Entry(2), (Pair{0x1A, 0x10}));
+  EXPECT_EQ(Entry(3), (Pair{0x03, 0x25}));
+  // Drawing takes each number modulo 16: no foreground spills into the background.
+  EXPECT_EQ(Colour(TextColour).Attribute(), 0x7F);
+  EXPECT_EQ(TheColourScheme().linkAttribute, 0x0A);
+  EXPECT_EQ(TheColourScheme().selectedLinkAttribute, 0x53);
+  // Saving writes them back as they were read.
+  SaveColourFile();
+  EXPECT_EQ(SavedFile().substr(3, 6), std::string("\xFF\xF7\x1A\x10\x03\x25"));
 }
 
 TEST_F(ColourSchemeTest, SavingWritesThirtyThreeBytes) {

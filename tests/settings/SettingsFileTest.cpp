@@ -1,17 +1,80 @@
-// The settings file QOR.SET: what is rejected leaves every setting as it was.
+// The settings file QOR.SET: which bytes make which flag, and what a file
+// that ends early, or is rejected, leaves of the defaults.
+#include "settings/SettingsFile.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
+
+#include "settings/Settings.h"
+#include "support/ProgramHarness.h"
 
 #include "platform/Machine.h"
-#include "settings/Settings.h"
-#include "settings/SettingsFile.h"
 #include "support/MemoryFileSystem.h"
 
-namespace qor {
+namespace qor::test {
 namespace {
 
-class SettingsFileTest : public ::testing::Test {
+struct Flags {
+  bool leftHandedMouse, mouseBarUnlabelled, menuBarShown, cursorKeysSelectLinks;
+  bool operator==(const Flags&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Flags& f) {
+  return out << f.leftHandedMouse << f.mouseBarUnlabelled << f.menuBarShown << f.cursorKeysSelectLinks;
+}
+
+Flags Read() {
+  const Settings& s = TheSettings();
+  return {s.leftHandedMouse, s.mouseBarUnlabelled, s.menuBarShown, s.cursorKeysSelectLinks};
+}
+
+constexpr Flags kDefaults{false, true, true, false};
+
+TEST(SettingsFileTest, FlagsAndTitleAsTheFileHoldsThem) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool accepted;
+    Flags flags;
+    std::string title;  // what the title field then holds
+  };
+  const std::string fullTitle = "Titel" + std::string(46, '\0');
+  const std::vector<Case> cases = {
+      {"complete", "Q\x02" "TFTT" + fullTitle, true, {true, false, true, true}, "Titel"},
+      {"only 'T' is true", "Q\x02" "tYF\x01" + fullTitle, true, {false, false, false, false}, "Titel"},
+      // A file that ends early: the flags beyond its end read as false.
+      {"header only", "Q\x02", true, {false, false, false, false}, "Vorgabe"},
+      {"one flag", "Q\x02" "T", true, {true, false, false, false}, "Vorgabe"},
+      {"three flags", "Q\x02" "TTT", true, {true, true, true, false}, "Vorgabe"},
+      // Title bytes beyond its end keep what was there.
+      {"part of the title", "Q\x02" "FTTF" "Neu", true, {false, true, true, false}, "Neugabe"},
+      {"wrong magic", "q\x02" "TFTT" + fullTitle, false, kDefaults, "Vorgabe"},
+      {"wrong version", "Q\x01" "TFTT" + fullTitle, false, kDefaults, "Vorgabe"},
+      {"magic only", "Q", false, kDefaults, "Vorgabe"},
+      {"empty", "", false, kDefaults, "Vorgabe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramHarness machine;
+    ResetSettings();
+    std::memcpy(TheSettings().title, "Vorgabe", 7);
+    machine.files.AddFile("/QOR.SET", c.bytes);
+    EXPECT_EQ(LoadSettingsFile(kSettingsFileName), c.accepted);
+    EXPECT_EQ(Read(), c.flags);
+    EXPECT_EQ(std::string(TheSettings().TitleText()), c.title);
+  }
+}
+
+TEST(SettingsFileTest, AMissingFileChangesNothing) {
+  ProgramHarness machine;
+  ResetSettings();
+  EXPECT_FALSE(LoadSettingsFile(kSettingsFileName));
+  EXPECT_EQ(Read(), kDefaults);
+}
+
+class SettingsFileRejectionTest : public ::testing::Test {
  protected:
   MemoryFileSystem files;
   void SetUp() override {
@@ -24,7 +87,7 @@ class SettingsFileTest : public ::testing::Test {
   }
 };
 
-TEST_F(SettingsFileTest, RejectedFilesChangeNothing) {
+TEST_F(SettingsFileRejectionTest, RejectedFilesChangeNothing) {
   const std::string title(51, 'T');
   const struct {
     const char* what;
@@ -51,7 +114,7 @@ TEST_F(SettingsFileTest, RejectedFilesChangeNothing) {
   EXPECT_FALSE(LoadSettingsFile(kSettingsFileName)) << "an absent file";
 }
 
-TEST_F(SettingsFileTest, AcceptedFileSetsEveryFlagAndTheTitle) {
+TEST_F(SettingsFileRejectionTest, AcceptedFileSetsEveryFlagAndTheTitle) {
   std::string title = "Mein Titel";
   title.resize(51, '\0');
   files.AddFile("/QOR.SET", "Q\x02TFFT" + title);
@@ -69,4 +132,4 @@ TEST_F(SettingsFileTest, AcceptedFileSetsEveryFlagAndTheTitle) {
 }
 
 }  // namespace
-}  // namespace qor
+}  // namespace qor::test

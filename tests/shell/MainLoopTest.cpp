@@ -65,6 +65,44 @@ TEST_F(MainLoopTest, StartupChoosesTheFirstDocument) {
   }
 }
 
+TEST_F(MainLoopTest, AnUnreadableTextAtStartUpIsReportedThenTheSearchFollows) {
+  struct Case {
+    const char* what;
+    std::string unreadable;  // host path
+    std::string named;       // the argument
+    std::string loaded;      // first line of what is shown, "" for the empty page
+  };
+  const std::vector<Case> cases = {
+      {"the text", "/x.txt", "x.txt", "Text A"},
+      {"its index", "/x.QDA", "x.txt", "Text A"},
+      {"a *.ZXT that is also the first of the search", "/a.zxt", "a.zxt", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::ProgramHarness run;
+    run.files.AddFile("/a.zxt", "Text A\r\n");
+    run.files.AddFile("/b.zxt", "Text B\r\n");
+    run.files.AddFile("/x.txt", "Text X\r\n");
+    run.files.AddFile("/x.QDA", "kein Index");
+    run.files.SetReadable(c.unreadable, false);
+    if (c.unreadable == "/a.zxt") run.files.Remove("/b.zxt");
+    int messages = 0;
+    run.console.Check([&] {
+      EXPECT_TRUE(run.ScreenContains("Datei kann nicht gelesen werden")) << run.ScreenDump();
+      EXPECT_FALSE(run.ScreenContains("Datei nicht gefunden"));
+      ++messages;
+    });
+    run.console.Key(13);
+    run.console.Idle(3);
+    run.console.Check([&] {
+      EXPECT_FALSE(run.ScreenContains("Datei kann nicht gelesen werden")) << "one message only\n" << run.ScreenDump();
+      EXPECT_EQ(FirstLine(), c.loaded);
+    });
+    EXPECT_FALSE(run.Run({c.named}));
+    EXPECT_EQ(messages, 1);
+  }
+}
+
 TEST_F(MainLoopTest, WithoutAnyTextThePageIsEmpty) {
   program.console.Idle(2);
   program.console.Check([&] {

@@ -313,6 +313,32 @@ TEST_F(LevelTest, MissingTargetFileShowsAMessageAndAddsNoLevel) {
   EXPECT_EQ(ScreenRow(11).find("Datei nicht gefunden"), std::string::npos) << "the box is closed";
 }
 
+TEST_F(LevelTest, AnUnreadableTextOrIndexShowsAMessageAndKeepsThePage) {
+  for (const char* unreadable : {"/B.ZXT", "/B.QDA"}) {
+    SCOPED_TRACE(unreadable);
+    FileDocument a;
+    a.Line("nach B");
+    a.Link(0x0001, "", "B.ZXT", 5, 1);
+    a.EndLine();
+    AddDocument("A.ZXT", a);
+    AddDocument("B.ZXT", Numbered("B", 3));
+    machine.files.SetReadable(unreadable, false);
+    Open("A.ZXT");
+    machine.console.Check([&] {
+      EXPECT_TRUE(machine.ScreenContains("Datei kann nicht gelesen werden")) << machine.ScreenDump();
+      EXPECT_TRUE(machine.ScreenContains(std::string(unreadable + 1))) << "the message names the file";
+    });
+    machine.console.Key(13);
+    ActivateLink();
+    EXPECT_EQ(TheNavigationState().levelDepth, 0) << "no level was pushed";
+    EXPECT_EQ(TheLoaderState().textFileName, "A.ZXT");
+    EXPECT_EQ(TopText(), "nach B") << "the page stays";
+    EXPECT_TRUE(TheLinkCursor().selected);
+    EXPECT_EQ(ScreenRow(3).substr(0, 6), "nach B");
+    machine.files.SetReadable(unreadable, true);
+  }
+}
+
 TEST_F(LevelTest, EmptyTargetOfAnotherTextIsAMissingFile) {
   FileDocument a;
   a.Line("leer");

@@ -95,6 +95,10 @@ bool MemoryFileSystem::Remove(const std::string& path) {
   return false;
 }
 
+void MemoryFileSystem::SetReadable(const std::string& path, bool readable) {
+  if (Node* n = Find(Absolute(path))) n->readable = readable;
+}
+
 bool MemoryFileSystem::Contents(const std::string& path, std::string& bytes) const {
   const Node* n = Find(Absolute(path));
   if (!n || n->directory) return false;
@@ -123,14 +127,24 @@ bool MemoryFileSystem::List(const std::string& directory, std::vector<DirEntry>&
 
 std::unique_ptr<ByteReader> MemoryFileSystem::Open(const std::string& path) {
   const Node* n = Find(Absolute(path));
-  if (!n || n->directory) return nullptr;
+  if (!n || n->directory || !n->readable) return nullptr;
   return std::make_unique<StringReader>(n->bytes);
 }
 
 bool MemoryFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
+  WriteError ignored;
+  return WriteAtomic(path, bytes, ignored);
+}
+
+bool MemoryFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason) {
+  reason = failWrites;
+  if (failWrites != WriteError::kNone) return false;
   const std::string abs = Absolute(path);
   const Node* parent = Find(ParentOf(abs));
-  if (!parent || !parent->directory) return false;
+  if (!parent || !parent->directory) {
+    reason = WriteError::kNoDirectory;
+    return false;
+  }
   AddFile(abs, bytes);
   return true;
 }

@@ -16,6 +16,8 @@ class MemoryFileSystem : public FileSystem {
   void AddFile(const std::string& path, const std::vector<uint8_t>& bytes);
   void AddDirectory(const std::string& path);
   bool Remove(const std::string& path);
+  // A file that exists but cannot be opened, as without read permission.
+  void SetReadable(const std::string& path, bool readable);
   // The bytes of a file, if it exists.
   bool Contents(const std::string& path, std::string& bytes) const;
 
@@ -23,6 +25,9 @@ class MemoryFileSystem : public FileSystem {
   bool List(const std::string& directory, std::vector<DirEntry>& entries) override;
   std::unique_ptr<ByteReader> Open(const std::string& path) override;
   bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) override;
+  bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason) override;
+  // When set, every write fails for this reason and changes nothing.
+  WriteError failWrites = WriteError::kNone;
   std::string CurrentDirectory() override;
   bool ChangeDirectory(const std::string& path) override;
 
@@ -32,6 +37,7 @@ class MemoryFileSystem : public FileSystem {
     std::string path;  // absolute
     bool directory;
     std::string bytes;
+    bool readable = true;
   };
   std::vector<Node> nodes_;  // creation order is the directory order
   std::string cwd_ = "/";

@@ -28,6 +28,8 @@ class MemoryPrinter : public Printer {
     ++jobsEnded;
     return jobAccepted;
   }
+  void AbortJob() override { ++jobsAborted; }
+  PrinterDestination Destination() const override { return destination; }
   std::string bytes;          // everything accepted
   bool ready = true;          // status bit 4
   int acceptBeforeFailing = 0;  // > 0: go off line after accepting that many more bytes
@@ -35,6 +37,8 @@ class MemoryPrinter : public Printer {
   int initialisations = 0;
   int offered = 0;            // Send calls, accepted or not
   int jobsEnded = 0;
+  int jobsAborted = 0;
+  PrinterDestination destination;  // what the box is to name
   std::function<void(uint8_t)> onSend;  // runs as each byte is offered
 };
 

@@ -198,6 +198,34 @@ TEST(QorDocRoundTrip, HandMadeHotAreaFiles) {
   for (const auto& [what, file] : cases) ExpectHotAreaRoundTrip(what, file);
 }
 
+TEST(QorDocRoundTrip, NamesTheArgumentSyntaxWouldMisread) {
+  // A '=' would split a word into a key and a value, a leading '"' would
+  // open a quoted string: such names are written quoted and read back whole.
+  const BuildResult pair = BuildFromSource("@text T.ZXT\nzeile\n", "t.qds");
+  ASSERT_TRUE(pair.Ok());
+  const Bytes zxt = *pair.Find("T.ZXT"), qda = *pair.Find("T.QDA");
+  for (const std::string name : {"A=B.ZXT", "==X.ZXT", "\"Q.ZXT", "X=\"Y\""}) {
+    SCOPED_TRACE(name);
+    const std::string text = qordoc::DumpHypertext(name, zxt, &qda);
+    const BuildResult built = BuildFromSource(text, "dump.qds");
+    ASSERT_TRUE(built.Ok()) << text << Diagnostics(built);
+    ASSERT_NE(built.Find(name), nullptr) << text;
+    EXPECT_EQ(*built.Find(name), zxt);
+    ASSERT_NE(built.Find(qordoc::IndexFileNameFor(name)), nullptr) << text;
+    const std::string picture = name.substr(0, name.find('.')) + ".GIF";
+    const Bytes areas = "M\x01"s + Area(1, "", "T.ZXT", "Text", 1, 10, 5, 0, 0, 0, 0, '#') + Word(15) + Word(14) +
+                        Word(12) + Word(0);
+    const BuildResult again = BuildFromSource(qordoc::DumpHotAreas(picture, areas), "dump.qds");
+    ASSERT_TRUE(again.Ok()) << Diagnostics(again);
+    ASSERT_NE(again.Find(qordoc::IndexFileNameFor(picture)), nullptr);
+    EXPECT_EQ(*again.Find(qordoc::IndexFileNameFor(picture)), areas);
+  }
+  // Written by hand, a word with '=' names the file as it stands.
+  const BuildResult byHand = BuildFromSource("@text K=V.ZXT\nzeile\n", "h.qds");
+  ASSERT_TRUE(byHand.Ok()) << Diagnostics(byHand);
+  EXPECT_NE(byHand.Find("K=V.ZXT"), nullptr);
+}
+
 TEST(QorDocRoundTrip, DumpOfATextIsReadable) {
   const Bytes qda = kHeader + "\x04\0\r"s + "\x02\0\r"s + "\0\0"s + Link(0, "hier", "", 0, 4) + Link(3, "ziel", "", 6, 9) +
                     "\r";

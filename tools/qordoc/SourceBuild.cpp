@@ -304,7 +304,16 @@ void Builder::BlockDirective(std::string_view word, const std::vector<Argument>&
     Error("@" + std::string(word) + " needs a file name");
     return;
   }
-  const std::string name = args[0].value;
+  // The name as written: a word with '=' in it is a name, not a key and a
+  // value; a quoted name has its escapes undone.
+  std::string name = args[0].value;
+  if (!args[0].key.empty()) {
+    name = args[0].quoted ? std::string() : args[0].key + "=" + args[0].value;
+  } else if (args[0].quoted) {
+    Bytes decoded;
+    if (!String(args[0], decoded)) return;
+    name = decoded;
+  }
   if (!PlainFileName(name)) {
     Error("'" + name + "' is not a plain file name (no directories, blanks or wildcards)");
     return;

@@ -37,8 +37,11 @@ void AppendPlain(std::string& out, const Bytes& bytes, size_t from, size_t to) {
   }
 }
 
+// A plain name as a word, unless the argument syntax would read it
+// otherwise (a '=' splits a word into key and value, a leading '"' quotes).
 std::string NameForm(const std::string& name) {
-  return PlainFileName(name) ? name : QuoteBytes(name);
+  const bool word = PlainFileName(name) && name.find('=') == std::string::npos && name[0] != '"';
+  return word ? name : QuoteBytes(name);
 }
 
 // The line with its links written inline, or false when they cannot be.

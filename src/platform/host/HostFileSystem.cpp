@@ -84,23 +84,128 @@ std::unique_ptr<ByteReader> HostFileSystem::Open(const std::string& path) {
   return std::make_unique<HostReader>(fd);
 }
 
-bool HostFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string temp = path + ".tmp" + std::to_string(getpid());
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+WriteError WriteErrorFor(int hostError) {
+  switch (hostError) {
+    case 0: return WriteError::kNone;
+    case ENOSPC: case EDQUOT: case EFBIG: return WriteError::kDiskFull;
+    case EROFS: return WriteError::kReadOnly;
+    case EACCES: case EPERM: return WriteError::kNoPermission;
+    case ENOENT: case ENOTDIR: return WriteError::kNoDirectory;
+    default: return WriteError::kOther;
+  }
+}
+
+namespace {
+
+constexpr int kMostLinks = 40;  // as the kernel follows them
+
+// The file a path ends in once its symbolic links are followed; a link
+// whose target does not exist yet names where the file is to be made.
+bool FollowLinks(const std::string& path, std::string& target, int& error) {
+  target = path;
+  for (int n = 0; n < kMostLinks; ++n) {
+    struct stat st {};
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t got = readlink(target.c_str(), link.data(), link.size());
+    if (got < 0) {
+      error = errno;
+      return false;
+    }
+    link.resize(static_cast<size_t>(got));
+    target = !link.empty() && link[0] == '/' ? link : JoinPath(ParentOf(target), link);
+  }
+  error = ELOOP;
+  return false;
+}
+
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes, int& error) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t w = write(fd, bytes.data() + done, bytes.size() - done);
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) break;
+    if (w <= 0) {
+      error = w < 0 ? errno : ENOSPC;
+      return false;
+    }
     done += static_cast<size_t>(w);
   }
-  const bool ok = done == bytes.size() && fsync(fd) == 0;
+  return true;
+}
+
+// The temporary file beside target, made afresh (never through a link
+// someone left under its name).
+int CreateTemporary(const std::string& temp, int& error) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    error = errno;
+    // A leftover of an earlier run with the same process number.
+    if (error != EEXIST || unlink(temp.c_str()) != 0) return -1;
+  }
+  return -1;
+}
+
+void SyncDirectory(const std::string& directory) {
+  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
   close(fd);
-  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
+}
+
+}  // namespace
+
+bool HostFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
+  WriteError ignored;
+  return WriteAtomic(path, bytes, ignored);
+}
+
+bool HostFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason) {
+  int error = 0;
+  std::string target;
+  if (!FollowLinks(path, target, error)) {
+    reason = WriteErrorFor(error);
     return false;
   }
+  struct stat old {};
+  const bool replacing = stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  const std::string temp = target + ".tmp" + std::to_string(getpid());
+  const int fd = CreateTemporary(temp, error);
+  if (fd < 0) {
+    reason = WriteErrorFor(error);
+    return false;
+  }
+  if (replacing) {
+    // The owner first: a change of owner clears the set-id bits of the mode.
+    // Only a privileged user may give a file away; anyone else keeps it.
+    const bool othersFile = old.st_uid != geteuid() || old.st_gid != getegid();
+    if (othersFile && fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // The new file stays the user's own.
+    }
+    if (fchmod(fd, old.st_mode & 07777) != 0) {
+      // Then it has the mode a new file gets.
+    }
+  }
+  bool ok = WriteAll(fd, bytes, error);
+  if (ok && fsync(fd) != 0) {
+    error = errno;
+    ok = false;
+  }
+  if (close(fd) != 0 && ok) {
+    error = errno;
+    ok = false;
+  }
+  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
+    error = errno;
+    ok = false;
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    reason = WriteErrorFor(error);
+    return false;
+  }
+  SyncDirectory(ParentOf(target));
+  reason = WriteError::kNone;
   return true;
 }
 

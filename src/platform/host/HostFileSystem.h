@@ -4,12 +4,19 @@
 
 namespace qor {
 
+// The reason a write failed with the host's error number.
+WriteError WriteErrorFor(int hostError);
+
 class HostFileSystem : public FileSystem {
  public:
   bool Stat(const std::string& path, bool& isDirectory) override;
   bool List(const std::string& directory, std::vector<DirEntry>& entries) override;
   std::unique_ptr<ByteReader> Open(const std::string& path) override;
+  // Through a temporary file beside the file (beside a symbolic link's
+  // target, which is what is replaced) and a rename; an existing file's
+  // mode, and its owner where the host allows, pass to the new one.
   bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) override;
+  bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason) override;
   std::string CurrentDirectory() override;
   bool ChangeDirectory(const std::string& path) override;
 };

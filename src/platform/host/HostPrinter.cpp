@@ -7,11 +7,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <sstream>
+#include <utility>
+
+#include "base/Cp437.h"
 
 #include "platform/ChildProcesses.h"
 
@@ -80,16 +88,40 @@ ssize_t WriteWithoutSigpipe(int fd, const uint8_t* bytes, size_t count) {
   return n;
 }
 
-bool WaitForChild(int pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      ForgetChild(pid);
-      return false;
-    }
+constexpr int kPollSliceMs = 10;
+
+int64_t NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+void SleepMs(int milliseconds) {
+  timespec t{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
+  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
   }
-  ForgetChild(pid);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool StartsWithIgnoringCase(const std::string& text, const char* prefix) {
+  const size_t n = std::strlen(prefix);
+  if (text.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  return true;
+}
+
+// One byte of a page as it goes out: a spooler's text filter expects the
+// locale's encoding and gets each code page 437 character as UTF-8, as the
+// screen shows it; the line ends and the form feed of the job stay controls.
+void Encode(uint8_t byte, PrinterTarget::Encoding encoding, std::vector<uint8_t>& out) {
+  out.clear();
+  if (encoding == PrinterTarget::kCp437 || byte == 0x0D || byte == 0x0A || byte == 0x0C) {
+    out.push_back(byte);
+    return;
+  }
+  std::string utf8;
+  AppendUtf8(utf8, kCp437ToUnicode[byte]);
+  out.assign(utf8.begin(), utf8.end());
 }
 
 // Starts the command with a pipe as its standard input; its output would
@@ -111,7 +143,7 @@ bool SpawnWithPipe(const std::vector<std::string>& command, int& writeEnd, int& 
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &none);
-  // A process group of its own: a signal that ends the viewer ends it too.
+  // A group of its own, so that ending the command ends what it started.
   posix_spawnattr_setpgroup(&attributes, 0);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   std::vector<char*> argv;
@@ -126,6 +158,8 @@ bool SpawnWithPipe(const std::vector<std::string>& command, int& writeEnd, int& 
     close(fds[1]);
     return false;
   }
+  // The page is written without waiting; poll decides how long to wait.
+  fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
   writeEnd = fds[1];
   pid = child;
   TrackChild(child);
@@ -135,17 +169,28 @@ bool SpawnWithPipe(const std::vector<std::string>& command, int& writeEnd, int& 
 }  // namespace
 
 PrinterTarget ParsePrinterTarget(const std::string& setting) {
-  const std::string value = Trimmed(setting);
-  if (value.empty()) return DefaultPrinterTarget();
+  std::string value = Trimmed(setting);
+  // An encoding named before the target overrides the target's own.
+  int forced = -1;
+  for (const auto& [prefix, encoding] : {std::pair{"utf8:", PrinterTarget::kUtf8}, std::pair{"utf-8:", PrinterTarget::kUtf8},
+                                         std::pair{"cp437:", PrinterTarget::kCp437}}) {
+    if (StartsWithIgnoringCase(value, prefix)) {
+      forced = encoding;
+      value = Trimmed(value.substr(std::strlen(prefix)));
+      break;
+    }
+  }
   PrinterTarget target;
-  if (value[0] == '|') {
+  if (value.empty() || (value[0] == '|' && Words(value.substr(1)).empty())) {
+    target = DefaultPrinterTarget();
+  } else if (value[0] == '|') {
     target.kind = PrinterTarget::kPipeToCommand;
     target.command = Words(value.substr(1));
-    if (target.command.empty()) return DefaultPrinterTarget();
-    return target;
+  } else {
+    target.kind = PrinterTarget::kAppendToFile;
+    target.path = value;
   }
-  target.kind = PrinterTarget::kAppendToFile;
-  target.path = value;
+  if (forced >= 0) target.encoding = static_cast<PrinterTarget::Encoding>(forced);
   return target;
 }
 
@@ -166,58 +211,136 @@ PrinterTarget PrinterTargetFromEnvironment() {
   return ParsePrinterTarget(setting ? setting : "");
 }
 
-HostPrinter::HostPrinter(PrinterTarget target) : target_(std::move(target)) {}
+HostPrinter::HostPrinter(PrinterTarget target, PrinterPatience patience)
+    : target_(std::move(target)), patience_(patience) {}
 
-HostPrinter::~HostPrinter() { Close(); }
+HostPrinter::~HostPrinter() { CloseTarget(); }
 
 bool HostPrinter::Open() {
   if (fd_ >= 0) return true;
   if (target_.kind == PrinterTarget::kPipeToCommand) {
+    // A command whose input is closed is still to be waited for (EndJob).
+    if (child_ > 0) return false;
     if (!SpawnWithPipe(target_.command, fd_, child_)) return false;
     // A new command has seen nothing of the job yet.
-    if (!job_.empty() && !Write(job_.data(), job_.size())) {
-      Close();
+    if (!job_.empty() && !WriteJobSoFar()) {
+      EndCommand();
       return false;
     }
     return true;
   }
+  // Without waiting: a FIFO without a reader or a device that is not there
+  // refuses at once instead of holding the viewer in open().
   do {
-    fd_ = open(target_.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    fd_ = open(target_.path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) return false;
   // After a refused end of job the file may lack what it was given.
-  if (!fileHoldsJob_ && !job_.empty() && !Write(job_.data(), job_.size())) {
-    Close();
+  if (!fileHoldsJob_ && !job_.empty() && !WriteJobSoFar()) {
+    CloseTarget();
     return false;
   }
   fileHoldsJob_ = true;
   return true;
 }
 
-bool HostPrinter::Write(const uint8_t* bytes, size_t count) {
-  while (count > 0) {
-    const ssize_t n = WriteWithoutSigpipe(fd_, bytes, count);
-    if (n <= 0) return false;
-    bytes += n;
-    count -= static_cast<size_t>(n);
+bool HostPrinter::Write(const uint8_t* bytes, size_t count, size_t& written, bool& broken) {
+  written = 0;
+  broken = false;
+  int64_t deadline = NowMs() + patience_.writeMs;
+  bool pollSaidWritable = false;
+  while (written < count) {
+    const ssize_t n = WriteWithoutSigpipe(fd_, bytes + written, count - written);
+    if (n > 0) {
+      written += static_cast<size_t>(n);
+      deadline = NowMs() + patience_.writeMs;
+      pollSaidWritable = false;
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const int64_t left = deadline - NowMs();
+      if (left <= 0) return false;  // no byte taken for the whole patience
+      // A driver whose poll says "writable" while its write says "later"
+      // must not make this a busy loop.
+      if (pollSaidWritable) SleepMs(kPollSliceMs);
+      pollfd target{fd_, POLLOUT, 0};
+      pollSaidWritable = poll(&target, 1, static_cast<int>(std::min<int64_t>(left, 100))) > 0;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    broken = true;
+    return false;
   }
   return true;
 }
 
-bool HostPrinter::Close() {
-  if (fd_ < 0) return true;
-  bool ok = close(fd_) == 0;
-  fd_ = -1;
-  if (child_ > 0) {
-    ok = WaitForChild(child_) && ok;
-    child_ = -1;
+bool HostPrinter::WriteJobSoFar() {
+  std::vector<uint8_t> bytes, one;
+  for (uint8_t b : job_) {
+    Encode(b, target_.Effective(), one);
+    bytes.insert(bytes.end(), one.begin(), one.end());
   }
-  return ok;
+  size_t written = 0;
+  bool broken = false;
+  return Write(bytes.data(), bytes.size(), written, broken);
+}
+
+bool HostPrinter::WaitForCommand(int milliseconds, int& exitStatus) {
+  const int64_t deadline = NowMs() + milliseconds;
+  for (;;) {
+    int status = 0;
+    const pid_t got = waitpid(child_, &status, WNOHANG);
+    if (got == child_ || (got < 0 && errno == ECHILD)) {
+      exitStatus = got == child_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      ForgetChild(child_);
+      child_ = -1;
+      return true;
+    }
+    if (got < 0 && errno != EINTR) return false;
+    if (NowMs() >= deadline) return false;
+    SleepMs(kPollSliceMs);
+  }
+}
+
+void HostPrinter::EndCommand() {
+  if (fd_ >= 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+  inputClosed_ = false;
+  if (child_ <= 0) return;
+  kill(-child_, SIGTERM);
+  // The leader is not reaped before the SIGKILL, so that its group's number
+  // cannot have passed to another group meanwhile.
+  const int64_t deadline = NowMs() + patience_.terminateMs;
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child_) break;
+    if (NowMs() >= deadline) break;
+    SleepMs(kPollSliceMs);
+  }
+  kill(-child_, SIGKILL);
+  int status = 0;
+  if (!WaitForCommand(patience_.terminateMs, status)) {
+    ForgetChild(child_);
+    child_ = -1;  // left to the kernel
+  }
+}
+
+void HostPrinter::CloseTarget() {
+  if (target_.kind == PrinterTarget::kPipeToCommand) {
+    EndCommand();
+    return;
+  }
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
 }
 
 uint8_t HostPrinter::Initialise() {
-  Close();
+  // What an unfinished job left is dropped; a command of it is ended.
+  CloseTarget();
   job_.clear();
+  pending_.clear();
   fileHoldsJob_ = true;
   return Status();
 }
@@ -231,6 +354,7 @@ uint8_t HostPrinter::Status() {
       child_ = -1;
       close(fd_);
       fd_ = -1;
+      pending_.clear();
     }
   }
   return Open() ? kPrinterReadyStatus : kPrinterNotReadyStatus;
@@ -238,8 +362,21 @@ uint8_t HostPrinter::Status() {
 
 uint8_t HostPrinter::Send(uint8_t byte) {
   if (!Open()) return kPrinterNotReadyStatus;
-  if (!Write(&byte, 1)) {
-    Close();
+  std::vector<uint8_t> encoded;
+  if (!pending_.empty() && pendingByte_ == byte) encoded.swap(pending_);
+  else Encode(byte, target_.Effective(), encoded);
+  pending_.clear();
+  size_t written = 0;
+  bool broken = false;
+  if (!Write(encoded.data(), encoded.size(), written, broken)) {
+    if (broken) {
+      // The target takes nothing more: a file is opened afresh, a new
+      // command is given the whole job.
+      CloseTarget();
+    } else {
+      pending_.assign(encoded.begin() + static_cast<std::ptrdiff_t>(written), encoded.end());
+      pendingByte_ = byte;
+    }
     return kPrinterNotReadyStatus;
   }
   job_.push_back(byte);
@@ -247,15 +384,58 @@ uint8_t HostPrinter::Send(uint8_t byte) {
 }
 
 bool HostPrinter::EndJob() {
+  if (target_.kind == PrinterTarget::kPipeToCommand) {
+    if (!inputClosed_) {
+      if (fd_ < 0 && child_ <= 0 && job_.empty()) return true;
+      if (!Open()) return false;
+      close(fd_);
+      fd_ = -1;
+      inputClosed_ = true;
+    }
+    // A command still at work after the patience is "not ready"; asking
+    // again waits once more.
+    int status = 0;
+    if (!WaitForCommand(patience_.endMs, status)) return false;
+    inputClosed_ = false;
+    if (status != 0) return false;  // asking again gives a new command the whole job
+    job_.clear();
+    return true;
+  }
   if (fd_ < 0 && job_.empty()) return true;
   if (!Open()) return false;
-  if (!Close()) {
+  const bool closed = close(fd_) == 0;
+  fd_ = -1;
+  if (!closed) {
     fileHoldsJob_ = false;
     return false;
   }
   job_.clear();
   fileHoldsJob_ = true;
   return true;
+}
+
+void HostPrinter::AbortJob() {
+  // A file keeps what it took; a command given up is ended.
+  CloseTarget();
+  job_.clear();
+  pending_.clear();
+  fileHoldsJob_ = true;
+}
+
+PrinterDestination HostPrinter::Destination() const {
+  PrinterDestination d;
+  if (target_.kind == PrinterTarget::kPipeToCommand) {
+    d.kind = PrinterDestination::kCommand;
+    for (const std::string& word : target_.command) d.name += (d.name.empty() ? "" : " ") + word;
+    return d;
+  }
+  d.kind = PrinterDestination::kFile;
+  d.name = target_.path;
+  // A relative name says where it lies.
+  char directory[4096];
+  if (!d.name.empty() && d.name[0] != '/' && getcwd(directory, sizeof directory))
+    d.name = std::string(directory) + (directory[1] ? "/" : "") + d.name;
+  return d;
 }
 
 }  // namespace qor

@@ -256,11 +256,13 @@ bool FindFirstFile(std::string_view mask, std::string& name) {
   return true;
 }
 
-bool WriteWholeFile(std::string_view dosName, const std::vector<uint8_t>& bytes) {
+bool WriteWholeFile(std::string_view dosName, const std::vector<uint8_t>& bytes, WriteError* reason) {
+  WriteError why = WriteError::kNoDirectory;  // an absent drive
   std::string host;
   ResolveDosName(dosName, host);
-  if (host.empty()) return false;
-  return TheFiles().WriteAtomic(host, bytes);
+  const bool written = !host.empty() && TheFiles().WriteAtomic(host, bytes, why);
+  if (reason) *reason = written ? WriteError::kNone : why;
+  return written;
 }
 
 bool InputFile::Open(std::string_view dosName, size_t bufferSize) {

@@ -58,8 +58,9 @@ bool FindFirstFile(std::string_view mask, std::string& name);
 // All entries of a directory (DOS name) in directory order, names in code page 437.
 bool ListDosDirectory(std::string_view dosDirectory, std::vector<DirEntry>& entries);
 
-// Replaces a whole file through a temporary file and a rename.
-bool WriteWholeFile(std::string_view dosName, const std::vector<uint8_t>& bytes);
+// Replaces a whole file through a temporary file and a rename; on failure
+// the old file stays and reason, when given, says why.
+bool WriteWholeFile(std::string_view dosName, const std::vector<uint8_t>& bytes, WriteError* reason = nullptr);
 
 // A file opened for reading through a buffer of a given size.
 // The end-of-file state follows DOS: a single-byte read sets it when it

@@ -18,4 +18,12 @@ uint8_t PrinterSend(uint16_t printerNumber, uint8_t byte) {
 
 bool PrinterEndJob(uint16_t printerNumber) { return printerNumber == 0 ? ThePrinter().EndJob() : false; }
 
+void PrinterAbortJob(uint16_t printerNumber) {
+  if (printerNumber == 0) ThePrinter().AbortJob();
+}
+
+PrinterDestination PrinterDestinationOf(uint16_t printerNumber) {
+  return printerNumber == 0 ? ThePrinter().Destination() : PrinterDestination{};
+}
+
 }  // namespace qor

@@ -11,6 +11,9 @@ uint8_t PrinterInitialise(uint16_t printerNumber);
 uint8_t PrinterStatus(uint16_t printerNumber);
 uint8_t PrinterSend(uint16_t printerNumber, uint8_t byte);
 bool PrinterEndJob(uint16_t printerNumber);
+void PrinterAbortJob(uint16_t printerNumber);
+// Where printer 0's pages go; kUnknown for the others.
+PrinterDestination PrinterDestinationOf(uint16_t printerNumber);
 
 
 }  // namespace qor

@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class HostFileSystemTest : public ::testing::Test {
+class AtomicWriteTest : public ::testing::Test {
  protected:
   fs::path dir;
   HostFileSystem host;
@@ -31,7 +31,7 @@ class HostFileSystemTest : public ::testing::Test {
   }
 };
 
-TEST_F(HostFileSystemTest, WriteAtomicReplacesTheWholeFile) {
+TEST_F(AtomicWriteTest, WriteAtomicReplacesTheWholeFile) {
   const std::string path = (dir / "QOR.SET").string();
   std::ofstream(path) << "old contents that are longer";
   ASSERT_TRUE(host.WriteAtomic(path, {'n', 'e', 'w'}));
@@ -41,7 +41,7 @@ TEST_F(HostFileSystemTest, WriteAtomicReplacesTheWholeFile) {
   EXPECT_EQ(Names(), std::vector<std::string>{"QOR.SET"});
 }
 
-TEST_F(HostFileSystemTest, AFailedWriteLeavesWhatWasThere) {
+TEST_F(AtomicWriteTest, AFailedWriteLeavesWhatWasThere) {
   // The parent is a file: nothing can be created beneath it.
   std::ofstream((dir / "datei").string()) << "x";
   EXPECT_FALSE(host.WriteAtomic((dir / "datei" / "QOR.COL").string(), {1}));
