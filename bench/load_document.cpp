@@ -94,8 +94,7 @@ int main(int argc, char** argv) {
   qor::HostFileSystem files;
   qor::InstallMachine(nullptr, &files);
   qor::NewEmptyDocument();
-  qor::TheLoaderState().textFileName = argv[1];
-  qor::TheLoaderState().indexFileName = qor::IndexFileNameFor(argv[1]);
+  qor::SetTextFile(argv[1]);
   const auto start = std::chrono::steady_clock::now();
   qor::LoadDocument(qor::PageRedraw::kByCaller);
   const auto end = std::chrono::steady_clock::now();

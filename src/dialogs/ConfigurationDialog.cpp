@@ -105,24 +105,24 @@ void DrawItems() {
 }
 
 ConfigurationOutcome Apply(const WorkingSettings& w) {
-  Settings& s = TheSettings();
+  const Settings& s = TheSettings();
   ConfigurationOutcome outcome = ConfigurationOutcome::kApplied;
-  s.leftHandedMouse = w.flags[0];
+  SetLeftHandedMouse(w.flags[0]);
   if (s.mouseBarUnlabelled != w.flags[1] || s.menuBarShown != w.flags[2]) {
     TearDownScreen();
-    s.mouseBarUnlabelled = w.flags[1];
-    s.menuBarShown = w.flags[2];
+    SetMouseBarUnlabelled(w.flags[1]);
+    SetMenuBarShown(w.flags[2]);
     BuildScreen();
     outcome = ConfigurationOutcome::kScreenRebuilt;
   }
   if (std::memcmp(w.title, s.title, kTitleSize) != 0) {
-    std::memcpy(s.title, w.title, kTitleSize);
+    SetTitle(std::string_view(w.title, kTitleSize));
     if (!s.menuBarShown) {
       UseWindow(TheScreenLayout().titleWindow);
       DrawTitleLine();
     }
   }
-  s.cursorKeysSelectLinks = w.flags[3];
+  SetCursorKeysSelectLinks(w.flags[3]);
   UseWindow(TheScreenLayout().textWindow);
   return outcome;
 }

@@ -432,7 +432,7 @@ LoadOutcome StartLoad() {
 
 }  // namespace
 
-LoaderState& TheLoaderState() { return loader; }
+const LoaderState& TheLoaderState() { return loader; }
 
 std::string IndexFileNameFor(const std::string& name) {
   const size_t dot = name.find('.', LastComponentStart(name));
@@ -473,6 +473,11 @@ void StopLoading() {
 void SetTextFile(const std::string& name) {
   loader.textFileName = name.size() < kFileNameSize ? name : name.substr(0, kFileNameSize - 1);
   loader.indexFileName = IndexFileNameFor(loader.textFileName);
+}
+
+void ClearTextFile() {
+  loader.textFileName.clear();
+  loader.indexFileName.clear();
 }
 
 void ResetLoader() {

@@ -16,12 +16,14 @@ struct LoaderState {
   std::string textFileName;   // at most 255 characters
   std::string indexFileName;
 };
-LoaderState& TheLoaderState();
+const LoaderState& TheLoaderState();
 
 // The name up to the first '.' of its last component, plus ".QDA".
 std::string IndexFileNameFor(const std::string& name);
 // Names the pair to load next: the text (cut to 255 characters) and its index.
 void SetTextFile(const std::string& name);
+// No pair named (start-up).
+void ClearTextFile();
 // True when the text named by SetTextFile exists.
 bool TextFileExists();
 // Reads the named pair into the freed document. kCannotOpen: the text could

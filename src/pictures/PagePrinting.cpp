@@ -112,7 +112,7 @@ void EndJob() {
 
 }  // namespace
 
-PrinterState& ThePrinterState() { return printer; }
+const PrinterState& ThePrinterState() { return printer; }
 
 void ResetPrinterAbort() { printer.printAborted = false; }
 

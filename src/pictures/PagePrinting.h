@@ -14,7 +14,7 @@ struct PrinterState {
   PopupList printerErrorList;  // " Druckerfehler !! ": 1 abort, 2 continue
   bool errorListBuilt = false;
 };
-PrinterState& ThePrinterState();
+const PrinterState& ThePrinterState();
 
 // The command behind the key P.
 void PrintCurrentPage();

@@ -19,7 +19,13 @@ struct Settings {
   std::string_view TitleText() const { return {title, strnlen(title, kTitleSize)}; }
 };
 
-Settings& TheSettings();
+const Settings& TheSettings();
+void SetLeftHandedMouse(bool on);
+void SetMouseBarUnlabelled(bool on);
+void SetMenuBarShown(bool on);
+void SetCursorKeysSelectLinks(bool on);
+// The title's bytes (code page 437), at most 51 of them; the rest become zero.
+void SetTitle(std::string_view bytes);
 void ResetSettings();
 
 }  // namespace qor

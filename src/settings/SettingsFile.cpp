@@ -1,5 +1,6 @@
 #include "settings/SettingsFile.h"
 
+#include <cstring>
 #include <vector>
 
 #include "settings/Settings.h"
@@ -23,21 +24,23 @@ bool LoadSettingsFile(const std::string& name) {
   }
   // A flag byte is true only as 'T'; a flag beyond the end of a short file
   // reads as false, as a byte that is not there is no 'T'.
-  bool* flags[] = {&TheSettings().leftHandedMouse, &TheSettings().mouseBarUnlabelled,
-                   &TheSettings().menuBarShown, &TheSettings().cursorKeysSelectLinks};
+  void (*const setters[])(bool) = {SetLeftHandedMouse, SetMouseBarUnlabelled, SetMenuBarShown,
+                                     SetCursorKeysSelectLinks};
   bool ended = false;
-  for (bool* flag : flags) {
+  for (auto* set : setters) {
     uint8_t f = 0;
     if (!ended && !file.ReadByte(f)) ended = true;
-    *flag = !ended && f == 'T';
+    set(!ended && f == 'T');
   }
   if (ended) {
     file.Close();
     return true;
   }
-  uint8_t title[kTitleSize] = {};
-  const size_t got = file.ReadBlock(title, kTitleSize);
-  for (size_t i = 0; i < got; ++i) TheSettings().title[i] = static_cast<char>(title[i]);
+  // The bytes beyond a short title stay as they were.
+  char title[kTitleSize];
+  std::memcpy(title, TheSettings().title, kTitleSize);
+  file.ReadBlock(reinterpret_cast<uint8_t*>(title), kTitleSize);
+  SetTitle(std::string_view(title, kTitleSize));
   file.Close();
   return true;
 }

@@ -104,8 +104,7 @@ void InitMainState() {
   InitInput(nullptr);
   InstallHelpScreens();  // the help screens become the hook of the F1 key
   InstallPictureInterlude();  // messages and help in front of a picture
-  TheLoaderState().textFileName.clear();
-  TheLoaderState().indexFileName.clear();
+  ClearTextFile();
   ResetTextSearch();
   InitNavigation();
 }
@@ -124,7 +123,6 @@ bool SameFile(const std::string& a, const std::string& b) {
 // box again; the rest of the text follows in the main loop's idle turns.
 void LoadWithWaitBox() {
   const Window box = OpenWaitBox();
-  TheLoaderState().indexFileName = IndexFileNameFor(TheLoaderState().textFileName);
   LoadFirstPage();
   state.selectFirstLinkPending = true;
   CloseWaitBox(box);
@@ -154,7 +152,7 @@ void StartupLoad(const std::vector<std::string>& arguments) {
   std::string refused;  // the named text, when it could not be read
   if (arguments.size() == 1) {
     const std::string name = StartupTextName(arguments[0]);
-    TheLoaderState().textFileName = name;
+    SetTextFile(name);
     const bool exists = !name.empty() && FileExists(name);
     // A text that exists but cannot be read is reported like a missing one
     // (DocumentReadable names it), and the search follows all the same.
@@ -168,7 +166,7 @@ void StartupLoad(const std::vector<std::string>& arguments) {
   }
   std::string found;
   if (FindStartupText(directory, found) && !SameFile(found, refused)) {
-    TheLoaderState().textFileName = found;
+    SetTextFile(found);
     LoadWithWaitBox();
   } else {
     NewEmptyDocument();

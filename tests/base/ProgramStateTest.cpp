@@ -27,7 +27,7 @@ TEST(ProgramStateTest, ResetsRunFromTheTopFloorDown) {
 }
 
 TEST(ProgramStateTest, TheModulesRegisterTheirOwnResets) {
-  TheSettings().menuBarShown = false;
+  SetMenuBarShown(false);
   RequestFirstLinkSelection();
   ResetProgramState();
   EXPECT_TRUE(TheSettings().menuBarShown);

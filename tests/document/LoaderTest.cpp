@@ -26,8 +26,7 @@ class LoaderTest : public ::testing::Test {
     machine.files.AddFile("/" + name, text);
     if (index) machine.files.AddFile("/" + IndexFileNameFor(name), *index);
     if (!TheDocument().firstLine) NewEmptyDocument();
-    TheLoaderState().textFileName = name;
-    TheLoaderState().indexFileName = IndexFileNameFor(name);
+    SetTextFile(name);
     LoadDocument(PageRedraw::kByCaller);
   }
   void Load(const std::string& text, const IndexBuilder& index) { Load(text, &index.bytes); }
@@ -239,11 +238,10 @@ TEST_F(LoaderTest, MissingFiles) {
   Line* before = TheDocument().firstLine;
 
   // A missing text leaves the document as it was.
-  TheLoaderState().textFileName = "FEHLT.ZXT";
-  TheLoaderState().indexFileName = IndexFileNameFor("FEHLT.ZXT");
+  SetTextFile("FEHLT.ZXT");
   LoadDocument(PageRedraw::kByCaller);
   EXPECT_EQ(TheDocument().firstLine, before);
-  TheLoaderState().textFileName.clear();
+  ClearTextFile();
   LoadDocument(PageRedraw::kByCaller);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"vorher"}));
 
@@ -256,8 +254,7 @@ TEST_F(LoaderTest, MissingFiles) {
 TEST_F(LoaderTest, NamesResolveWithoutRegardToCase) {
   machine.files.AddDirectory("/texte");
   machine.files.AddFile("/texte/kapitel2.zxt", "zwei\r\n");
-  TheLoaderState().textFileName = "TEXTE\\KAPITEL2.ZXT";
-  TheLoaderState().indexFileName = IndexFileNameFor(TheLoaderState().textFileName);
+  SetTextFile("TEXTE\\KAPITEL2.ZXT");
   NewEmptyDocument();
   LoadDocument(PageRedraw::kByCaller);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"zwei"}));

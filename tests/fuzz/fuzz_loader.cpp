@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qor::InstallMachine(nullptr, &files);
   qor::ResetDocument();
   qor::NewEmptyDocument();
-  qor::TheLoaderState().textFileName = "F.ZXT";
-  qor::TheLoaderState().indexFileName = qor::IndexFileNameFor("F.ZXT");
+  qor::SetTextFile("F.ZXT");
   qor::LoadDocument(qor::PageRedraw::kByCaller);
   // Walk every record so that a broken chain shows up under the sanitizers.
   size_t cells = 0;

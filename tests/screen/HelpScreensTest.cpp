@@ -69,7 +69,7 @@ TEST_F(HelpScreensTest, PageOneListsTheKeysForEitherUseOfTheCursorKeys) {
   };
   for (const bool cursorKeysSelectLinks : {false, true}) {
     SCOPED_TRACE(cursorKeysSelectLinks ? "cursor keys select links" : "cursor keys scroll");
-    TheSettings().cursorKeysSelectLinks = cursorKeysSelectLinks;
+    SetCursorKeysSelectLinks(cursorKeysSelectLinks);
     const auto& rows = cursorKeysSelectLinks ? selecting : scrolling;
     console.Check([&] {
       EXPECT_EQ(LiveText(35, 1, 9), " Hilfe 1 ") << "centred in the top frame";

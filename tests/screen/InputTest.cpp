@@ -75,7 +75,7 @@ TEST_F(InputTest, HeldAndReleasedButtons) {
 TEST_F(InputTest, ButtonRolesFollowLeftHandedness) {
   EXPECT_EQ(ActionButton(), 0);
   EXPECT_EQ(BackButton(), 1);
-  TheSettings().leftHandedMouse = true;
+  SetLeftHandedMouse(true);
   EXPECT_EQ(ActionButton(), 1);
   EXPECT_EQ(BackButton(), 0);
 }

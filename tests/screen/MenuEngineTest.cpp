@@ -284,7 +284,7 @@ TEST_F(MenuEngineTest, KeysAreIgnoredWhileTheButtonIsHeld) {
 }
 
 TEST_F(MenuEngineTest, LeftHandedTheRightButtonDrivesTheMenus) {
-  TheSettings().leftHandedMouse = true;
+  SetLeftHandedMouse(true);
   console.Click(3, 0, kRightButton);
   console.Click(5, 2, kLeftButton);  // the back button does nothing here
   console.Click(5, 6, kRightButton);

@@ -32,8 +32,8 @@ class ScreenLayoutTest : public ::testing::Test {
 };
 
 TEST_F(ScreenLayoutTest, TitleAndStatusLinesWithoutMenuBar) {
-  TheSettings().menuBarShown = false;
-  std::strcpy(TheSettings().title, "Handbuch");
+  SetMenuBarShown(false);
+  SetTitle("Handbuch");
   BuildScreen();
   const std::string banner = Cp437(" QOR 1.41 - Quorvane      │ ").bytes;
   EXPECT_EQ(Cells(0, 0, 28), banner);
@@ -43,15 +43,15 @@ TEST_F(ScreenLayoutTest, TitleAndStatusLinesWithoutMenuBar) {
   EXPECT_EQ(AttributeAt(79, 24), Colour(MenuColour).Attribute());
   EXPECT_FALSE(TheMenuEngineState().menuBarActive);
 
-  TheSettings().title[0] = 0;
+  SetTitle("");
   DrawTitleLine();
   EXPECT_EQ(ScreenRow(0), banner.substr(0, 27)) << "the banner alone";
   TearDownScreen();
 }
 
 TEST_F(ScreenLayoutTest, TitleIsCutAtFiftyOneCharacters) {
-  TheSettings().menuBarShown = false;
-  std::memset(TheSettings().title, 'T', kTitleSize);  // all 51 bytes, no terminator
+  SetMenuBarShown(false);
+  SetTitle(std::string(kTitleSize, 'T'));  // all 51 bytes, no terminator
   BuildScreen();
   EXPECT_EQ(Cells(0, 28, 52), std::string(51, 'T') + " ");
   TearDownScreen();
@@ -68,7 +68,7 @@ TEST_F(ScreenLayoutTest, MouseBars) {
       {false, 10, 50, "Mausklick : Zeile auf", "Mausklick : Seite auf", "Mausklick : Zeile ab", "Mausklick : Seite ab"},
   };
   for (const auto& c : cases) {
-    TheSettings().mouseBarUnlabelled = c.unlabelled;
+    SetMouseBarUnlabelled(c.unlabelled);
     BuildScreen();
     for (int column : {3, 36, 43, 76}) {
       EXPECT_EQ(CharAt(column, 2), 0x18) << "upper arrow at " << column;
@@ -98,11 +98,11 @@ TEST_F(ScreenLayoutTest, RowsAndTheirColours) {
 
 TEST_F(ScreenLayoutTest, TearDownClosesWhatTheBuildOpened) {
   // Built without the menu bar; the setting changes before the tear-down.
-  TheSettings().menuBarShown = false;
+  SetMenuBarShown(false);
   BuildScreen();
   const ScreenLayout built = TheScreenLayout();
   SetScrollIndicatorShown(true);
-  TheSettings().menuBarShown = true;
+  SetMenuBarShown(true);
   TearDownScreen();
   for (Window w : {built.titleWindow, built.statusWindow, built.infoLineWindow, built.upperMouseBar,
                    built.lowerMouseBar, built.textWindow})

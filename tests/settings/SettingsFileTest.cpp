@@ -59,7 +59,7 @@ TEST(SettingsFileTest, FlagsAndTitleAsTheFileHoldsThem) {
     SCOPED_TRACE(c.what);
     ProgramHarness machine;
     ResetSettings();
-    std::memcpy(TheSettings().title, "Vorgabe", 7);
+    SetTitle("Vorgabe");
     machine.files.AddFile("/QOR.SET", c.bytes);
     EXPECT_EQ(LoadSettingsFile(kSettingsFileName), c.accepted);
     EXPECT_EQ(Read(), c.flags);

@@ -165,8 +165,7 @@ class LevelTest : public ReadingTest {
     machine.files.AddFile("/" + IndexFileNameFor(name), doc.index.bytes);
   }
   void Open(const std::string& name) {
-    TheLoaderState().textFileName = name;
-    TheLoaderState().indexFileName = IndexFileNameFor(name);
+    SetTextFile(name);
     LoadDocument(PageRedraw::kAfterLoading);
     SelectNextLink();
   }

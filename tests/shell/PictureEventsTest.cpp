@@ -50,7 +50,7 @@ TEST_F(PictureEventsTest, KeysMoveTheSelection) {
       {0, kScanF1, true, 2},         {'x', 0, true, 2},
   };
   for (const auto& s : steps) {
-    TheSettings().cursorKeysSelectLinks = s.cursorKeys;
+    SetCursorKeysSelectLinks(s.cursorKeys);
     Key(s.character, s.scan);
     EXPECT_EQ(CurrentHotAreaIndex(), s.index) << int(s.character) << "/" << int(s.scan);
   }

@@ -101,7 +101,7 @@ TEST_F(TextEventTest, KeysOfThePage) {
       {"unknown key", KeyEvent('x'), false, 1, 0, 1, 0},
   };
   for (const auto& c : cases) {
-    TheSettings().cursorKeysSelectLinks = c.cursorKeysSelectLinks;
+    SetCursorKeysSelectLinks(c.cursorKeysSelectLinks);
     SetTopLine(LineNumber(c.startTop));
     ResetLinkCursor();
     RedrawPage();
@@ -169,12 +169,12 @@ TEST_F(TextEventTest, BackButtonIsEscape) {
 }
 
 TEST_F(TextEventTest, LeftHandedMouseSwapsTheRoles) {
-  TheSettings().leftHandedMouse = true;
+  SetLeftHandedMouse(true);
   Handle(MouseEvent(0, 7, kRightButton, false));
   EXPECT_EQ(SelectedIndex(), 2);
   Handle(MouseEvent(40, 10, kLeftButton, false));
   EXPECT_TRUE(TheMainState().exitRequested);
-  TheSettings().leftHandedMouse = false;
+  SetLeftHandedMouse(false);
 }
 
 struct BarCase {
@@ -185,7 +185,7 @@ struct BarCase {
 };
 
 TEST_F(TextEventTest, HoldingTheButtonOnTheMouseBars) {
-  TheSettings().cursorKeysSelectLinks = true;  // bar steps still scroll
+  SetCursorKeysSelectLinks(true);  // bar steps still scroll
   const BarCase cases[] = {
       {"upper, line part", 3, 2, 10, 9, 0},
       {"upper, line part end", 36, 2, 10, 9, 0},
@@ -304,7 +304,7 @@ TEST_F(TextEventTest, RandomEventsKeepThePageConsistent) {
       ExtendedEvent(kScanHome), ExtendedEvent(kScanEnd), KeyEvent(kKeyEnter), KeyEvent(kKeyEsc),
   };
   for (int step = 0; step < 3000; ++step) {
-    TheSettings().cursorKeysSelectLinks = next(2) == 0;
+    SetCursorKeysSelectLinks(next(2) == 0);
     if (next(4) == 0)
       Handle(MouseEvent(static_cast<int>(next(80)), static_cast<int>(next(25)), kLeftButton, next(3) == 0));
     else
