@@ -61,7 +61,9 @@ bool OnPath(const std::string& name) {
     const size_t colon = directories.find(':', start);
     std::string directory = directories.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
     if (directory.empty()) directory = ".";
-    if (ExecutableFile(directory + "/" + name)) return true;
+    directory += '/';
+    directory += name;
+    if (ExecutableFile(directory)) return true;
     if (colon == std::string::npos) return false;
     start = colon + 1;
   }
@@ -147,6 +149,7 @@ bool SpawnWithPipe(const std::vector<std::string>& command, int& writeEnd, int& 
   posix_spawnattr_setpgroup(&attributes, 0);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   std::vector<char*> argv;
+  argv.reserve(command.size() + 1);
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
   pid_t child = 0;

@@ -33,6 +33,7 @@ void Foreground(int tty, pid_t group) {
 int HostProcessRunner::Run(const std::vector<std::string>& argv) {
   if (argv.empty()) return kCannotStart;
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   // The child leads a process group of its own, so that a signal that ends
