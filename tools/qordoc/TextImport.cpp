@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "base/Cp437.h"
 
@@ -423,7 +424,7 @@ std::string MarkdownFile::Convert(const std::vector<std::string>& lines, const s
     itemMarker.clear();
   };
   for (f_.line = 1; f_.line <= static_cast<int>(lines.size()); ++f_.line) {
-    const std::string raw = lines[f_.line - 1];
+    const std::string& raw = lines[f_.line - 1];
     // Transliterated here, so that warnings name the line they stand on.
     const std::string line = Clean(f_, ExpandTabs(raw));
     if (line.find_first_not_of(' ') != std::string::npos && line.substr(line.find_first_not_of(' ')).starts_with("```")) {
@@ -626,9 +627,14 @@ ImportResult ImportTexts(const std::vector<SourceFile>& files) {
                                                  : ConvertPlain(f, lines[i]);
     std::string stem = textName.substr(0, textName.size() - 4);
     for (char& c : stem) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    result.sources.push_back({stem + ".qds", textName,
-                              "@# Imported from " + BaseName(files[i].name) + " by qordoc import.\n@text " + textName +
-                                  "\n" + body + (body.empty() || body.ends_with("\n") ? "" : "\n")});
+    std::string text = "@# Imported from ";
+    text += BaseName(files[i].name);
+    text += " by qordoc import.\n@text ";
+    text += textName;
+    text += '\n';
+    text += body;
+    if (!body.empty() && !body.ends_with('\n')) text += '\n';
+    result.sources.push_back({stem + ".qds", textName, std::move(text)});
   }
   return result;
 }
