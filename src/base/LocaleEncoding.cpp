@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 
 #include "base/Cp437.h"
 
@@ -24,7 +25,7 @@ bool NamesUtf8(const std::string& codeset) {
 // have becomes the replacement.
 bool FromUtf8(const std::string& to, std::string_view in, std::string_view replacement, std::string& out) {
   iconv_t cd = iconv_open(to.c_str(), "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  if (reinterpret_cast<intptr_t>(cd) == -1) return false;  // iconv_open's (iconv_t)-1
   out.clear();
   char* src = const_cast<char*>(in.data());
   size_t srcLeft = in.size();

@@ -14,7 +14,7 @@ Document document;
 constexpr size_t kLineBlock = kLineRecordBytes;
 constexpr size_t kLinkBlock = kLinkRecordBytes;
 // memoryOk holds while at least this much of the budget is left.
-constexpr size_t kLowMemory = 832 * 16;
+constexpr size_t kLowMemory = size_t{832} * 16;
 
 void CountLineRecord() {
   HeapReserve(kLineBlock);

@@ -1,5 +1,6 @@
 #include "document/LineStore.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -32,7 +33,9 @@ RecordPool& OwnCellsPool() {
 }
 
 Chunk* ChunkOf(const void* inLine) {
-  return reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(inLine) & ~(uintptr_t{kChunkBytes} - 1));
+  // Chunks are aligned to their size: step back by the offset within one.
+  const size_t within = reinterpret_cast<uintptr_t>(inLine) & (uintptr_t{kChunkBytes} - 1);
+  return reinterpret_cast<Chunk*>(const_cast<char*>(static_cast<const char*>(inLine) - within));
 }
 
 uint32_t IndexOf(const Chunk* chunk, const void* inLine) {

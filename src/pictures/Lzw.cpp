@@ -85,8 +85,8 @@ struct CodeReader {
   return nullptr;
 }
 
-// The next code of codeSize bits into `code`, or the fault out of the
-// function. The reader's buffer state lives in the locals buf, have and index
+// The next code of codeSize bits into the unsigned `code`, or the fault out
+// of the function. The reader's buffer state lives in the locals buf, have and index
 // while a loop runs; `reader` has it only across MakeReady.
 #define QOR_LZW_TAKE(code)                                               \
   if (have < codeSize) [[unlikely]] {                                    \
@@ -104,7 +104,7 @@ struct CodeReader {
       index = reader.index;                                              \
     }                                                                    \
   }                                                                      \
-  const unsigned code = static_cast<unsigned>(buf) & mask;               \
+  (code) = static_cast<unsigned>(buf) & mask;                            \
   buf >>= codeSize;                                                      \
   have -= codeSize
 
@@ -126,6 +126,7 @@ template <unsigned s>
   size_t index = reader.index;
   unsigned next = size.next, codeSize = size.codeSize, mask = size.mask;
   for (;;) {
+    unsigned code;
     QOR_LZW_TAKE(code);
     if (code >= clear) {
       if (code == end) return nullptr;
@@ -217,6 +218,7 @@ afterClear:
   // After a clear code (and at the start) there is no previous code: the
   // table is not extended, and the next free entry is no string yet.
   for (;;) {
+    unsigned code;
     QOR_LZW_TAKE(code);
     if (code == end) return nullptr;
     if (code > next) return "Bad code (ici)";
@@ -237,6 +239,7 @@ afterClear:
         return FollowCodes<s>(reader, TableSize{next, codeSize, mask}, true);
       }
     }
+    unsigned code;
     QOR_LZW_TAKE(code);
     // Single bytes and table entries alike; the rest is rare.
     unsigned length;
@@ -347,6 +350,7 @@ template <unsigned s>
 
 afterClear:
   for (;;) {
+    unsigned code;
     QOR_LZW_TAKE(code);
     if (code == end) return nullptr;
     if (code > next) return "Bad code (ici)";
@@ -377,6 +381,7 @@ afterClear:
       }
       rowEnd = rowStart + width;
     }
+    unsigned code;
     QOR_LZW_TAKE(code);
     if (code - clear < 2 || code >= next) [[unlikely]] {
       if (code == end) return nullptr;

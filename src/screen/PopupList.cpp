@@ -49,6 +49,14 @@ struct PopupRun {
     Draw(current, true);
     ShowMouse();
   }
+  // The cursor keys, and space as the down key: the highlight moves.
+  void MoveByKey(const InputEvent& e) {
+    const uint8_t scanCode = e.character == ' ' ? kScanDown : e.character == 0 ? e.scanCode : 0;
+    if (scanCode == kScanDown) MoveTo(NextItem(list, current));
+    else if (scanCode == kScanUp) MoveTo(PreviousItem(list, current));
+    else if (scanCode == kScanHome) MoveTo(1);
+    else if (scanCode == kScanEnd) MoveTo(Count(list));
+  }
   int Close(int result) {
     HideMouse();
     CloseWindow(window);
@@ -60,6 +68,35 @@ struct PopupRun {
     return result;
   }
 };
+
+// The entry whose hot key a key (or Alt with a letter) is, 0 when none.
+int HotkeyItem(const PopupList& list, const InputEvent& e) {
+  const uint8_t letter = e.character != 0 ? UpperAscii(e.character)
+                         : e.scanCode != 0 ? static_cast<uint8_t>(AltKeyLetter(e.scanCode))
+                                           : 0;
+  if (letter == 0) return 0;
+  for (int i = 1; i <= Count(list); ++i) {
+    const MenuEntry& entry = list.Entry(i);
+    if (!entry.IsSeparator() && UpperAscii(static_cast<uint8_t>(entry.hotkey)) == letter) return i;
+  }
+  return 0;
+}
+
+// Opens the list's windows (and its hint line) and draws it, the first entry
+// highlighted.
+void OpenPopup(PopupRun& run) {
+  PopupList& list = run.list;
+  if (list.ownHintLine) run.hintWindow = OpenWindow(RowBox(24, Colour(MenuColour)));
+  // The list's own frame characters; the frame is on even when they are empty.
+  run.window = OpenWindow(FramedBox(list.x1, list.y1, list.x1 + list.boxWidth, list.y1 + Count(list) + 1,
+                                    Colour(MenuColour),
+                                    std::string_view(list.frameChars, MenuTextLength(list.frameChars, 8))));
+  if (list.hasTitle)
+    SetTitle(run.window, std::string_view(list.titleText, MenuTextLength(list.titleText)),
+             static_cast<TitleMode>(list.titleMode));
+  for (int i = 1; i <= Count(list); ++i) run.Draw(i, false);
+  run.Draw(1, true);
+}
 
 }  // namespace
 
@@ -83,16 +120,7 @@ int PopupSelect(PopupList& list) {
   ForgetHeldButtons();
   HideMouse();
   PopupRun run{list};
-  if (list.ownHintLine) run.hintWindow = OpenWindow(RowBox(24, Colour(MenuColour)));
-  // The list's own frame characters; the frame is on even when they are empty.
-  run.window = OpenWindow(FramedBox(list.x1, list.y1, list.x1 + list.boxWidth, list.y1 + Count(list) + 1,
-                                    Colour(MenuColour),
-                                    std::string_view(list.frameChars, MenuTextLength(list.frameChars, 8))));
-  if (list.hasTitle)
-    SetTitle(run.window, std::string_view(list.titleText, MenuTextLength(list.titleText)),
-             static_cast<TitleMode>(list.titleMode));
-  for (int i = 1; i <= Count(list); ++i) run.Draw(i, false);
-  run.Draw(1, true);
+  OpenPopup(run);
   ShowMouse();
 
   bool tracking = false;
@@ -103,25 +131,8 @@ int PopupSelect(PopupList& list) {
     if (!tracking) {
       if (e.character == kKeyEsc && list.escapeAllowed) return run.Close(0);
       if (e.character == kKeyEnter) return run.Close(run.current);
-      const uint8_t letter = e.character != 0 ? UpperAscii(e.character)
-                             : e.scanCode != 0 ? static_cast<uint8_t>(AltKeyLetter(e.scanCode))
-                                               : 0;
-      if (letter != 0) {
-        for (int i = 1; i <= Count(list); ++i) {
-          const MenuEntry& entry = list.Entry(i);
-          if (!entry.IsSeparator() && UpperAscii(static_cast<uint8_t>(entry.hotkey)) == letter) return run.Close(i);
-        }
-      }
-      if (e.character == ' ') {
-        e.character = 0;
-        e.scanCode = kScanDown;
-      }
-      if (e.character == 0) {
-        if (e.scanCode == kScanDown) run.MoveTo(NextItem(list, run.current));
-        else if (e.scanCode == kScanUp) run.MoveTo(PreviousItem(list, run.current));
-        else if (e.scanCode == kScanHome) run.MoveTo(1);
-        else if (e.scanCode == kScanEnd) run.MoveTo(Count(list));
-      }
+      if (const int item = HotkeyItem(list, e); item != 0) return run.Close(item);
+      run.MoveByKey(e);
       if (e.buttonDown[action]) tracking = true;
     }
     if (tracking) {

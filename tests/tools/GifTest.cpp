@@ -149,4 +149,37 @@ TEST(QorDocGif, DrawingCommandsClipAndCheckTheirColours) {
   EXPECT_EQ(r.pixels[9], 3);
 }
 
+TEST(QorDocGif, DrawingCommandsRefuseWithTheirReason) {
+  struct Case {
+    const char* command;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"fill 4", "colour 4 is not below the colour count 4"},
+      {"rect 1 2 3", "'rect' takes 5 numbers"},
+      {"frame 0 0 3 3 1 1 1", "'frame' takes 6 numbers"},
+      {"line 0 0 x 1 1", "'line': 'x' is not a number from 0 to 65535"},
+      {"palette 1 256 0 0", "palette components run from 0 to 255"},
+      {"bands 0 0 7 3 0 4", "colour 4 is not below the colour count 4"},
+      {"checker 0 0 3 3 0 1 2", "'checker' needs a square size above 0"},
+      {"swatches 0 0 2 2 1 1 1", "colour 4 is not below the colour count 4"},
+      {"spray 1 2", "unknown picture command 'spray'"},
+  };
+  for (const Case& c : cases) {
+    Raster r;
+    std::string why;
+    ASSERT_TRUE(qordoc::NewRaster(8, 4, 4, r, why));
+    EXPECT_FALSE(qordoc::DrawCommand(r, c.command, why)) << c.command;
+    EXPECT_EQ(why, c.reason) << c.command;
+  }
+  // A frame without a width is one pixel thick.
+  Raster r;
+  std::string why;
+  ASSERT_TRUE(qordoc::NewRaster(8, 4, 4, r, why));
+  ASSERT_TRUE(qordoc::DrawCommand(r, "frame 0 0 3 3 2", why)) << why;
+  EXPECT_EQ(r.pixels[0], 2);
+  EXPECT_EQ(r.pixels[1 * 8 + 1], 0);
+  EXPECT_EQ(r.pixels[3 * 8 + 3], 2);
+}
+
 }  // namespace

@@ -83,7 +83,8 @@ ConfigurationBlock NewConfigurationBlock(ConfigurationKind kind) {
   ConfigurationBlock block;
   block.kind = kind;
   if (kind == ConfigurationKind::Colours) {
-    block.bytes = Bytes("Q\x02" "C", 3) + Bytes(2 * qor::kColourEntries, '\0');
+    block.bytes = Bytes("Q\x02" "C", 3);
+    block.bytes.append(static_cast<size_t>(qor::kColourEntries) * 2, '\0');
     block.given.assign(qor::kColourEntries + 1, false);
   } else {
     // The viewer's defaults for what the source leaves out.

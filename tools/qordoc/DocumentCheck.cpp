@@ -256,6 +256,8 @@ void Checker::Follow(const LinkUse& use, TextInfo* here) {
     Warn(use.site, "a reference into the same text from a picture leads to an empty page");
     return;
   }
+  // here is null only for a picture's hot areas, and those returned above when same.
+  // NOLINTNEXTLINE(clang-analyzer-core.NullDereference)
   TextInfo& into = same ? *here : Text(found);
   if (use.label.empty() || !into.indexed) {
     if (!use.label.empty())

@@ -73,7 +73,7 @@ Bytes EncodeGif(const Raster& raster) {
   // Dictionary: child[prefix * 256 + byte] is the code of prefix+byte, or 0.
   const int clear = 1 << minSize;
   const int end = clear + 1;
-  std::vector<uint16_t> child(4096 * 256, 0);
+  std::vector<uint16_t> child(size_t{4096} * 256, 0);
   CodeWriter writer{out, Bytes(), 0, 0};
   int codeSize = minSize + 1;
   int next = clear + 2;

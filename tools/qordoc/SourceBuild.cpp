@@ -141,9 +141,14 @@ class Builder {
   void Directive(std::string_view word, std::string_view rest);
   void BlockDirective(std::string_view word, const std::vector<Argument>& args);
   void TextDirective(std::string_view word, std::string_view rest);
+  void HeaderDirective(std::string_view word, const std::vector<Argument>& args);
+  void GroupNumberDirective(std::string_view word, const std::vector<Argument>& args);
+  void LinkDirective(const std::vector<Argument>& args);
+  void NotextDirective();
   void HotAreaDirective(std::string_view word, std::string_view rest);
   void AreaDirective(const std::vector<Argument>& args);
   void TextLine(std::string_view line);
+  bool DecodeCells(std::string_view src, size_t from, size_t to, Bytes& out, std::vector<bool>* mask, bool& broken);
   void AddLine(const Bytes& text, std::vector<LinkRecord> links, uint16_t flags);
   void AddLink(TextBlock& t, LinkRecord link, size_t lineLength, bool unchecked);
   TextBlock& Text();
@@ -158,6 +163,8 @@ class Builder {
                        const std::map<const TextBlock*, TextOutline>& outlines,
                        std::map<const TextBlock*, std::vector<bool>>& reached);
   bool Exists(const Bytes& path);
+  bool CheckLinkedFile(const Reference& r, const Bytes& path, const std::set<std::string>& builtNames,
+                       const std::vector<std::string>& names, const std::string& where);
   void TextOutlineWarnings(const TextBlock& t, const TextOutline& outline, const std::vector<bool>& reached);
 
   const BuildOptions& options_;
@@ -391,22 +398,90 @@ void Builder::AddLink(TextBlock& t, LinkRecord link, size_t lineLength, bool unc
   t.linkOrigins.back().push_back(Here());
 }
 
+// @version, @header and @header-raw: the text file's header line.
+void Builder::HeaderDirective(std::string_view word, const std::vector<Argument>& args) {
+  TextBlock& t = Text();
+  if (args.size() != 1) {
+    Error("@" + std::string(word) + " takes one value");
+    return;
+  }
+  Bytes value;
+  if (!String(args[0], value)) return;
+  if (word == "version")
+    t.doc.header = DefaultHeader(value) + "\r\n";
+  else if (word == "header")
+    t.doc.header = value + "\r\n";
+  else
+    t.doc.header = value;
+  t.headerSet = true;
+  if (!HeaderVersionAccepted(t.doc.header)) Warn("the viewer does not accept the version of this header");
+}
+
+// @flags and @end: a number into the index group of the last line.
+void Builder::GroupNumberDirective(std::string_view word, const std::vector<Argument>& args) {
+  LineGroup* g = AttachGroup(word);
+  unsigned long v = 0;
+  if (!g) return;
+  if (args.size() != 1 || !Number(args[0], word == "flags" ? 0xFFFF : 0xFF, v)) return;
+  if (word == "flags")
+    g->flags = static_cast<uint16_t>(v);
+  else if (v == 'H')
+    Error("a group end of 'H' would start a link record");
+  else
+    g->end = static_cast<uint8_t>(v);
+}
+
+// @link: a link record given field by field, on the last line.
+void Builder::LinkDirective(const std::vector<Argument>& args) {
+  TextBlock& t = Text();
+  if (!AttachGroup("link")) return;
+  LinkRecord link;
+  bool unchecked = false;
+  for (const Argument& a : args) {
+    unsigned long v = 0;
+    if (a.key.empty() && a.value == "unchecked")
+      unchecked = true;
+    else if (a.key == "flags") {
+      if (Number(a, 0xFFFF, v)) link.flags = static_cast<uint16_t>(v);
+    } else if (a.key == "label")
+      String(a, link.label);
+    else if (a.key == "target")
+      String(a, link.target);
+    else if (a.key == "column") {
+      if (Number(a, 255, v)) link.column = static_cast<uint8_t>(v);
+    } else if (a.key == "extent") {
+      if (Number(a, 255, v)) link.extent = static_cast<uint8_t>(v);
+    } else if (a.key == "to")
+      ReadDestination(a, link.flags, link.label, link.target);
+    else
+      Error("unknown @link field '" + (a.key.empty() ? a.value : a.key) + "'");
+  }
+  AddLink(t, link, t.lastLength, unchecked);
+}
+
+// @notext: index groups without text lines from here on.
+void Builder::NotextDirective() {
+  TextBlock& t = Text();
+  if (t.indexEnded || !t.doc.hasIndex) {
+    Error("@notext needs an index group (not after @endindex or @noindex)");
+    return;
+  }
+  t.groupsOnly = true;
+  LineGroup g;
+  if (t.highlightBlock) g.flags |= kHighlighted;
+  t.doc.groups.push_back(g);
+  t.lineOrigins.push_back(Here());
+  t.linkOrigins.emplace_back();
+  t.lastIsGroup = true;
+  t.lastLength = 0;
+}
+
 void Builder::TextDirective(std::string_view word, std::string_view rest) {
   TextBlock& t = Text();
   std::vector<Argument> args;
   if (!Args(rest, args)) return;
   if (word == "version" || word == "header" || word == "header-raw") {
-    if (args.size() != 1) {
-      Error("@" + std::string(word) + " takes one value");
-      return;
-    }
-    Bytes value;
-    if (!String(args[0], value)) return;
-    if (word == "version") t.doc.header = DefaultHeader(value) + "\r\n";
-    else if (word == "header") t.doc.header = value + "\r\n";
-    else t.doc.header = value;
-    t.headerSet = true;
-    if (!HeaderVersionAccepted(t.doc.header)) Warn("the viewer does not accept the version of this header");
+    HeaderDirective(word, args);
   } else if (word == "noindex") {
     if (!t.doc.lines.empty() || !t.doc.groups.empty()) Error("@noindex must come before the text's lines");
     t.doc.hasIndex = false;
@@ -424,13 +499,7 @@ void Builder::TextDirective(std::string_view word, std::string_view rest) {
     }
     AddLine(Bytes(), {}, kSectionBreak);
   } else if (word == "flags" || word == "end") {
-    LineGroup* g = AttachGroup(word);
-    unsigned long v = 0;
-    if (!g) return;
-    if (args.size() != 1 || !Number(args[0], word == "flags" ? 0xFFFF : 0xFF, v)) return;
-    if (word == "flags") g->flags = static_cast<uint16_t>(v);
-    else if (v == 'H') Error("a group end of 'H' would start a link record");
-    else g->end = static_cast<uint8_t>(v);
+    GroupNumberDirective(word, args);
   } else if (word == "anchor") {
     if (!AttachGroup(word)) return;
     if (args.size() != 1) {
@@ -440,24 +509,7 @@ void Builder::TextDirective(std::string_view word, std::string_view rest) {
     LinkRecord link;
     if (String(args[0], link.label)) AddLink(t, link, t.lastLength, false);
   } else if (word == "link") {
-    if (!AttachGroup(word)) return;
-    LinkRecord link;
-    bool unchecked = false;
-    for (const Argument& a : args) {
-      unsigned long v = 0;
-      if (a.key.empty() && a.value == "unchecked") unchecked = true;
-      else if (a.key == "flags") {
-        if (Number(a, 0xFFFF, v)) link.flags = static_cast<uint16_t>(v);
-      } else if (a.key == "label") String(a, link.label);
-      else if (a.key == "target") String(a, link.target);
-      else if (a.key == "column") {
-        if (Number(a, 255, v)) link.column = static_cast<uint8_t>(v);
-      } else if (a.key == "extent") {
-        if (Number(a, 255, v)) link.extent = static_cast<uint8_t>(v);
-      } else if (a.key == "to") ReadDestination(a, link.flags, link.label, link.target);
-      else Error("unknown @link field '" + (a.key.empty() ? a.value : a.key) + "'");
-    }
-    AddLink(t, link, t.lastLength, unchecked);
+    LinkDirective(args);
   } else if (word == "rawline") {
     Bytes text;
     if (args.size() != 1 || !args[0].quoted || !args[0].key.empty()) {
@@ -472,18 +524,7 @@ void Builder::TextDirective(std::string_view word, std::string_view rest) {
     }
     t.doc.lines.back().lineEnd = false;
   } else if (word == "notext") {
-    if (t.indexEnded || !t.doc.hasIndex) {
-      Error("@notext needs an index group (not after @endindex or @noindex)");
-      return;
-    }
-    t.groupsOnly = true;
-    LineGroup g;
-    if (t.highlightBlock) g.flags |= kHighlighted;
-    t.doc.groups.push_back(g);
-    t.lineOrigins.push_back(Here());
-    t.linkOrigins.emplace_back();
-    t.lastIsGroup = true;
-    t.lastLength = 0;
+    NotextDirective();
   } else if (word == "endindex") {
     t.indexEnded = true;
     t.lastIsGroup = false;
@@ -552,6 +593,45 @@ size_t FindLinkMiddle(std::string_view src, size_t pos) {
 
 }  // namespace
 
+// Decodes src[from, to) onto out, marking in mask (when given) which bytes were
+// escaped; a fault, or a byte that would end the line or the text for the
+// viewer, is reported and sets broken. False when the text cannot be decoded.
+bool Builder::DecodeCells(std::string_view src, size_t from, size_t to, Bytes& out, std::vector<bool>* mask,
+                          bool& broken) {
+  std::string why;
+  size_t at = 0;
+  std::vector<bool> own;
+  std::vector<bool>& escaped = mask ? *mask : own;
+  const size_t before = out.size();
+  if (!DecodeSourceText(src.substr(from, to - from), out, why, &escaped, &at)) {
+    ErrorAt(from + at, why);
+    broken = true;
+    return false;
+  }
+  // A glyph typed for a byte that ends the line or the text would put the
+  // viewer out of step; only its escape says that the byte is meant.
+  size_t offset = from;
+  for (size_t k = before; k < out.size(); ++k) {
+    const size_t start = offset;
+    if (src[offset] == '\\' && escaped[k - before])
+      offset += src[offset + 1] == 'x' ? 4 : 2;
+    else
+      qor::DecodeUtf8(src, offset);
+    const auto b = static_cast<uint8_t>(out[k]);
+    if (escaped[k - before] || (b != 0x00 && b != 0x0A && b != 0x0D && b != 0x1A)) continue;
+    char hex[8], number[8];
+    std::snprintf(hex, sizeof hex, "\\x%02X", b);
+    std::snprintf(number, sizeof number, "0x%02X", b);
+    ErrorAt(start, "'" + std::string(src.substr(start, offset - start)) + "' is the byte " + number +
+                       (b == 0x1A   ? ", which ends the text"
+                        : b == 0x00 ? ", which ends the line"
+                                    : ", a line end") +
+                       " for the viewer; write " + hex + " if that byte is meant");
+    broken = true;
+  }
+  return true;
+}
+
 // One line of a text block: plain cells and inline links [cells](destination).
 // A '[' whose ']' is not followed by '(' is plain text; anything that looks
 // like a link but is not one is an error, never silently text.
@@ -563,35 +643,6 @@ void Builder::TextLine(std::string_view src) {
   std::string why;
   bool broken = false;
   size_t i = 0, plainStart = 0;
-  auto decode = [&](size_t from, size_t to, Bytes& out, std::vector<bool>* mask) {
-    size_t at = 0;
-    std::vector<bool> own;
-    std::vector<bool>& escaped = mask ? *mask : own;
-    const size_t before = out.size();
-    if (!DecodeSourceText(src.substr(from, to - from), out, why, &escaped, &at)) {
-      ErrorAt(from + at, why);
-      broken = true;
-      return false;
-    }
-    // A glyph typed for a byte that ends the line or the text would put the
-    // viewer out of step; only its escape says that the byte is meant.
-    size_t offset = from;
-    for (size_t k = before; k < out.size(); ++k) {
-      const size_t start = offset;
-      if (src[offset] == '\\' && escaped[k - before]) offset += src[offset + 1] == 'x' ? 4 : 2;
-      else qor::DecodeUtf8(src, offset);
-      const auto b = static_cast<uint8_t>(out[k]);
-      if (escaped[k - before] || (b != 0x00 && b != 0x0A && b != 0x0D && b != 0x1A)) continue;
-      char hex[8], number[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", b);
-      std::snprintf(number, sizeof number, "0x%02X", b);
-      ErrorAt(start, "'" + std::string(src.substr(start, offset - start)) + "' is the byte " + number +
-                         (b == 0x1A ? ", which ends the text" : b == 0x00 ? ", which ends the line" : ", a line end") +
-                         " for the viewer; write " + hex + " if that byte is meant");
-      broken = true;
-    }
-    return true;
-  };
   while (i < src.size()) {
     if (src[i] == '\\' && i + 1 < src.size()) {
       i += 2;
@@ -642,11 +693,12 @@ void Builder::TextLine(std::string_view src) {
       i = plainStart = src.size();
       continue;
     }
-    decode(plainStart, i, text, nullptr);
+    DecodeCells(src, plainStart, i, text, nullptr, broken);
     Bytes cells, dest;
     std::vector<bool> cellMask, destMask;
     struct Destination d;
-    if (!decode(i + 1, close, cells, &cellMask) || !decode(close + 2, end, dest, &destMask)) {
+    if (!DecodeCells(src, i + 1, close, cells, &cellMask, broken) ||
+        !DecodeCells(src, close + 2, end, dest, &destMask, broken)) {
       // reported
     } else if (!ParseDestination(dest, destMask, d, why)) {
       ErrorAt(close + 2, why);
@@ -667,7 +719,7 @@ void Builder::TextLine(std::string_view src) {
     }
     i = plainStart = end + 1;
   }
-  decode(plainStart, src.size(), text, nullptr);
+  DecodeCells(src, plainStart, src.size(), text, nullptr, broken);
   if (!broken && t.doc.hasIndex && !t.indexEnded && text.size() > kLineCells)
     Error("line is " + std::to_string(text.size()) + " cells long; at most 80 fit");
   AddLine(text, std::move(links), t.highlightBlock ? kHighlighted : 0);
@@ -782,6 +834,35 @@ bool Builder::Exists(const Bytes& path) {
   return qor::FileExists(path);
 }
 
+// The file (or program) a reference names, built here or found beside the
+// output; a program also executable. False when it is missing, and so the
+// reference is followed no further.
+bool Builder::CheckLinkedFile(const Reference& r, const Bytes& path, const std::set<std::string>& builtNames,
+                              const std::vector<std::string>& names, const std::string& where) {
+  const bool program = r.flags & kRunProgram;
+  if (path.empty()) {
+    WarnAt(r.at, "the link names no file");
+    return false;
+  }
+  const bool built = builtNames.count(BaseName(path)) != 0;
+  if (built || !options_.existing) return true;
+  if (!Exists(path)) {
+    std::string m = std::string(program ? "the program '" : "the link leads to '") + Shown(path) +
+                    "', which is neither built here nor in " + where;
+    const std::string guess = SuggestName(names, Shown(path));
+    if (!guess.empty()) m += "; did you mean '" + guess + "'?";
+    WarnAt(r.at, m);
+    return false;
+  }
+  if (program && UpperCaseName(path).find(".BAT") == Bytes::npos) {
+    FilesInUse use(*options_.existing);
+    std::string host;
+    if (qor::ResolveDosName(path, host) && !options_.existing->Executable(host))
+      WarnAt(r.at, "the program '" + Shown(path) + "' is not executable; the viewer cannot start it");
+  }
+  return true;
+}
+
 void Builder::CheckReferences(const std::vector<Reference>& refs, const TextBlock* self, bool fromPicture,
                               const std::map<std::string, const TextBlock*>& byName,
                               const std::map<const TextBlock*, TextOutline>& outlines,
@@ -807,29 +888,7 @@ void Builder::CheckReferences(const std::vector<Reference>& refs, const TextBloc
     const Bytes path = TargetPath(r.target.substr(0, kTargetLimit));
     const bool program = r.flags & kRunProgram;
     const bool same = r.flags & kSameDocument;
-    if (program || !same) {
-      if (path.empty()) {
-        WarnAt(r.at, "the link names no file");
-        continue;
-      }
-      const bool built = builtNames.count(BaseName(path)) != 0;
-      if (!built && options_.existing) {
-        if (!Exists(path)) {
-          std::string m = std::string(program ? "the program '" : "the link leads to '") + Shown(path) +
-                          "', which is neither built here nor in " + where;
-          const std::string guess = SuggestName(names, Shown(path));
-          if (!guess.empty()) m += "; did you mean '" + guess + "'?";
-          WarnAt(r.at, m);
-          continue;
-        }
-        if (program && UpperCaseName(path).find(".BAT") == Bytes::npos) {
-          FilesInUse use(*options_.existing);
-          std::string host;
-          if (qor::ResolveDosName(path, host) && !options_.existing->Executable(host))
-            WarnAt(r.at, "the program '" + Shown(path) + "' is not executable; the viewer cannot start it");
-        }
-      }
-    }
+    if ((program || !same) && !CheckLinkedFile(r, path, builtNames, names, where)) continue;
     if (program || (!same && UpperCaseName(path).find(".GIF") != Bytes::npos)) continue;
     if (same && fromPicture) {
       WarnAt(r.at, "a reference into the same text from a picture leads to an empty page");

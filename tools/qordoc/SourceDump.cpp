@@ -187,7 +187,7 @@ std::string DumpHotAreas(const std::string& pictureName, const Bytes& file) {
       out += " rect=" + rect;
     }
     const bool last = i + 1 == areas.records.size();
-    if (r.continuation != (last ? '#' : '+')) out += " next=" + Hex(r.continuation, 2);
+    if (r.continuation != static_cast<uint8_t>(last ? '#' : '+')) out += " next=" + Hex(r.continuation, 2);
     if (!HotAreaFault(r).empty()) out += " unchecked";
     out += "\n";
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "base/Cp437.h"
 
@@ -178,6 +179,27 @@ struct ImportSet {
   std::map<std::string, std::map<std::string, std::string>> labels;  // text name -> slug -> label
 };
 
+// The atoms of a paragraph as they are put together: the word being read,
+// and whether a blank comes before it.
+struct AtomBuilder {
+  std::vector<Atom> atoms;
+  std::string word;
+  size_t wordCells = 0;
+  bool space = false;
+
+  void Flush() {
+    if (word.empty()) return;
+    atoms.push_back({word, wordCells, space || atoms.empty()});
+    word.clear();
+    wordCells = 0;
+    space = false;
+  }
+  void Blank() {
+    Flush();
+    space = true;
+  }
+};
+
 class MarkdownFile {
  public:
   MarkdownFile(FileImport& f, const ImportSet& set, const std::string& textName)
@@ -187,7 +209,11 @@ class MarkdownFile {
  private:
   void Paragraph(const std::string& text, const std::string& firstIndent, const std::string& indent);
   std::vector<Atom> Inline(std::string_view text);
+  void PlainText(AtomBuilder& b, std::string_view s);
+  size_t InlineCode(AtomBuilder& b, std::string_view text, size_t i);
+  size_t InlineLink(AtomBuilder& b, std::string_view text, size_t i, bool image);
   std::string Destination(const std::string& url, bool& link);
+  void EmitCode(std::string code);
   void Emit(const std::string& line) { out_ += (line.starts_with("@") ? "\\" : "") + line + "\n"; }
   void Blank() {
     if (!out_.empty() && !out_.ends_with("\n\n") && !out_.ends_with("@section\n")) out_ += "\n";
@@ -244,100 +270,106 @@ std::string MarkdownFile::Destination(const std::string& url, bool& link) {
   return escaped;
 }
 
+// Text as it stands, onto the word being read.
+void MarkdownFile::PlainText(AtomBuilder& b, std::string_view s) {
+  const std::string clean = Clean(f_, s);
+  b.word += Escaped(clean);
+  b.wordCells += Cells(clean);
+}
+
+// `code` at text[i]: its words keep their blanks. The index after it, or npos
+// when the backtick is not closed.
+size_t MarkdownFile::InlineCode(AtomBuilder& b, std::string_view text, size_t i) {
+  const size_t end = text.find('`', i + 1);
+  if (end == std::string_view::npos) return end;
+  const std::string_view code = text.substr(i + 1, end - i - 1);
+  size_t from = 0;
+  while (from <= code.size()) {
+    const size_t blank = code.find(' ', from);
+    PlainText(b, code.substr(from, blank == std::string_view::npos ? std::string_view::npos : blank - from));
+    if (blank == std::string_view::npos) break;
+    b.Blank();
+    from = blank + 1;
+  }
+  return end + 1;
+}
+
+// [label](url) or ![label](url) at text[i]: a link where the url leads to
+// something imported, else its label as text. The index after it, or npos
+// when it is no link.
+size_t MarkdownFile::InlineLink(AtomBuilder& b, std::string_view text, size_t i, bool image) {
+  const size_t open = image ? i + 1 : i;
+  const size_t close = text.find("](", open);
+  const size_t end = close == std::string_view::npos ? close : text.find(')', close + 2);
+  if (end == std::string_view::npos || text.substr(open + 1, close - open - 1).find('[') != std::string_view::npos)
+    return std::string_view::npos;
+  std::string label(text.substr(open + 1, close - open - 1));
+  std::string url(text.substr(close + 2, end - close - 2));
+  const size_t title = url.find(" \"");
+  if (title != std::string::npos) url.resize(title);
+  for (const char* marker : {"**", "__", "*", "`"})
+    for (size_t at; (at = label.find(marker)) != std::string::npos;) label.erase(at, std::strlen(marker));
+  if (image && label.empty()) label = "Bild";
+  bool link = false;
+  const std::string dest = Destination(url, link);
+  const std::string clean = Clean(f_, label);
+  if (link && !clean.empty()) {
+    b.Flush();
+    b.atoms.push_back({"[" + Escaped(clean) + "](" + dest + ")", Cells(clean), b.space || b.atoms.empty()});
+    b.space = false;
+  } else {
+    PlainText(b, label);
+  }
+  return end + 1;
+}
+
 std::vector<Atom> MarkdownFile::Inline(std::string_view text) {
-  std::vector<Atom> atoms;
-  std::string word;
-  size_t wordCells = 0;
-  bool space = false;
-  auto flush = [&] {
-    if (word.empty()) return;
-    atoms.push_back({word, wordCells, space || atoms.empty()});
-    word.clear();
-    wordCells = 0;
-    space = false;
-  };
-  auto plain = [&](std::string_view s) {
-    const std::string clean = Clean(f_, s);
-    word += Escaped(clean);
-    wordCells += Cells(clean);
-  };
+  AtomBuilder b;
   size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
     if (c == ' ' || c == '\t') {
-      flush();
-      space = true;
+      b.Blank();
       ++i;
       continue;
     }
-    if (c == '\\' && i + 1 < text.size() && std::string_view("\\`*_{}[]()#+-.!<>|").find(text[i + 1]) != std::string_view::npos) {
-      plain(text.substr(i + 1, 1));
+    if (c == '\\' && i + 1 < text.size() &&
+        std::string_view("\\`*_{}[]()#+-.!<>|").find(text[i + 1]) != std::string_view::npos) {
+      PlainText(b, text.substr(i + 1, 1));
       i += 2;
       continue;
     }
     if (c == '`') {
-      const size_t end = text.find('`', i + 1);
-      if (end != std::string_view::npos) {
-        // Code keeps its blanks: it is one run of words.
-        const std::string_view code = text.substr(i + 1, end - i - 1);
-        size_t from = 0;
-        while (from <= code.size()) {
-          const size_t blank = code.find(' ', from);
-          plain(code.substr(from, blank == std::string_view::npos ? std::string_view::npos : blank - from));
-          if (blank == std::string_view::npos) break;
-          flush();
-          space = true;
-          from = blank + 1;
-        }
-        i = end + 1;
+      if (const size_t after = InlineCode(b, text, i); after != std::string_view::npos) {
+        i = after;
         continue;
       }
     }
     const bool image = c == '!' && i + 1 < text.size() && text[i + 1] == '[';
     if (c == '[' || image) {
-      const size_t open = image ? i + 1 : i;
-      const size_t close = text.find("](", open);
-      const size_t end = close == std::string_view::npos ? close : text.find(')', close + 2);
-      if (end != std::string_view::npos && text.substr(open + 1, close - open - 1).find('[') == std::string_view::npos) {
-        std::string label(text.substr(open + 1, close - open - 1));
-        std::string url(text.substr(close + 2, end - close - 2));
-        const size_t title = url.find(" \"");
-        if (title != std::string::npos) url.resize(title);
-        for (const char* marker : {"**", "__", "*", "`"})
-          for (size_t at; (at = label.find(marker)) != std::string::npos;) label.erase(at, std::strlen(marker));
-        if (image && label.empty()) label = "Bild";
-        bool link = false;
-        const std::string dest = Destination(url, link);
-        const std::string clean = Clean(f_, label);
-        if (link && !clean.empty()) {
-          flush();
-          atoms.push_back({"[" + Escaped(clean) + "](" + dest + ")", Cells(clean), space || atoms.empty()});
-          space = false;
-        } else {
-          plain(label);
-        }
-        i = end + 1;
+      if (const size_t after = InlineLink(b, text, i, image); after != std::string_view::npos) {
+        i = after;
         continue;
       }
     }
-    if (c == '*' || (c == '_' && (word.empty() || i + 1 == text.size() || text[i + 1] == ' '))) {
+    if (c == '*' || (c == '_' && (b.word.empty() || i + 1 == text.size() || text[i + 1] == ' '))) {
       ++i;  // emphasis markers
       continue;
     }
     if (c == '<') {
       const size_t end = text.find('>', i);
       if (end != std::string_view::npos && text.substr(i + 1, end - i - 1).find("://") != std::string_view::npos) {
-        plain(text.substr(i + 1, end - i - 1));
+        PlainText(b, text.substr(i + 1, end - i - 1));
         i = end + 1;
         continue;
       }
     }
     const size_t start = i;
     qor::DecodeUtf8(text, i);
-    plain(text.substr(start, i - start));
+    PlainText(b, text.substr(start, i - start));
   }
-  flush();
-  return atoms;
+  b.Flush();
+  return std::move(b.atoms);
 }
 
 void MarkdownFile::Paragraph(const std::string& text, const std::string& firstIndent, const std::string& indent) {
@@ -403,6 +435,22 @@ bool Rule(const std::string& line) {
                            s.find_first_not_of('_') == std::string::npos);
 }
 
+// A line of code as it stands, cut into lines of 80 cells where longer.
+void MarkdownFile::EmitCode(std::string code) {
+  while (Cells(code) > kWidth) {
+    f_.Warn("a code line longer than 80 cells is cut into lines of 80");
+    size_t cut = 0, n = 0;
+    while (n < kWidth) {
+      ++cut;
+      while (cut < code.size() && (static_cast<uint8_t>(code[cut]) & 0xC0) == 0x80) ++cut;
+      ++n;
+    }
+    Emit(code.substr(0, cut));
+    code = code.substr(cut);
+  }
+  Emit(code);
+}
+
 std::string MarkdownFile::Convert(const std::vector<std::string>& lines, const std::vector<HeadingInfo>& headings) {
   size_t heading = 0;
   bool titled = false, inCode = false;
@@ -423,7 +471,7 @@ std::string MarkdownFile::Convert(const std::vector<std::string>& lines, const s
     itemMarker.clear();
   };
   for (f_.line = 1; f_.line <= static_cast<int>(lines.size()); ++f_.line) {
-    const std::string raw = lines[f_.line - 1];
+    const std::string& raw = lines[f_.line - 1];
     // Transliterated here, so that warnings name the line they stand on.
     const std::string line = Clean(f_, ExpandTabs(raw));
     if (line.find_first_not_of(' ') != std::string::npos && line.substr(line.find_first_not_of(' ')).starts_with("```")) {
@@ -433,19 +481,7 @@ std::string MarkdownFile::Convert(const std::vector<std::string>& lines, const s
       continue;
     }
     if (inCode || (paragraph.empty() && itemMarker.empty() && line.starts_with("    ") && !line.empty())) {
-      std::string code = Escaped(Clean(f_, inCode ? line : line.substr(4)));
-      while (Cells(code) > kWidth) {
-        f_.Warn("a code line longer than 80 cells is cut into lines of 80");
-        size_t cut = 0, n = 0;
-        while (n < kWidth) {
-          ++cut;
-          while (cut < code.size() && (static_cast<uint8_t>(code[cut]) & 0xC0) == 0x80) ++cut;
-          ++n;
-        }
-        Emit(code.substr(0, cut));
-        code = code.substr(cut);
-      }
-      Emit(code);
+      EmitCode(Escaped(Clean(f_, inCode ? line : line.substr(4))));
       continue;
     }
     if (line.find_first_not_of(' ') == std::string::npos) {
@@ -626,9 +662,14 @@ ImportResult ImportTexts(const std::vector<SourceFile>& files) {
                                                  : ConvertPlain(f, lines[i]);
     std::string stem = textName.substr(0, textName.size() - 4);
     for (char& c : stem) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    result.sources.push_back({stem + ".qds", textName,
-                              "@# Imported from " + BaseName(files[i].name) + " by qordoc import.\n@text " + textName +
-                                  "\n" + body + (body.empty() || body.ends_with("\n") ? "" : "\n")});
+    std::string text = "@# Imported from ";
+    text += BaseName(files[i].name);
+    text += " by qordoc import.\n@text ";
+    text += textName;
+    text += '\n';
+    text += body;
+    if (!body.empty() && !body.ends_with('\n')) text += '\n';
+    result.sources.push_back({stem + ".qds", textName, std::move(text)});
   }
   return result;
 }

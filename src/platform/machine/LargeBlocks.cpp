@@ -16,8 +16,8 @@ char* MapBlock(size_t bytes, size_t alignment, bool hugePages) {
   char* start = static_cast<char*>(raw);
   if (slack) {
     // Trim the mapping to the aligned part.
-    const uintptr_t at = (reinterpret_cast<uintptr_t>(start) + alignment - 1) & ~(alignment - 1);
-    char* aligned = reinterpret_cast<char*>(at);
+    const size_t over = reinterpret_cast<uintptr_t>(start) & (alignment - 1);
+    char* aligned = over ? start + (alignment - over) : start;
     if (aligned > start) munmap(start, static_cast<size_t>(aligned - start));
     char* end = aligned + bytes;
     char* rawEnd = start + bytes + slack;

@@ -48,7 +48,8 @@ void PlanarRest(const uint8_t* const planes[4], int from, int width, const Plana
   }
   if (width % 8) {
     const uint64_t v = EightValues(planes, static_cast<size_t>(groups));
-    for (int x = groups * 8; x < width; ++x) std::memcpy(row + x * 3, c.rgb[(v >> (8 * (x & 7))) & 15], 3);
+    for (int x = groups * 8; x < width; ++x)
+      std::memcpy(row + static_cast<size_t>(x) * 3, c.rgb[(v >> (8 * (x & 7))) & 15], 3);
   }
 }
 
@@ -122,8 +123,8 @@ struct Avx2Constants {
   __m256i table[3], off[3], on[3];
   for (int j = 0; j < 3; ++j) {
     table[j] = Twice(_mm_load_si128(reinterpret_cast<const __m128i*>(c.component[j])));
-    off[j] = Twice(_mm_load_si128(reinterpret_cast<const __m128i*>(c.repeated[0] + 16 * j)));
-    on[j] = Twice(_mm_load_si128(reinterpret_cast<const __m128i*>(c.repeated[1] + 16 * j)));
+    off[j] = Twice(_mm_load_si128(reinterpret_cast<const __m128i*>(c.repeated[0] + static_cast<size_t>(j) * 16)));
+    on[j] = Twice(_mm_load_si128(reinterpret_cast<const __m128i*>(c.repeated[1] + static_cast<size_t>(j) * 16)));
   }
   const __m256i w1 = _mm256_set1_epi8(1), w2 = _mm256_set1_epi8(2), w4 = _mm256_set1_epi8(4), w8 = _mm256_set1_epi8(8);
   const int steps = width / 32;
@@ -216,12 +217,12 @@ void LinearRowToRgb(const uint8_t* values, int width, const uint64_t rgb[256], u
     const uint8_t* p = values + x;
     const uint64_t a = rgb[p[0]], b = rgb[p[1]], c = rgb[p[2]], d = rgb[p[3]];
     const uint64_t e = rgb[p[4]], f = rgb[p[5]], g = rgb[p[6]], h = rgb[p[7]];
-    uint8_t* o = out + x * 3;
+    uint8_t* o = out + static_cast<size_t>(x) * 3;
     Store64(o, a | b << 24 | c << 48);
     Store64(o + 8, c >> 16 | d << 8 | e << 32 | f << 56);
     Store64(o + 16, f >> 8 | g << 16 | h << 40);
   }
-  for (; x < width; ++x) std::memcpy(out + x * 3, &rgb[values[x]], 3);
+  for (; x < width; ++x) std::memcpy(out + static_cast<size_t>(x) * 3, &rgb[values[x]], 3);
 }
 
 }  // namespace qor

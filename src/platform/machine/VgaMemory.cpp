@@ -64,7 +64,8 @@ void BiosSetAllPalette(const uint8_t table[17]) {
 void BiosSetDacBlock(int first, int count, const uint8_t* rgb) {
   for (int i = 0; i < count; ++i) {
     const int index = (first + i) & 0xFF;
-    SetDac(index, rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]);
+    const uint8_t* entry = rgb + static_cast<size_t>(i) * 3;
+    SetDac(index, entry[0], entry[1], entry[2]);
   }
   ++vga.generation;
 }
@@ -147,7 +148,7 @@ void RenderRgb(uint8_t* out) {
       if (base + static_cast<size_t>(width) <= kPlaneBytes) {
         LinearRowToRgb(vga.linear + base, width, rgb, row);
       } else {
-        for (int x = 0; x < width; ++x) std::memcpy(row + x * 3, table[PixelValue(x, y)], 3);
+        for (int x = 0; x < width; ++x) std::memcpy(row + static_cast<size_t>(x) * 3, table[PixelValue(x, y)], 3);
       }
     }
   } else if (vga.layout == VgaLayout::kPlanar) {
@@ -162,7 +163,7 @@ void RenderRgb(uint8_t* out) {
     PlanarRowsToRgb(planes, vga.bytesPerLine, width, inside, colours, out);
     for (int y = inside; y < vga.height; ++y)
       for (int x = 0; x < width; ++x)
-        std::memcpy(out + static_cast<size_t>(y) * rowBytes + x * 3, table[PixelValue(x, y)], 3);
+        std::memcpy(out + static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) * 3, table[PixelValue(x, y)], 3);
   } else {
     // No graphics layout: every pixel reads as value 0.
     for (size_t i = 0; i < static_cast<size_t>(width) * vga.height; ++i) std::memcpy(out + i * 3, table[0], 3);

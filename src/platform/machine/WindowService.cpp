@@ -177,7 +177,8 @@ Window OpenWindow(const WindowDefinition& definition) {
   w.foreground = d.foreground;
   w.background = d.background;
   w.hidden = d.hidden;
-  w.cells.assign(static_cast<size_t>(w.Width() * w.Height()), Cell{' ', Attr(d.foreground, d.background)});
+  w.cells.assign(static_cast<size_t>(w.Width()) * static_cast<size_t>(w.Height()),
+                 Cell{' ', Attr(d.foreground, d.background)});
   ws.stack.push_back(std::move(w));
   WindowRecord& top = ws.stack.back();
   ws.current = top.id;

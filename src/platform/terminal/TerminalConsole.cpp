@@ -190,7 +190,8 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options) : options_(opti
   ResetTerminalRenderer(renderer_, r);
 }
 
-TerminalConsole::~TerminalConsole() { Shutdown(); }
+// Its own Shutdown: a derived class has already been destroyed by now.
+TerminalConsole::~TerminalConsole() { TerminalConsole::Shutdown(); }
 
 bool TerminalConsole::Start() {
   TerminalSessionOptions session;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+
 // Last: these define the capability names (columns, lines, ...) as macros.
 #include <curses.h>
 #include <term.h>
@@ -18,7 +20,8 @@ TerminfoFacts LookUpTerminfo(const std::string& term) {
   const int colours = tigetnum("colors");
   facts.colours = colours >= 0 ? colours : -1;
   const char* cup = tigetstr("cup");
-  facts.cursorAddressing = cup != nullptr && cup != reinterpret_cast<char*>(-1);
+  // (char*)-1 says "cup" is no string capability.
+  facts.cursorAddressing = cup != nullptr && reinterpret_cast<intptr_t>(cup) != -1;
   del_curterm(cur_term);
   return facts;
 }

@@ -14,6 +14,10 @@ namespace qor {
 
 namespace {
 constexpr int kColumns = 80, kRows = 25;
+constexpr size_t kCells = size_t{kColumns} * kRows;
+
+// The index of a cell of the screen, row by row.
+size_t CellAt(int row, int column) { return static_cast<size_t>(row) * kColumns + static_cast<size_t>(column); }
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::vector<uint8_t> Deflate(const uint8_t* bytes, size_t count) {
@@ -159,50 +163,68 @@ long ColourDistance(uint32_t a, uint32_t b) {
 
 // A sixel colour component: percent, rounded.
 int Percent(uint32_t c, int shift) { return static_cast<int>((((c >> shift) & 255) * 100 + 127) / 255); }
-}  // namespace
 
-std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, int h, int left, int top,
-                        int registers, bool declareSize) {
-  registers = std::clamp(registers, 2, 256);
-  // Colours in order of first appearance, with their counts.
+// The colours of a region in order of first appearance, how often each
+// occurs, and each pixel's colour as an index into them.
+struct RegionColours {
   std::vector<uint32_t> colours;
   std::vector<long> counts;
+  std::vector<int> pixel;  // row by row
+};
+
+RegionColours IndexRegionColours(const uint8_t* rgb, int width, int x0, int y0, int w, int h) {
+  RegionColours region;
   std::map<uint32_t, int> index;
-  std::vector<int> pixel(static_cast<size_t>(std::max(w, 0)) * std::max(h, 0));
+  region.pixel.resize(static_cast<size_t>(std::max(w, 0)) * std::max(h, 0));
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const uint32_t c = Packed(&rgb[(static_cast<size_t>(y0 + y) * width + x0 + x) * 3]);
       auto it = index.find(c);
       if (it == index.end()) {
-        it = index.emplace(c, static_cast<int>(colours.size())).first;
-        colours.push_back(c);
-        counts.push_back(0);
+        it = index.emplace(c, static_cast<int>(region.colours.size())).first;
+        region.colours.push_back(c);
+        region.counts.push_back(0);
       }
-      ++counts[static_cast<size_t>(it->second)];
-      pixel[static_cast<size_t>(y) * w + x] = it->second;
+      ++region.counts[static_cast<size_t>(it->second)];
+      region.pixel[static_cast<size_t>(y) * w + x] = it->second;
     }
-  // Too many colours: the most frequent keep a register, the rest take the nearest.
+  return region;
+}
+
+// The colours given a register, and each pixel turned into its register:
+// with too many colours the most frequent keep one, the rest take the nearest.
+std::vector<uint32_t> MapToRegisters(RegionColours& region, int registers) {
+  const std::vector<uint32_t>& colours = region.colours;
+  if (static_cast<int>(colours.size()) <= registers) return colours;
+  std::vector<int> order(colours.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return region.counts[static_cast<size_t>(a)] > region.counts[static_cast<size_t>(b)];
+  });
+  order.resize(static_cast<size_t>(registers));
+  std::sort(order.begin(), order.end());
+  std::vector<uint32_t> shown;
+  shown.reserve(order.size());
+  for (int k : order) shown.push_back(colours[static_cast<size_t>(k)]);
   std::vector<int> reg(colours.size());
-  std::vector<uint32_t> shownColours = colours;
-  if (static_cast<int>(colours.size()) > registers) {
-    std::vector<int> order(colours.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return counts[static_cast<size_t>(a)] > counts[static_cast<size_t>(b)]; });
-    order.resize(static_cast<size_t>(registers));
-    std::sort(order.begin(), order.end());
-    shownColours.clear();
-    for (int k : order) shownColours.push_back(colours[static_cast<size_t>(k)]);
-    for (size_t i = 0; i < colours.size(); ++i) {
-      int best = 0;
-      for (size_t k = 1; k < shownColours.size(); ++k)
-        if (ColourDistance(colours[i], shownColours[k]) < ColourDistance(colours[i], shownColours[static_cast<size_t>(best)]))
-          best = static_cast<int>(k);
-      reg[i] = best;
-    }
-  } else {
-    for (size_t i = 0; i < reg.size(); ++i) reg[i] = static_cast<int>(i);
+  for (size_t i = 0; i < colours.size(); ++i) {
+    int best = 0;
+    for (size_t k = 1; k < shown.size(); ++k)
+      if (ColourDistance(colours[i], shown[k]) < ColourDistance(colours[i], shown[static_cast<size_t>(best)]))
+        best = static_cast<int>(k);
+    reg[i] = best;
   }
-  for (int& p : pixel) p = reg[static_cast<size_t>(p)];
+  for (int& p : region.pixel) p = reg[static_cast<size_t>(p)];
+  return shown;
+}
+}  // namespace
+
+std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, int h, int left, int top, int registers,
+                        bool declareSize) {
+  registers = std::clamp(registers, 2, 256);
+  RegionColours region = IndexRegionColours(rgb, width, x0, y0, w, h);
+  const std::vector<uint32_t> shownColours = MapToRegisters(region, registers);
+  const std::vector<int>& pixel = region.pixel;
 
   const int canvasWidth = left + w, canvasHeight = top + h;
   std::string out = "\x1bP0;1;0q";
@@ -240,10 +262,11 @@ std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, in
       if (left > 0) runs(left, '?');  // transparent up to the region
       // Runs of one sixel are sent once with a repeat count.
       for (int x = 0; x < w;) {
-        int run = 1;
-        while (x + run < w && bits[static_cast<size_t>(x + run)] == bits[static_cast<size_t>(x)]) ++run;
-        runs(run, static_cast<char>(63 + bits[static_cast<size_t>(x)]));
-        x += run;
+        const uint8_t sixel = bits[static_cast<size_t>(x)];
+        int next = x + 1;
+        while (next < w && bits[static_cast<size_t>(next)] == sixel) ++next;
+        runs(next - x, static_cast<char>(63 + sixel));
+        x = next;
       }
     }
     out += '-';
@@ -597,8 +620,8 @@ void TerminalGraphics::PresentRegions(const GraphicsFrame& f) {
 }
 
 void TerminalGraphics::PlaceTexts(const GraphicsFrame& f) {
-  textCells_.assign(static_cast<size_t>(kColumns * kRows), 0);
-  textColours_.assign(static_cast<size_t>(kColumns * kRows) * 3, 0);
+  textCells_.assign(kCells, 0);
+  textColours_.assign(kCells * 3, 0);
   // Runs of characters on one row of the mode's grid (a caption), each
   // centred in the character cells it covers: in 640 x 480 a grid row is
   // not a cell row, in 320 x 200 a grid column is two cells.
@@ -617,7 +640,7 @@ void TerminalGraphics::PlaceTexts(const GraphicsFrame& f) {
     const int to = (t.column + length) * kColumns / t.gridColumns;
     const int start = std::clamp(from + (to - from - length) / 2, 0, kColumns - 1);
     for (int k = 0; k < length && start + k < kColumns; ++k) {
-      const size_t cell = static_cast<size_t>(row * kColumns + start + k);
+      const size_t cell = CellAt(row, start + k);
       textCells_[cell] = texts[i + static_cast<size_t>(k)].character;
       std::memcpy(&textColours_[cell * 3], texts[i + static_cast<size_t>(k)].rgb, 3);
     }
@@ -627,7 +650,7 @@ void TerminalGraphics::PlaceTexts(const GraphicsFrame& f) {
 
 SymbolCell TerminalGraphics::SymbolAt(const GraphicsFrame& f, int column, int row) const {
   SymbolCell cell;
-  const size_t at = static_cast<size_t>(row * kColumns + column);
+  const size_t at = CellAt(row, column);
   cell.block = BlockCellOf(f.picture.data(), f.width, f.height, column, row);
   if (at < textCells_.size() && textCells_[at] != 0) {
     // The character on the colour around it, the most frequent other one.
@@ -667,34 +690,42 @@ SymbolCell TerminalGraphics::SymbolAt(const GraphicsFrame& f, int column, int ro
   return cell;
 }
 
+namespace {
+// How many cells from (row, column) on are to be sent and show the same
+// symbol as it: a run erased in one go.
+int PlainRun(const std::vector<SymbolCell>& cells, const std::array<bool, kColumns>& send, int row, int column) {
+  const SymbolCell& cell = cells[CellAt(row, column)];
+  int next = column + 1;
+  while (next < kColumns && send[static_cast<size_t>(next)] && cells[CellAt(row, next)] == cell) ++next;
+  return next - column;
+}
+}  // namespace
+
+// A cell whose picture is as before and that neither had nor has the
+// crosshair keeps its symbol: a moving crosshair costs its cells.
+bool TerminalGraphics::CellAsBefore(const GraphicsFrame& f, int column, int row) const {
+  const bool sized = f.width > 0 && f.height > 0;
+  const bool crossHere = sized && f.crosshairDrawn && column == f.crosshairX * kColumns / f.width &&
+                         row == f.crosshairY * kRows / f.height;
+  const bool crossWasHere =
+      sized && lastCrossX_ >= 0 && column == lastCrossX_ * kColumns / f.width && row == lastCrossY_ * kRows / f.height;
+  if (crossHere || crossWasHere) return false;
+  if (!f.pictureChanged) return true;
+  const int x0 = CellEdge(column, f.width, kColumns), x1 = std::max(x0 + 1, CellEdge(column + 1, f.width, kColumns));
+  const int y0 = CellEdge(row, f.height, kRows), y1 = std::max(y0 + 1, CellEdge(row + 1, f.height, kRows));
+  for (int y = y0; y < y1 && y < f.height; ++y) {
+    const size_t at = (static_cast<size_t>(y) * f.width + x0) * 3;
+    if (std::memcmp(&f.picture[at], &lastPicture_[at], static_cast<size_t>(std::min(x1, f.width) - x0) * 3) != 0)
+      return false;
+  }
+  return true;
+}
+
 void TerminalGraphics::PresentBlocks(const GraphicsFrame& f) {
-  const bool all = cells_.size() != static_cast<size_t>(kColumns * kRows) || !pictureOnScreen_ ||
-                   lastPicture_.size() != f.picture.size();
+  const bool all = cells_.size() != kCells || !pictureOnScreen_ || lastPicture_.size() != f.picture.size();
   if (all || f.pictureChanged) PlaceTexts(f);
-  cells_.resize(static_cast<size_t>(kColumns * kRows));
+  cells_.resize(kCells);
   const CellRect cross = CrosshairCells(f);
-  auto crossCell = [&](int column, int row) {
-    return f.crosshairDrawn && f.width > 0 && f.height > 0 && column == f.crosshairX * kColumns / f.width &&
-           row == f.crosshairY * kRows / f.height;
-  };
-  auto wasCross = [&](int column, int row) {
-    return lastCrossX_ >= 0 && f.width > 0 && f.height > 0 && column == lastCrossX_ * kColumns / f.width &&
-           row == lastCrossY_ * kRows / f.height;
-  };
-  // A cell whose picture is as before and that neither had nor has the
-  // crosshair keeps its symbol: a moving crosshair costs its cells.
-  auto unchanged = [&](int column, int row) {
-    if (crossCell(column, row) || wasCross(column, row)) return false;
-    if (!f.pictureChanged) return true;
-    const int x0 = CellEdge(column, f.width, kColumns), x1 = std::max(x0 + 1, CellEdge(column + 1, f.width, kColumns));
-    const int y0 = CellEdge(row, f.height, kRows), y1 = std::max(y0 + 1, CellEdge(row + 1, f.height, kRows));
-    for (int y = y0; y < y1 && y < f.height; ++y) {
-      const size_t at = (static_cast<size_t>(y) * f.width + x0) * 3;
-      if (std::memcmp(&f.picture[at], &lastPicture_[at], static_cast<size_t>(std::min(x1, f.width) - x0) * 3) != 0)
-        return false;
-    }
-    return true;
-  };
   std::string out;
   SymbolPen pen;
   int cursorRow = -1, cursorColumn = -1;
@@ -705,16 +736,16 @@ void TerminalGraphics::PresentBlocks(const GraphicsFrame& f) {
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
       send[static_cast<size_t>(column)] = false;
-      if (!all && unchanged(column, row)) continue;
+      if (!all && CellAsBefore(f, column, row)) continue;
       const SymbolCell cell = SymbolAt(f, column, row);
-      SymbolCell& was = cells_[static_cast<size_t>(row * kColumns + column)];
+      SymbolCell& was = cells_[CellAt(row, column)];
       if (!all && cell == was) continue;
       was = cell;
       send[static_cast<size_t>(column)] = true;
     }
     for (int column = 0; column < kColumns; ++column) {
       if (!send[static_cast<size_t>(column)]) continue;
-      const SymbolCell& cell = cells_[static_cast<size_t>(row * kColumns + column)];
+      const SymbolCell& cell = cells_[CellAt(row, column)];
       if (cursorRow >= 0 && row == cursorRow + 1 && column == 0 && placement_.originColumn == 0)
         out += "\r\n";
       else if (row != cursorRow || column != cursorColumn)
@@ -722,12 +753,7 @@ void TerminalGraphics::PresentBlocks(const GraphicsFrame& f) {
       cursorRow = row;
       // A run of one plain colour is erased in it (the terminal erases in the
       // background in effect) rather than written blank by blank.
-      int run = 1;
-      if (cell.character == 0 && BlockCellPlain(cell.block)) {
-        while (column + run < kColumns && send[static_cast<size_t>(column + run)] &&
-               cells_[static_cast<size_t>(row * kColumns + column + run)] == cell)
-          ++run;
-      }
+      const int run = cell.character == 0 && BlockCellPlain(cell.block) ? PlainRun(cells_, send, row, column) : 1;
       if (run >= 8) {
         AppendSymbolCell(cell, pen, out);  // sets the colour, draws the first
         const int rest = run - 1;
@@ -738,7 +764,7 @@ void TerminalGraphics::PresentBlocks(const GraphicsFrame& f) {
           out += "\x1b[" + std::to_string(rest) + "X";
           cursorColumn = column + 1;
           // Right after it the next cell to send, if on this row.
-          if (column + run < kColumns && send[static_cast<size_t>(column + run)]) {
+          if (const int next = column + run; next < kColumns && send[static_cast<size_t>(next)]) {
             out += "\x1b[" + std::to_string(rest) + "C";
             cursorColumn = column + run;
           }

@@ -120,6 +120,7 @@ class TerminalGraphics : public GraphicsPresenter {
   std::string BorderFill(const GraphicsFrame& f) const;
   std::string Cursor(int row, int column) const;  // 0-based cell of the screen
   SymbolCell SymbolAt(const GraphicsFrame& f, int column, int row) const;
+  bool CellAsBefore(const GraphicsFrame& f, int column, int row) const;
   void PlaceTexts(const GraphicsFrame& f);
   bool CrosshairMoved(const GraphicsFrame& f, const CellRect& cells) const;
   void RememberCrosshair(const GraphicsFrame& f, const CellRect& cells);
