@@ -19,8 +19,8 @@
 #include "pictures/PictureHeader.h"
 #include "pictures/PictureViewer.h"
 #include "platform/FileSystem.h"
-#include "platform/machine/GraphicsLibrary.h"
 #include "platform/Machine.h"
+#include "platform/machine/GraphicsLibrary.h"
 #include "platform/machine/VgaMemory.h"
 #include "support/GiflibMemory.h"  // tests/support
 #include "support/MemoryFileSystem.h"

@@ -10,14 +10,14 @@
 #include <cstring>
 #include <string>
 
-#include "platform/FileSystem.h"
-#include "platform/machine/HeapBudget.h"
-#include "platform/Machine.h"
 #include "document/Document.h"
 #include "document/LinkStore.h"
 #include "document/Loader.h"
-#include "shell/DocumentLoading.h"
+#include "platform/FileSystem.h"
+#include "platform/Machine.h"
 #include "platform/host/HostFileSystem.h"
+#include "platform/machine/HeapBudget.h"
+#include "shell/DocumentLoading.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   for (int row = 0; row < 20 && l; ++row, l = l->next) static_cast<void>(static_cast<qor::Link*>(l->links));
   const auto pageEnd = std::chrono::steady_clock::now();
   std::printf("lines %ld links %ld ms %.1f peak_kib %ld records_kib %zu page_links_ms %.1f\n", lines, links,
-              std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss,
-              qor::HeapInUse() / 1024, std::chrono::duration<double, std::milli>(pageEnd - pageStart).count());
+              std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss, qor::HeapInUse() / 1024,
+              std::chrono::duration<double, std::milli>(pageEnd - pageStart).count());
   return 0;
 }

@@ -160,13 +160,20 @@ int main(int argc, char** argv) {
       for (++i; i < argc; ++i) o.command.push_back(argv[i]);
       break;
     }
-    if (a == "--dir") o.dir = value();
-    else if (a == "--marker") o.marker = value();
-    else if (a == "--last") o.last = std::atoi(value().c_str());
-    else if (a == "--steps") o.steps = std::atoi(value().c_str());
-    else if (a == "--key") o.key = value();
-    else if (a == "--seconds") o.seconds = std::atof(value().c_str());
-    else Fail("unknown option");
+    if (a == "--dir")
+      o.dir = value();
+    else if (a == "--marker")
+      o.marker = value();
+    else if (a == "--last")
+      o.last = std::atoi(value().c_str());
+    else if (a == "--steps")
+      o.steps = std::atoi(value().c_str());
+    else if (a == "--key")
+      o.key = value();
+    else if (a == "--seconds")
+      o.seconds = std::atof(value().c_str());
+    else
+      Fail("unknown option");
   }
   if (o.command.empty() || o.marker.empty() || o.dir.empty()) Fail("usage: see bench/pty_timing.cpp");
 

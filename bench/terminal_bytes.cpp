@@ -41,7 +41,8 @@ size_t NaiveRedraw(const PtyTerminal& t) {
     glyphs = row.size() + (80 - cells);
     bytes += glyphs;
     for (int c = 0; c < 80; ++c)
-      bytes += std::snprintf(nullptr, 0, "\x1b[%d;%dm", Ansi(t.Foreground(c, r), false), Ansi(t.Background(c, r), true));
+      bytes +=
+          std::snprintf(nullptr, 0, "\x1b[%d;%dm", Ansi(t.Foreground(c, r), false), Ansi(t.Background(c, r), true));
   }
   return bytes;
 }
@@ -59,8 +60,7 @@ int main() {
   std::fclose(f);
 
   PtyTerminal t;
-  if (!t.Start({QOR_BINARY, "BENCH.TXT"}, qor::e2e::kTerminalEnvironment, dir))
-    return 1;
+  if (!t.Start({QOR_BINARY, "BENCH.TXT"}, qor::e2e::kTerminalEnvironment, dir)) return 1;
   if (!t.WaitForText("Zeile 1 des Textes", 5000)) {
     std::fprintf(stderr, "the program did not show the document\n");
     return 1;

@@ -159,12 +159,8 @@ int ParseCommandLine(int argc, char** argv, CommandLine& line) {
     if (c == -1) break;
     const std::string argument = argv[optind - 1 < previous ? previous : optind - 1];
     switch (c) {
-      case 'h':
-        std::fputs(ForLocale(kUsage).c_str(), stdout);
-        return qor::kExitOk;
-      case 'V':
-        std::printf("qor %s\n", QOR_VERSION);
-        return qor::kExitOk;
+      case 'h': std::fputs(ForLocale(kUsage).c_str(), stdout); return qor::kExitOk;
+      case 'V': std::printf("qor %s\n", QOR_VERSION); return qor::kExitOk;
       case kOptionDump: line.dump = true; break;
       case kOptionDemo: line.demo = true; break;
       case kOptionNoMouse: line.terminal.noMouse = true; break;
@@ -172,10 +168,14 @@ int ParseCommandLine(int argc, char** argv, CommandLine& line) {
       case kOptionMonochrome: line.terminal.forceMonochrome = true; break;
       case kOptionTerminalPalette: line.terminal.ownPalette = true; break;
       case kOptionAdapter:
-        if (SameLetters(optarg, "vga")) qor::SetGraphicsAdapter(qor::AdapterType::kVga);
-        else if (SameLetters(optarg, "ega")) qor::SetGraphicsAdapter(qor::AdapterType::kEga);
-        else if (SameLetters(optarg, "none")) qor::SetGraphicsAdapter(qor::AdapterType::kNone);
-        else return UsageError(std::string("ungültiger Wert \"") + optarg + "\" für --adapter; erlaubt: vga, ega, none");
+        if (SameLetters(optarg, "vga"))
+          qor::SetGraphicsAdapter(qor::AdapterType::kVga);
+        else if (SameLetters(optarg, "ega"))
+          qor::SetGraphicsAdapter(qor::AdapterType::kEga);
+        else if (SameLetters(optarg, "none"))
+          qor::SetGraphicsAdapter(qor::AdapterType::kNone);
+        else
+          return UsageError(std::string("ungültiger Wert \"") + optarg + "\" für --adapter; erlaubt: vga, ega, none");
         break;
       case kOptionDrive: {
         const std::string value = optarg;

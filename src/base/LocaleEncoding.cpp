@@ -69,8 +69,10 @@ std::string Cp437ToLocale(std::string_view cp437) {
   std::string utf8;
   for (char ch : cp437) {
     const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F) utf8 += ch;
-    else AppendUtf8(utf8, kCp437ToUnicode[c]);
+    if (c < 0x20 || c == 0x7F)
+      utf8 += ch;
+    else
+      AppendUtf8(utf8, kCp437ToUnicode[c]);
   }
   if (LocaleIsUtf8()) return utf8;
   std::string out;

@@ -20,14 +20,10 @@ constexpr DosKey kNone{};
 // Indexed by NamedKey.
 constexpr KeyCodes kNamedKeys[] = {
     {Ext(0x3B), Ext(0x54), Ext(0x5E), Ext(0x68)},  // F1
-    {Ext(0x3C), Ext(0x55), Ext(0x5F), Ext(0x69)},
-    {Ext(0x3D), Ext(0x56), Ext(0x60), Ext(0x6A)},
-    {Ext(0x3E), Ext(0x57), Ext(0x61), Ext(0x6B)},
-    {Ext(0x3F), Ext(0x58), Ext(0x62), Ext(0x6C)},
-    {Ext(0x40), Ext(0x59), Ext(0x63), Ext(0x6D)},
-    {Ext(0x41), Ext(0x5A), Ext(0x64), Ext(0x6E)},
-    {Ext(0x42), Ext(0x5B), Ext(0x65), Ext(0x6F)},
-    {Ext(0x43), Ext(0x5C), Ext(0x66), Ext(0x70)},
+    {Ext(0x3C), Ext(0x55), Ext(0x5F), Ext(0x69)}, {Ext(0x3D), Ext(0x56), Ext(0x60), Ext(0x6A)},
+    {Ext(0x3E), Ext(0x57), Ext(0x61), Ext(0x6B)}, {Ext(0x3F), Ext(0x58), Ext(0x62), Ext(0x6C)},
+    {Ext(0x40), Ext(0x59), Ext(0x63), Ext(0x6D)}, {Ext(0x41), Ext(0x5A), Ext(0x64), Ext(0x6E)},
+    {Ext(0x42), Ext(0x5B), Ext(0x65), Ext(0x6F)}, {Ext(0x43), Ext(0x5C), Ext(0x66), Ext(0x70)},
     {Ext(0x44), Ext(0x5D), Ext(0x67), Ext(0x71)},  // F10
     {Ext(0x85), Ext(0x87), Ext(0x89), Ext(0x8B)},  // F11
     {Ext(0x86), Ext(0x88), Ext(0x8A), Ext(0x8C)},  // F12
@@ -47,7 +43,6 @@ constexpr KeyCodes kNamedKeys[] = {
     {Chr(27), Chr(27), Chr(27), Ext(0x01)},        // Escape
 };
 static_assert(sizeof(kNamedKeys) / sizeof(kNamedKeys[0]) == static_cast<int>(NamedKey::kEscape) + 1);
-
 
 }  // namespace
 
@@ -90,9 +85,12 @@ DosKey MapNamedKey(NamedKey key, uint8_t modifiers) {
   const KeyCodes& k = kNamedKeys[static_cast<int>(key)];
   DosKey chosen = kNone;
   // The PC gives one code per key press; Alt wins over Ctrl over Shift.
-  if (modifiers & kModAlt) chosen = k.alt;
-  else if (modifiers & kModCtrl) chosen = k.ctrl;
-  else if (modifiers & kModShift) chosen = k.shift;
+  if (modifiers & kModAlt)
+    chosen = k.alt;
+  else if (modifiers & kModCtrl)
+    chosen = k.ctrl;
+  else if (modifiers & kModShift)
+    chosen = k.shift;
   return chosen.IsNone() ? k.plain : chosen;
 }
 

@@ -41,9 +41,32 @@ struct DosKey {
 
 // Keys that terminals send as sequences.
 enum class NamedKey : uint8_t {
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-  kHome, kUp, kPgUp, kLeft, kRight, kEnd, kDown, kPgDn, kInsert, kDelete,
-  kTab, kEnter, kBackspace, kEscape,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+  kHome,
+  kUp,
+  kPgUp,
+  kLeft,
+  kRight,
+  kEnd,
+  kDown,
+  kPgDn,
+  kInsert,
+  kDelete,
+  kTab,
+  kEnter,
+  kBackspace,
+  kEscape,
 };
 
 // The DOS key of a named key with modifiers. Modifier combinations a PC

@@ -35,8 +35,7 @@ constexpr const VideoMode* FindVideoMode(int number) {
 // mode, up to 16 a planar one; 0 when none of the adapter's modes fits.
 constexpr uint16_t ModeForPicture(int width, int height, bool colours256, bool vgaPresent) {
   for (const VideoMode& m : kVideoModes)
-    if (m.width == width && m.height == height && m.linear == colours256 && (vgaPresent || !m.vgaOnly))
-      return m.number;
+    if (m.width == width && m.height == height && m.linear == colours256 && (vgaPresent || !m.vgaOnly)) return m.number;
   return 0;
 }
 

@@ -32,12 +32,10 @@ consteval ColourNameText Name(const Cp437Text<N>& text) {
 }
 
 constexpr ColourNameText kColourNames[16] = {
-    Name(Cp437("Schwarz")),  Name(Cp437("Blau")),        Name(Cp437("Grün")),
-    Name(Cp437("Cyan")),     Name(Cp437("Rot")),         Name(Cp437("Magenta")),
-    Name(Cp437("Braun")),    Name(Cp437("Hellgrau")),    Name(Cp437("Dunkelgrau")),
-    Name(Cp437("Hellblau")), Name(Cp437("Hellgrün")),    Name(Cp437("Hellcyan")),
-    Name(Cp437("Hellrot")),  Name(Cp437("Hellmagenta")), Name(Cp437("Gelb")),
-    Name(Cp437("Weiss")),
+    Name(Cp437("Schwarz")),    Name(Cp437("Blau")),        Name(Cp437("Grün")),     Name(Cp437("Cyan")),
+    Name(Cp437("Rot")),        Name(Cp437("Magenta")),     Name(Cp437("Braun")),    Name(Cp437("Hellgrau")),
+    Name(Cp437("Dunkelgrau")), Name(Cp437("Hellblau")),    Name(Cp437("Hellgrün")), Name(Cp437("Hellcyan")),
+    Name(Cp437("Hellrot")),    Name(Cp437("Hellmagenta")), Name(Cp437("Gelb")),     Name(Cp437("Weiss")),
 };
 
 constexpr uint8_t kWhite = 15, kBlack = 0, kLightGrey = 7;
@@ -127,15 +125,19 @@ struct ChooserRun {
     const int value = working[list];
     // A background from the colour file may lie beyond the list's names.
     if (value > kLastColour[list]) return;
-    if (marked) UseColours(kBlack, kLightGrey);
-    else UseColours(kWhite, kBlack);
+    if (marked)
+      UseColours(kBlack, kLightGrey);
+    else
+      UseColours(kWhite, kBlack);
     WriteAt(kListColumn[list], kFirstNameRow + value, kColourNames[value].view());
   }
   void DrawHeadings() {
     const std::string_view headings[2] = {kForegroundHeading.view(), kBackgroundHeading.view()};
     for (ColourList list : {kForegroundList, kBackgroundList}) {
-      if (list == active) UseColours(kBlack, kLightGrey);
-      else UseColours(kWhite, kBlack);
+      if (list == active)
+        UseColours(kBlack, kLightGrey);
+      else
+        UseColours(kWhite, kBlack);
       WriteAt(kListColumn[list], kHeadingRow, headings[list]);
     }
   }
@@ -162,8 +164,10 @@ struct ChooserRun {
   void Step(int direction) {
     const int value = working[active], last = kLastColour[active];
     int next;
-    if (direction > 0) next = value >= last ? 0 : value + 1;
-    else next = value == 0 || value > last ? last : value - 1;
+    if (direction > 0)
+      next = value >= last ? 0 : value + 1;
+    else
+      next = value == 0 || value > last ? last : value - 1;
     SetValue(active, next);
   }
 };
@@ -193,7 +197,8 @@ void ColourDefinitionDialog(ColourPair& pair) {
   run.working[kBackgroundList] = pair.background;
 
   HideMouse();
-  Window window = OpenWindow(FramedBox(kChooserLeft, kChooserTop, kChooserRight, kChooserBottom, kWhiteOnBlack, kSingleFrame));
+  Window window =
+      OpenWindow(FramedBox(kChooserLeft, kChooserTop, kChooserRight, kChooserBottom, kWhiteOnBlack, kSingleFrame));
   SetTitle(window, kChooserTitle, kTitleTopCentre);
   UseColours(kWhite, kBlack);
   for (ColourList list : {kForegroundList, kBackgroundList})
@@ -232,8 +237,10 @@ void ColourDefinitionDialog(ColourPair& pair) {
       break;
     }
     if (event.character == kKeyEsc) break;
-    if (IsExtendedKey(event, kScanUp)) run.Step(-1);
-    else if (IsExtendedKey(event, kScanDown)) run.Step(+1);
+    if (IsExtendedKey(event, kScanUp))
+      run.Step(-1);
+    else if (IsExtendedKey(event, kScanDown))
+      run.Step(+1);
     else if (IsExtendedKey(event, kScanLeft) || IsExtendedKey(event, kScanRight) || event.character == kKeyTab)
       run.Activate(run.active == kForegroundList ? kBackgroundList : kForegroundList);
   }

@@ -2,17 +2,17 @@
 
 #include <cstring>
 
+#include "base/Cp437.h"
 #include "dialogs/DialogFocus.h"
 #include "dialogs/EditField.h"
 #include "dialogs/SaveFailureMessage.h"
-#include "settings/Settings.h"
-#include "settings/SettingsFile.h"
-#include "base/Cp437.h"
 #include "platform/machine/WindowService.h"
 #include "screen/BoxWindow.h"
 #include "screen/FieldList.h"
 #include "screen/Input.h"
 #include "screen/ScreenLayout.h"
+#include "settings/Settings.h"
+#include "settings/SettingsFile.h"
 
 namespace qor {
 

@@ -37,8 +37,10 @@ DialogEnd RunDialogFocus(DialogItems& items, int focus, EditField& field, FieldL
     }
     if (IsExtendedKey(event, kScanF10)) return DialogEnd::kConfirmed;
     if (IsExtendedKey(event, kScanDown) || IsExtendedKey(event, kScanUp)) {
-      if (event.scanCode == kScanDown) focus = focus == items.count ? 1 : focus + 1;
-      else focus = focus == 1 ? items.count : focus - 1;
+      if (event.scanCode == kScanDown)
+        focus = focus == items.count ? 1 : focus + 1;
+      else
+        focus = focus == 1 ? items.count : focus - 1;
       *field.cursor = 0;
       items.UseColours(focus);
       if (focus == items.fieldItem) {

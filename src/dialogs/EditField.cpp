@@ -26,8 +26,7 @@ void EditFieldRecount(EditField& f) {
 void EditFieldRedraw(EditField& f) {
   HideMouse();
   DirectWrite(f.column, f.row, std::string_view(f.text, f.length), f.length);
-  DirectWrite(f.column + f.length, f.row, std::string_view(f.blankText, f.capacity - f.length),
-              f.capacity - f.length);
+  DirectWrite(f.column + f.length, f.row, std::string_view(f.blankText, f.capacity - f.length), f.capacity - f.length);
   ShowMouse();
   f.needsRedraw = false;
 }
@@ -143,8 +142,7 @@ void EditFieldHandleKey(EditField& field) {
         if (cursor >= field.length) return;
         EditFieldDeleteAtCursor(field);
         break;
-      default:
-        break;
+      default: break;
     }
   } else if (e.character == kKeyBackspace) {
     field.replaceState = false;

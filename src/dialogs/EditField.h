@@ -15,16 +15,16 @@ struct EditField {
   const char* blankText = nullptr;  // 79 blanks, to clear the field behind the text
   uint16_t column = 0;              // inner column of the first character, from 1
   uint16_t row = 0;
-  uint16_t screenColumn = 0;        // absolute screen cell of the first character
+  uint16_t screenColumn = 0;  // absolute screen cell of the first character
   uint16_t screenRow = 0;
-  bool numeric = false;             // only digits and one decimal point
+  bool numeric = false;  // only digits and one decimal point
   bool dotAllowed = false;
   bool hasDot = false;
-  uint16_t* cursor = nullptr;       // the caller's cursor variable, 0 = before the first character
-  char* text = nullptr;             // the caller's buffer; ends at the first 0 or fills all of capacity
+  uint16_t* cursor = nullptr;  // the caller's cursor variable, 0 = before the first character
+  char* text = nullptr;        // the caller's buffer; ends at the first 0 or fills all of capacity
   uint16_t length = 0;
-  uint16_t capacity = 0;            // also the field's width on the screen
-  InputEvent* event = nullptr;      // the caller's event record
+  uint16_t capacity = 0;        // also the field's width on the screen
+  InputEvent* event = nullptr;  // the caller's event record
   bool needsRedraw = false;
   bool replaceState = false;
 };

@@ -2,23 +2,22 @@
 
 #include <algorithm>
 
-#include "settings/ColourScheme.h"
+#include "base/Cp437.h"
+#include "base/ProgramState.h"
 #include "dialogs/DriveTable.h"
 #include "pictures/PictureViewer.h"
-#include "base/Cp437.h"
+#include "platform/Machine.h"
 #include "platform/machine/DosDrives.h"
 #include "platform/machine/FileService.h"
-#include "platform/Machine.h"
 #include "platform/machine/WindowService.h"
 #include "screen/BoxWindow.h"
 #include "screen/DrawBox.h"
 #include "screen/Input.h"
-#include "base/ProgramState.h"
+#include "settings/ColourScheme.h"
 
 namespace qor {
 
 namespace {
-
 
 constexpr auto kDirectoriesHeading = Cp437(" Verzeichnisse ");
 constexpr auto kFilesHeading = Cp437(" Dateien ");
@@ -64,8 +63,8 @@ enum class ListKind { kDirectories, kFiles };
 enum class Outcome { kRunning, kChosen, kCancelled };
 
 struct SelectorState {
-  std::string path;       // e.g. "C:\", "C:\DOCS", "C:" after leaving a directory
-  int currentDrive = 0;   // 0 until a drive change succeeds
+  std::string path;      // e.g. "C:\", "C:\DOCS", "C:" after leaving a directory
+  int currentDrive = 0;  // 0 until a drive change succeeds
   EntryList directories;
   EntryList files;
   ListKind active = ListKind::kFiles;
@@ -76,12 +75,8 @@ struct SelectorState {
 };
 SelectorState selector;
 
-EntryList& ListOf(ListKind kind) {
-  return kind == ListKind::kDirectories ? selector.directories : selector.files;
-}
-ListKind Other(ListKind kind) {
-  return kind == ListKind::kDirectories ? ListKind::kFiles : ListKind::kDirectories;
-}
+EntryList& ListOf(ListKind kind) { return kind == ListKind::kDirectories ? selector.directories : selector.files; }
+ListKind Other(ListKind kind) { return kind == ListKind::kDirectories ? ListKind::kFiles : ListKind::kDirectories; }
 
 // Writes at a screen cell; the selector's window covers the screen without a frame.
 void Put(int column, int row, std::string_view text) {
@@ -262,8 +257,7 @@ void ReadDirectory() {
   for (const std::string& mask : selector.masks) {
     for (const DirEntry& e : found) {
       if (static_cast<int>(files.size()) >= kMaxFileEntries) break;
-      if (!e.directory && Listable(e.name, name) && MatchesMask(name, mask))
-        files.push_back({DisplayForm(name), name});
+      if (!e.directory && Listable(e.name, name) && MatchesMask(name, mask)) files.push_back({DisplayForm(name), name});
     }
   }
   SortEntries(directories, !directories.empty() && directories[0].name == ".." ? 1 : 0);
@@ -328,26 +322,34 @@ void EnterDirectory() {
 }
 
 void ChooseSelected() {
-  if (selector.active == ListKind::kFiles) ChooseFile();
-  else EnterDirectory();
+  if (selector.active == ListKind::kFiles)
+    ChooseFile();
+  else
+    EnterDirectory();
 }
 
 void MoveUp(EntryList& list) {
   if (list.Selected() <= 1) return;
-  if (list.cursorRow == 0) ShowSelection(list, list.firstShown - 1, 0);
-  else ShowSelection(list, list.firstShown, list.cursorRow - 1);
+  if (list.cursorRow == 0)
+    ShowSelection(list, list.firstShown - 1, 0);
+  else
+    ShowSelection(list, list.firstShown, list.cursorRow - 1);
 }
 
 void MoveDown(EntryList& list) {
   if (list.Selected() >= list.count) return;
-  if (list.cursorRow == kListRows - 1) ShowSelection(list, list.firstShown + 1, list.cursorRow);
-  else ShowSelection(list, list.firstShown, list.cursorRow + 1);
+  if (list.cursorRow == kListRows - 1)
+    ShowSelection(list, list.firstShown + 1, list.cursorRow);
+  else
+    ShowSelection(list, list.firstShown, list.cursorRow + 1);
 }
 
 void PageUpList(EntryList& list) {
   if (list.Selected() <= 1) return;
-  if (list.firstShown > kListRows) ShowSelection(list, list.firstShown - kListRows, list.cursorRow);
-  else ShowSelection(list, 1, 0);
+  if (list.firstShown > kListRows)
+    ShowSelection(list, list.firstShown - kListRows, list.cursorRow);
+  else
+    ShowSelection(list, 1, 0);
 }
 
 void PageDownList(EntryList& list) {
@@ -367,8 +369,10 @@ void HomeList(EntryList& list) {
 
 void EndList(EntryList& list) {
   if (list.Selected() >= list.count) return;
-  if (list.count >= kListRows) ShowSelection(list, list.count - kListRows + 1, kListRows - 1);
-  else ShowSelection(list, 1, list.count - 1);
+  if (list.count >= kListRows)
+    ShowSelection(list, list.count - kListRows + 1, kListRows - 1);
+  else
+    ShowSelection(list, 1, list.count - 1);
 }
 
 void HandleKey(const InputEvent& e) {
@@ -433,8 +437,10 @@ void TrackPointer(InputEvent& e) {
       if (row >= 0) {
         ShowSelection(list, list.firstShown, row);
       } else if (e.y < kFirstListRow || e.y > kLastListRow) {
-        if (e.y < kFirstListRow) MoveUp(list);
-        else MoveDown(list);
+        if (e.y < kFirstListRow)
+          MoveUp(list);
+        else
+          MoveDown(list);
         TheConsole().Delay(kTrackStepMs);
       }
     } else {
@@ -505,7 +511,7 @@ std::string DisplayForm(std::string_view name) {
 }
 
 SelectorResult FileSelector(const std::vector<std::string>& masks, std::string_view title, std::string& result,
-                  size_t resultSize) {
+                            size_t resultSize) {
   if (!TheDriveTable().scanned) ScanDrives();
   selector = SelectorState{};
   selector.masks = masks;

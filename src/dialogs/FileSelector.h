@@ -25,7 +25,7 @@ enum class SelectorResult { kChosen, kCancelled };
 // chosen, result holds its full name, drive and directory included, shorter
 // than resultSize.
 SelectorResult FileSelector(const std::vector<std::string>& masks, std::string_view title, std::string& result,
-                  size_t resultSize);
+                            size_t resultSize);
 
 // The drive table as before the program's start.
 void ResetFileSelector();

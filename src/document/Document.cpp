@@ -1,10 +1,10 @@
 #include "document/Document.h"
 
-#include "platform/machine/HeapBudget.h"
+#include "base/ProgramState.h"
 #include "document/LineStore.h"
 #include "document/LinkStore.h"
 #include "document/Loader.h"
-#include "base/ProgramState.h"
+#include "platform/machine/HeapBudget.h"
 
 namespace qor {
 
@@ -41,9 +41,7 @@ void FreeDocumentLines() {
   document.firstLine = document.topLine = document.bottomLine = nullptr;
 }
 
-void CheckMemory() {
-  document.memoryOk = LargestFreeParagraphs() / 64 > 12;
-}
+void CheckMemory() { document.memoryOk = LargestFreeParagraphs() / 64 > 12; }
 
 size_t HeapRoomBeforeLow() {
   const size_t budget = HeapBudget();

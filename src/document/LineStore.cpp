@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/machine/LargeBlocks.h"
-#include "platform/Machine.h"
-#include "platform/machine/RecordPool.h"
 #include "document/LinkStore.h"
+#include "platform/Machine.h"
+#include "platform/machine/LargeBlocks.h"
+#include "platform/machine/RecordPool.h"
 
 namespace qor {
 
@@ -62,18 +62,26 @@ Chunk* NewChunkAfter(Chunk* before) {
   Chunk* chunk = new (MapBlock(kChunkBytes, kChunkBytes, ends.first != nullptr)) Chunk{};
   chunk->previous = before;
   chunk->next = before ? before->next : ends.first;
-  if (chunk->next) chunk->next->previous = chunk;
-  else ends.last = chunk;
-  if (before) before->next = chunk;
-  else ends.first = chunk;
+  if (chunk->next)
+    chunk->next->previous = chunk;
+  else
+    ends.last = chunk;
+  if (before)
+    before->next = chunk;
+  else
+    ends.first = chunk;
   return chunk;
 }
 
 void RemoveChunk(Chunk* chunk) {
-  if (chunk->previous) chunk->previous->next = chunk->next;
-  else ends.first = chunk->next;
-  if (chunk->next) chunk->next->previous = chunk->previous;
-  else ends.last = chunk->previous;
+  if (chunk->previous)
+    chunk->previous->next = chunk->next;
+  else
+    ends.first = chunk->next;
+  if (chunk->next)
+    chunk->next->previous = chunk->previous;
+  else
+    ends.last = chunk->previous;
   UnmapBlock(reinterpret_cast<char*>(chunk), kChunkBytes);
 }
 
@@ -237,8 +245,10 @@ char* OwnCells(Line& line) {
 }
 
 void ClearCells(Line& line) {
-  if (line.cellCount == kOwnCellsMark) std::memset(OwnCells(line), 0, kLineCells);
-  else line.cellCount = 0;
+  if (line.cellCount == kOwnCellsMark)
+    std::memset(OwnCells(line), 0, kLineCells);
+  else
+    line.cellCount = 0;
 }
 
 // The members computed from the line's place.

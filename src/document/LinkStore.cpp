@@ -4,10 +4,10 @@
 #include <new>
 #include <vector>
 
-#include "platform/machine/LargeBlocks.h"
-#include "platform/Machine.h"
-#include "platform/machine/RecordPool.h"
 #include "base/UpperCase.h"
+#include "platform/Machine.h"
+#include "platform/machine/LargeBlocks.h"
+#include "platform/machine/RecordPool.h"
 
 namespace qor {
 
@@ -100,8 +100,10 @@ Link* SortedByColumn(Link* first) {
   for (Link* l = first; l;) {
     Link* next = l->next;
     l->next = nullptr;
-    if (heads[l->column]) tails[l->column]->next = l;
-    else heads[l->column] = l;
+    if (heads[l->column])
+      tails[l->column]->next = l;
+    else
+      heads[l->column] = l;
     tails[l->column] = l;
     l = next;
   }
@@ -109,8 +111,10 @@ Link* SortedByColumn(Link* first) {
   Link* last = nullptr;
   for (int c = 0; c < 256; ++c) {
     if (!heads[c]) continue;
-    if (last) last->next = heads[c];
-    else sorted = heads[c];
+    if (last)
+      last->next = heads[c];
+    else
+      sorted = heads[c];
     last = tails[c];
   }
   return sorted;
@@ -172,13 +176,13 @@ bool HoldsAnchor(const Line& line, const char* label) {
     return false;
   }
   bool found = false;
-  ForEachPacked(line.linkRef, [&](uint16_t flags, const uint8_t* name, size_t length, const uint8_t*, size_t,
-                                  uint8_t, uint8_t) {
-    if (found || (flags & kLinkReference)) return;
-    char field[kLabelSize] = {};
-    std::memcpy(field, name, length);
-    found = std::strncmp(field, label, kLabelSize) == 0;
-  });
+  ForEachPacked(line.linkRef,
+                [&](uint16_t flags, const uint8_t* name, size_t length, const uint8_t*, size_t, uint8_t, uint8_t) {
+                  if (found || (flags & kLinkReference)) return;
+                  char field[kLabelSize] = {};
+                  std::memcpy(field, name, length);
+                  found = std::strncmp(field, label, kLabelSize) == 0;
+                });
   return found;
 }
 
@@ -209,8 +213,8 @@ void ClearPackedLinks() {
   packer = Packer{};
 }
 
-void AddPackedLink(uint16_t flags, const uint8_t* label, size_t labelLength, const uint8_t* target,
-                   size_t targetLength, uint8_t column, uint8_t extent) {
+void AddPackedLink(uint16_t flags, const uint8_t* label, size_t labelLength, const uint8_t* target, size_t targetLength,
+                   uint8_t column, uint8_t extent) {
   if (!packer.open) {
     packer.at = (packer.at + 3) & ~size_t{3};
     Room(kRunHeader + kRecordMax + 1, false);

@@ -34,8 +34,8 @@ void ClearPackedLinks();
 
 // The loader packs the links of one line: AddPackedLink for each record in
 // file order, then FinishLinkRun gives the line's linkRef (0 when none was added).
-void AddPackedLink(uint16_t flags, const uint8_t* label, size_t labelLength, const uint8_t* target,
-                   size_t targetLength, uint8_t column, uint8_t extent);
+void AddPackedLink(uint16_t flags, const uint8_t* label, size_t labelLength, const uint8_t* target, size_t targetLength,
+                   uint8_t column, uint8_t extent);
 uint32_t FinishLinkRun();
 
 }  // namespace qor

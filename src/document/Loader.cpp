@@ -103,19 +103,19 @@ struct Load {
   bool indexed = false;
   TextIntake text;
   ReadAheadFile index;
-  bool textEnded = false;  // 0x1A or the end of the text file was read
-  Line* first = nullptr;    // the document's first line, which is read in place
-  Line* current = nullptr;  // the line being read: first, or the open line
+  bool textEnded = false;    // 0x1A or the end of the text file was read
+  Line* first = nullptr;     // the document's first line, which is read in place
+  Line* current = nullptr;   // the line being read: first, or the open line
   uint8_t* cells = nullptr;  // its cells in the text store
   unsigned cellCount = 0;
-  bool linked = false;      // links of the current line have been packed
-  bool inLinks = false;     // between the link records of the current group
-  bool more = false;        // the byte after them was there ...
-  uint8_t byte = 0;         // ... and this is it
-  uint64_t finished = 0;    // lines in the chain that the load is done with
+  bool linked = false;    // links of the current line have been packed
+  bool inLinks = false;   // between the link records of the current group
+  bool more = false;      // the byte after them was there ...
+  uint8_t byte = 0;       // ... and this is it
+  uint64_t finished = 0;  // lines in the chain that the load is done with
   // The records of a step are counted at its end; till then memoryOk is
   // worked out here, record by record, as each allocation would.
-  size_t room = 0;         // bytes of records before memoryOk turns false
+  size_t room = 0;  // bytes of records before memoryOk turns false
   size_t counted = 0;
   bool memoryOk = true;
 };
@@ -323,8 +323,10 @@ void EndIndexedForm() {
 void EndPlainForm() {
   EndCounting();
   if (load.current == load.first) return;
-  if (load.cellCount == 0 || load.cells[0] == 0) DiscardOpenLine();
-  else ShowOpenEntry();
+  if (load.cellCount == 0 || load.cells[0] == 0)
+    DiscardOpenLine();
+  else
+    ShowOpenEntry();
 }
 
 bool Paused(int& units, bool firstPage) { return --units <= 0 || (firstPage && load.finished >= kFirstPageLines); }

@@ -13,7 +13,7 @@ namespace qor {
 inline constexpr size_t kFileNameSize = 256;
 
 struct LoaderState {
-  std::string textFileName;   // at most 255 characters
+  std::string textFileName;  // at most 255 characters
   std::string indexFileName;
 };
 const LoaderState& TheLoaderState();

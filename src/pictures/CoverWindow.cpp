@@ -1,9 +1,9 @@
 #include "pictures/CoverWindow.h"
 
+#include "base/ProgramState.h"
 #include "pictures/GraphicsModes.h"
 #include "screen/BoxWindow.h"
 #include "screen/Input.h"
-#include "base/ProgramState.h"
 
 namespace qor {
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "base/ProgramState.h"
 #include "pictures/CoverWindow.h"
 #include "pictures/GraphicsCursor.h"
 #include "pictures/GraphicsModes.h"
@@ -17,7 +18,6 @@
 #include "platform/machine/VgaMemory.h"
 #include "screen/Input.h"
 #include "screen/MessageBoxes.h"
-#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -159,7 +159,8 @@ const char* DecodePictureData(bool keepRows) {
   std::unique_ptr<LzwTables> tables(new LzwTables);
   InputFile file;
   const char* fault = nullptr;
-  const std::string name(ThePictureState().pictureFileName, strnlen(ThePictureState().pictureFileName, kFileNameSize - 1));
+  const std::string name(ThePictureState().pictureFileName,
+                         strnlen(ThePictureState().pictureFileName, kFileNameSize - 1));
   if (file.Open(name, 4097)) {
     // The file service reads forward only: the bytes before the data are passed over.
     uint8_t skip[512];

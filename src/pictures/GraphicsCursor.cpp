@@ -1,11 +1,11 @@
 #include "pictures/GraphicsCursor.h"
 
-#include "pictures/GraphicsModes.h"
-#include "platform/machine/GraphicsLibrary.h"
-#include "platform/GraphicsPresenter.h"
-#include "platform/machine/VgaMemory.h"
-#include "platform/machine/GraphicsPresentation.h"
 #include "base/ProgramState.h"
+#include "pictures/GraphicsModes.h"
+#include "platform/GraphicsPresenter.h"
+#include "platform/machine/GraphicsLibrary.h"
+#include "platform/machine/GraphicsPresentation.h"
+#include "platform/machine/VgaMemory.h"
 
 namespace qor {
 
@@ -107,12 +107,18 @@ void DrawGraphicsCursor() {
   cursor.lastCrosshairY = static_cast<uint16_t>(y);
   const bool leftClipped = x - 8 < 0;
   const bool topClipped = y - 8 < 0;
-  if (leftClipped) cursor.crosshairLeft = 0;
-  else if (x + 8 > g.screenWidth - 1) cursor.crosshairLeft = static_cast<uint16_t>(g.bytesPerLine - (g.linearMode ? 17 : 3));
-  else cursor.crosshairLeft = static_cast<uint16_t>(g.linearMode ? x - 8 : (x - 8) / 8);
-  if (topClipped) cursor.crosshairTop = 0;
-  else if (y + 8 > g.screenHeight - 1) cursor.crosshairTop = static_cast<uint16_t>(g.screenHeight - 17);
-  else cursor.crosshairTop = static_cast<uint16_t>(y - 8);
+  if (leftClipped)
+    cursor.crosshairLeft = 0;
+  else if (x + 8 > g.screenWidth - 1)
+    cursor.crosshairLeft = static_cast<uint16_t>(g.bytesPerLine - (g.linearMode ? 17 : 3));
+  else
+    cursor.crosshairLeft = static_cast<uint16_t>(g.linearMode ? x - 8 : (x - 8) / 8);
+  if (topClipped)
+    cursor.crosshairTop = 0;
+  else if (y + 8 > g.screenHeight - 1)
+    cursor.crosshairTop = static_cast<uint16_t>(g.screenHeight - 17);
+  else
+    cursor.crosshairTop = static_cast<uint16_t>(y - 8);
   SaveArea();
   cursor.crosshairSaved = true;
 

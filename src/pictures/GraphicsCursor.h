@@ -8,9 +8,9 @@
 namespace qor {
 
 struct CrosshairState {
-  bool crosshairShown = false;   // meant to be visible
-  bool crosshairSaved = false;   // background saved, cross drawn
-  uint16_t crosshairLeft = 0;    // byte column (planar) or pixel column (mode 19)
+  bool crosshairShown = false;  // meant to be visible
+  bool crosshairSaved = false;  // background saved, cross drawn
+  uint16_t crosshairLeft = 0;   // byte column (planar) or pixel column (mode 19)
   uint16_t crosshairTop = 0;
   uint16_t lastCrosshairX = 0, lastCrosshairY = 0;
   InputEvent crosshairEvent;

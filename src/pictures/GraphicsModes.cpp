@@ -2,12 +2,12 @@
 
 #include "base/VideoModes.h"
 
+#include "base/ProgramState.h"
 #include "pictures/GraphicsCursor.h"
+#include "platform/Machine.h"
 #include "platform/machine/DosInput.h"
 #include "platform/machine/GraphicsLibrary.h"
-#include "platform/Machine.h"
 #include "screen/Input.h"
-#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -66,16 +66,21 @@ void SetModeGeometry(uint16_t mode) {
 }
 
 void SetVideoMode(uint16_t mode) {
-  if (geometry.currentMode != 3) HideGraphicsCursor();
-  else HideMouse();
+  if (geometry.currentMode != 3)
+    HideGraphicsCursor();
+  else
+    HideMouse();
   if (!GraphicsSetMode(mode)) ExitProgram(1);
   geometry.currentMode = mode;
   SetModeGeometry(mode);
   // The driver reports in pixels of the mode (text mode: 8 units per cell).
   MouseDriverSetGeometry(geometry.screenWidth, geometry.screenHeight);
-  MouseSetRange(static_cast<uint16_t>(geometry.screenWidth - 1), 0, static_cast<uint16_t>(geometry.screenHeight - 1), 0);
-  if (mode == 3) ShowMouse();
-  else ShowGraphicsCursor();
+  MouseSetRange(static_cast<uint16_t>(geometry.screenWidth - 1), 0, static_cast<uint16_t>(geometry.screenHeight - 1),
+                0);
+  if (mode == 3)
+    ShowMouse();
+  else
+    ShowGraphicsCursor();
   SetPixelCoordinates(mode != 3);
 }
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "base/UpperCase.h"
 #include "pictures/GraphicsModes.h"
 #include "platform/machine/FileService.h"
 #include "platform/machine/HeapBudget.h"
-#include "base/UpperCase.h"
 
 namespace qor {
 

@@ -5,19 +5,18 @@
 #include <string_view>
 
 #include "base/Cp437.h"
-#include "platform/Machine.h"
-#include "platform/Printer.h"
-#include "platform/TextScreen.h"
-#include "platform/machine/WindowService.h"
-#include "screen/BoxWindow.h"
-#include "screen/Input.h"
-#include "document/Document.h"
-#include "screen/ScreenLayout.h"
-#include "platform/machine/PrinterService.h"
 #include "base/ProgramState.h"
 #include "document/Document.h"
 #include "document/LineStore.h"
+#include "platform/Machine.h"
+#include "platform/Printer.h"
+#include "platform/TextScreen.h"
+#include "platform/machine/PrinterService.h"
+#include "platform/machine/WindowService.h"
+#include "screen/BoxWindow.h"
+#include "screen/Input.h"
 #include "screen/LoadOnDemand.h"
+#include "screen/ScreenLayout.h"
 
 namespace qor {
 
@@ -96,7 +95,8 @@ std::string DestinationLine(const PrinterDestination& destination) {
   const std::string label(file ? kFileLabel.view() : kCommandLabel.view());
   std::string name = Utf8ToCp437(destination.name);
   const size_t room = kDestinationWidth - label.size();
-  if (name.size() > room) name = file ? "..." + name.substr(name.size() - (room - 3)) : name.substr(0, room - 3) + "...";
+  if (name.size() > room)
+    name = file ? "..." + name.substr(name.size() - (room - 3)) : name.substr(0, room - 3) + "...";
   return label + name;
 }
 

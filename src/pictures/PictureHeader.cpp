@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/ProgramState.h"
 #include "base/VideoModes.h"
 #include "document/Loader.h"
 #include "pictures/GraphicsModes.h"
-#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -43,8 +43,10 @@ const char* ReadHeader(GifReader& reader) {
     const bool got = reader.Byte(separator);
     if (!got) return "ends before the image descriptor";
     if (separator == 0x2C) break;
-    if (separator == 0x21) SkipExtension(reader);
-    else if (separator != 0) return "unexpected block before the image descriptor";  // the trailer or any other byte
+    if (separator == 0x21)
+      SkipExtension(reader);
+    else if (separator != 0)
+      return "unexpected block before the image descriptor";  // the trailer or any other byte
   }
   if (reader.Block(descriptor, 9) < 9) return "short image descriptor";
   header.width = Le16(descriptor + 4);
@@ -145,8 +147,9 @@ void ReadPictureHeader(const char* name) {
   flags.hasColourTable = false;
   flags.headerFault = false;
   GifReader reader;
-  flags.headerFaultReason = reader.file.Open(std::string(name, strnlen(name, kFileNameSize - 1)), 512) ? ReadHeader(reader)
-                                                                                        : "cannot be opened";
+  flags.headerFaultReason = reader.file.Open(std::string(name, strnlen(name, kFileNameSize - 1)), 512)
+                                ? ReadHeader(reader)
+                                : "cannot be opened";
   reader.file.Close();
   if (flags.headerFaultReason) {
     flags.headerFault = true;

@@ -15,19 +15,19 @@ struct PictureHeader {
   uint16_t bitsPerPixel = 0;
   uint16_t bytesPerRow = 0;
   uint16_t planeCount = 0;
-  uint32_t dataPosition = 0;   // the image's LZW minimum-code-size byte
+  uint32_t dataPosition = 0;  // the image's LZW minimum-code-size byte
   uint8_t backgroundIndex = 0;
   uint8_t colourTable[256][3] = {};
 };
 
 struct PictureFlags {
-  bool linear256 = false;          // more than 16 colours, one byte per pixel
+  bool linear256 = false;  // more than 16 colours, one byte per pixel
   bool hasColourTable = false;
-  bool headerFault = false;        // not readable as a supported GIF header
+  bool headerFault = false;                 // not readable as a supported GIF header
   const char* headerFaultReason = nullptr;  // the fault in words, or null
-  bool unsupportedPicture = false; // no mode fits size and colours
-  uint16_t pictureMode = 0;        // 14, 16, 18 or 19
-  bool keptInMemory = false;       // the rows on the screen are in the row store
+  bool unsupportedPicture = false;          // no mode fits size and colours
+  uint16_t pictureMode = 0;                 // 14, 16, 18 or 19
+  bool keptInMemory = false;                // the rows on the screen are in the row store
 };
 
 const PictureHeader& ThePictureHeader();

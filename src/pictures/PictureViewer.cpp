@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/ProgramState.h"
+#include "document/Loader.h"
 #include "pictures/CoverWindow.h"
 #include "pictures/GifDecoder.h"
 #include "pictures/GraphicsCursor.h"
@@ -11,17 +13,15 @@
 #include "pictures/HotAreaDrawing.h"
 #include "pictures/HotAreaFile.h"
 #include "pictures/PictureHeader.h"
-#include "platform/machine/GraphicsLibrary.h"
 #include "platform/GraphicsPresenter.h"
-#include "platform/machine/HeapBudget.h"
 #include "platform/Machine.h"
+#include "platform/machine/GraphicsLibrary.h"
+#include "platform/machine/GraphicsPresentation.h"
+#include "platform/machine/HeapBudget.h"
 #include "screen/BoxWindow.h"
 #include "screen/Input.h"
 #include "screen/MessageBoxes.h"
-#include "document/Loader.h"
-#include "platform/machine/GraphicsPresentation.h"
 #include "screen/PictureInterlude.h"
-#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -93,7 +93,8 @@ void LoadHotAreas() {
 
 void ShowPicture() {
   const PictureHeader& h = ThePictureHeader();
-  const uint16_t need = static_cast<uint16_t>((static_cast<uint16_t>((h.bytesPerRow + 15) / 16) + 1) * h.planeCount * h.height);
+  const uint16_t need =
+      static_cast<uint16_t>((static_cast<uint16_t>((h.bytesPerRow + 15) / 16) + 1) * h.planeCount * h.height);
   const bool roomToKeep = static_cast<uint32_t>(need) + 960 < LargestFreeParagraphs();
   DecodePicture(roomToKeep ? DecodedRows::kAlsoKept : DecodedRows::kScreenOnly);
   viewer.graphicsOnScreen = true;

@@ -9,12 +9,12 @@
 namespace qor {
 
 struct HotArea {
-  uint16_t flags = 0;          // the link flags: reference, sameDocument, runProgram
+  uint16_t flags = 0;  // the link flags: reference, sameDocument, runProgram
   char labelName[21] = {};
-  char target[51] = {};        // upper case
+  char target[51] = {};  // upper case
   char caption[26] = {};
   bool cellPlaced = false;
-  uint16_t column = 0, row = 0;               // 1-based text cell of the caption
+  uint16_t column = 0, row = 0;                       // 1-based text cell of the caption
   uint16_t left = 0, top = 0, right = 0, bottom = 0;  // pixels, edges included
   HotArea* next = nullptr;
   HotArea* previous = nullptr;

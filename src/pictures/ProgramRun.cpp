@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/LocaleEncoding.h"
-#include "platform/machine/FileService.h"
 #include "platform/Machine.h"
 #include "platform/Processes.h"
+#include "platform/machine/FileService.h"
 
 namespace qor {
 

@@ -52,8 +52,10 @@ void EndChildren(int sig, int graceMs) {
     bool left = false;
     for (auto& slot : children) {
       if (slot <= 0) continue;
-      if (Reaped(static_cast<pid_t>(slot))) slot = 0;
-      else left = true;
+      if (Reaped(static_cast<pid_t>(slot)))
+        slot = 0;
+      else
+        left = true;
     }
     if (!left) break;
     if (waited >= graceMs) {

@@ -12,16 +12,16 @@ namespace qor {
 // code), and at most one mouse report.
 struct PollFrame {
   uint8_t shiftState = 0;
-  uint8_t keyCount = 0;       // 0, 1 (character) or 2 (0, scan code)
+  uint8_t keyCount = 0;  // 0, 1 (character) or 2 (0, scan code)
   uint8_t keyBytes[2] = {0, 0};
-  bool fromWheel = false;     // the key stands for a wheel notch
-  bool fromPaste = false;     // the key is a character of pasted text
-  bool mouseValid = false;    // the frame carries a mouse report
-  uint16_t cellX = 0;         // 0-based screen cell of the pointer
+  bool fromWheel = false;   // the key stands for a wheel notch
+  bool fromPaste = false;   // the key is a character of pasted text
+  bool mouseValid = false;  // the frame carries a mouse report
+  uint16_t cellX = 0;       // 0-based screen cell of the pointer
   uint16_t cellY = 0;
-  float fracX = 0.5f;         // position inside that cell, 0..1 (0.5 if unknown)
+  float fracX = 0.5f;  // position inside that cell, 0..1 (0.5 if unknown)
   float fracY = 0.5f;
-  uint8_t buttons = 0;        // buttons held after this report: bit 0 left, 1 right, 2 middle
+  uint8_t buttons = 0;  // buttons held after this report: bit 0 left, 1 right, 2 middle
 };
 
 class GraphicsPresenter;

@@ -13,17 +13,17 @@ namespace qor {
 // and that still shows there, so that a back end drawing in character cells
 // can show it as the character itself.
 struct GraphicsText {
-  int column = 0, row = 0;            // 0-based cell of the mode's grid
+  int column = 0, row = 0;              // 0-based cell of the mode's grid
   int gridColumns = 80, gridRows = 25;  // that grid (e.g. 80 x 30 in 640 x 480)
-  uint8_t character = 0;              // code page 437
-  uint8_t rgb[3] = {};                // its colour
+  uint8_t character = 0;                // code page 437
+  uint8_t rgb[3] = {};                  // its colour
 };
 
 struct GraphicsFrame {
-  int width = 0, height = 0;        // pixels of the mode
-  std::vector<uint8_t> picture;     // width * height * 3, the crosshair left out
-  std::vector<uint8_t> shown;       // the same with the crosshair as it is drawn
-  bool pictureChanged = true;       // picture differs from the previous frame's
+  int width = 0, height = 0;     // pixels of the mode
+  std::vector<uint8_t> picture;  // width * height * 3, the crosshair left out
+  std::vector<uint8_t> shown;    // the same with the crosshair as it is drawn
+  bool pictureChanged = true;    // picture differs from the previous frame's
   bool crosshairDrawn = false;
   int crosshairX = 0, crosshairY = 0;  // its centre, in pixels
   uint8_t border[3] = {};              // the border (overscan) colour

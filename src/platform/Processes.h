@@ -17,5 +17,4 @@ class ProcessRunner {
   virtual int Run(const std::vector<std::string>& argv) = 0;
 };
 
-
 }  // namespace qor

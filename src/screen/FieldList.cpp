@@ -36,8 +36,10 @@ void ItemList::Append(const ListItem& item) {
   ListItem* copy = item.Copy();
   copy->previous = last;
   copy->next = nullptr;
-  if (last) last->next = copy;
-  else first = copy;
+  if (last)
+    last->next = copy;
+  else
+    first = copy;
   last = copy;
 }
 

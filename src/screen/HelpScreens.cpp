@@ -2,14 +2,14 @@
 
 #include <string_view>
 
-#include "settings/ColourScheme.h"
-#include "settings/Settings.h"
 #include "platform/TextScreen.h"
 #include "platform/machine/WindowService.h"
 #include "screen/BoxWindow.h"
 #include "screen/DrawBox.h"
 #include "screen/Input.h"
 #include "screen/PictureInterlude.h"
+#include "settings/ColourScheme.h"
+#include "settings/Settings.h"
 
 namespace qor {
 
@@ -159,8 +159,8 @@ void DrawPageTwo(Window window, uint8_t foreground, uint8_t background) {
     ClrEol();
   }
   const CommandLine lines[] = {
-      {6, kInfo, kInfoMeaning},   {7, kLoad, kLoadMeaning},   {8, kColours, kColoursMeaning},
-      {9, kSave, kSaveMeaning},   {10, kSetup, kSetupMeaning}, {11, kPrint, kPrintMeaning},
+      {6, kInfo, kInfoMeaning},  {7, kLoad, kLoadMeaning},    {8, kColours, kColoursMeaning},
+      {9, kSave, kSaveMeaning},  {10, kSetup, kSetupMeaning}, {11, kPrint, kPrintMeaning},
       {13, kQuit, kQuitMeaning},
   };
   for (const CommandLine& line : lines) {

@@ -2,9 +2,9 @@
 
 #include "settings/Settings.h"
 
+#include "base/ProgramState.h"
 #include "platform/TextScreen.h"
 #include "platform/machine/DosInput.h"
-#include "base/ProgramState.h"
 
 namespace qor {
 

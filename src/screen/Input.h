@@ -8,10 +8,10 @@
 namespace qor {
 
 struct InputEvent {
-  uint8_t shiftState = 0;  // BIOS keyboard status byte; bit 3 is Alt
-  uint8_t character = 0;   // code page 437; 0 for an extended key or none
-  uint8_t scanCode = 0;    // second byte of an extended key
-  bool buttonDown[3] = {false, false, false};      // left, right, middle
+  uint8_t shiftState = 0;                      // BIOS keyboard status byte; bit 3 is Alt
+  uint8_t character = 0;                       // code page 437; 0 for an extended key or none
+  uint8_t scanCode = 0;                        // second byte of an extended key
+  bool buttonDown[3] = {false, false, false};  // left, right, middle
   bool buttonReleased[3] = {false, false, false};
   uint16_t x = 0;  // mouse cell, or pixel while pixelCoordinates
   uint16_t y = 0;
@@ -19,7 +19,6 @@ struct InputEvent {
   bool fromWheel = false;  // the key is a wheel notch
   bool fromPaste = false;  // the key is pasted text, for the edit field that has the focus
 };
-
 
 inline constexpr uint8_t kKeyBackspace = 8;
 inline constexpr uint8_t kKeyTab = 9;

@@ -1,12 +1,12 @@
 #include "screen/LoadOnDemand.h"
 
 #include "base/Cp437.h"
+#include "document/Document.h"
+#include "document/Loader.h"
 #include "platform/Machine.h"
 #include "platform/TextScreen.h"
 #include "screen/BoxWindow.h"
 #include "screen/Input.h"
-#include "document/Document.h"
-#include "document/Loader.h"
 
 namespace qor {
 

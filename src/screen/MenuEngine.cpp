@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "settings/ColourScheme.h"
-#include "platform/Machine.h"
 #include "base/ProgramState.h"
+#include "platform/Machine.h"
 #include "screen/BoxWindow.h"
+#include "settings/ColourScheme.h"
 
 namespace qor {
 
@@ -139,12 +139,18 @@ void FollowAltKey(const InputEvent& event) {
 void PulldownCursorKeys(InputEvent& event) {
   if (event.character == ' ') MakeDown(event);
   const Menu& menu = MenuAt(engine.currentMenu);
-  if (IsExtendedKey(event, kScanRight)) StepMenu(+1);
-  else if (IsExtendedKey(event, kScanLeft)) StepMenu(-1);
-  else if (IsExtendedKey(event, kScanDown)) MoveHighlight(NextEntry(menu, engine.currentEntry));
-  else if (IsExtendedKey(event, kScanUp)) MoveHighlight(PreviousEntry(menu, engine.currentEntry));
-  else if (IsExtendedKey(event, kScanHome) && engine.currentEntry != 1) MoveHighlight(1);
-  else if (IsExtendedKey(event, kScanEnd) && engine.currentEntry != menu.entryCount) MoveHighlight(menu.entryCount);
+  if (IsExtendedKey(event, kScanRight))
+    StepMenu(+1);
+  else if (IsExtendedKey(event, kScanLeft))
+    StepMenu(-1);
+  else if (IsExtendedKey(event, kScanDown))
+    MoveHighlight(NextEntry(menu, engine.currentEntry));
+  else if (IsExtendedKey(event, kScanUp))
+    MoveHighlight(PreviousEntry(menu, engine.currentEntry));
+  else if (IsExtendedKey(event, kScanHome) && engine.currentEntry != 1)
+    MoveHighlight(1);
+  else if (IsExtendedKey(event, kScanEnd) && engine.currentEntry != menu.entryCount)
+    MoveHighlight(menu.entryCount);
 }
 
 // Alt held or a title highlighted: Enter and Down open the current title's
@@ -170,9 +176,12 @@ Outcome BarKeys(InputEvent& event, bool keyDuringAlt) {
   }
   // Alt held from idle has no current title yet.
   if (engine.currentMenu == 0) return std::nullopt;
-  if (IsExtendedKey(event, kScanRight)) StepMenu(+1);
-  else if (IsExtendedKey(event, kScanLeft)) StepMenu(-1);
-  else if (IsExtendedKey(event, kScanDown)) OpenCurrentPulldown();
+  if (IsExtendedKey(event, kScanRight))
+    StepMenu(+1);
+  else if (IsExtendedKey(event, kScanLeft))
+    StepMenu(-1);
+  else if (IsExtendedKey(event, kScanDown))
+    OpenCurrentPulldown();
   return std::nullopt;
 }
 
@@ -289,7 +298,8 @@ void LayoutMenus(MenuTable& table) {
     for (int i = 1; i <= menu.entryCount && i <= kMaxMenuEntries; ++i)
       longest = std::max(longest, MenuTextLength(menu.Entry(i).entryText));
     menu.pulldownWidth = static_cast<uint16_t>(longest + 5);
-    if (menu.pulldownColumn + menu.pulldownWidth > 79) menu.pulldownColumn = static_cast<uint16_t>(79 - menu.pulldownWidth);
+    if (menu.pulldownColumn + menu.pulldownWidth > 79)
+      menu.pulldownColumn = static_cast<uint16_t>(79 - menu.pulldownWidth);
   }
 }
 

@@ -30,7 +30,7 @@ struct Menu {
   uint16_t pulldownWidth = 0;   // the pull-down spans pulldownColumn .. + pulldownWidth
   uint16_t entryCount = 0;      // separators included, 1..12
   char titleText[kMenuTextSize] = {};
-  uint16_t titleSize = 0;       // length of titleText + 1
+  uint16_t titleSize = 0;  // length of titleText + 1
   char hotkey = 0;
   uint16_t hotkeyPosition = 0;
   MenuEntry entries[kMaxMenuEntries];  // entry i (1-based) is entries[i - 1]

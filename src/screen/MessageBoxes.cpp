@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <string>
 
-#include "settings/ColourScheme.h"
-#include "screen/PictureInterlude.h"
+#include "base/ProgramState.h"
 #include "platform/Machine.h"
 #include "platform/machine/WindowService.h"
 #include "screen/BoxWindow.h"
 #include "screen/DrawBox.h"
 #include "screen/Input.h"
-#include "base/ProgramState.h"
+#include "screen/PictureInterlude.h"
+#include "settings/ColourScheme.h"
 
 namespace qor {
 
@@ -76,7 +76,8 @@ void Prepare() {
 void DrawButton(int n, bool highlighted) {
   const Button& b = boxes.buttons[n];
   UseColour(boxes.box);
-  DrawBox(b.column, kButtonTop, b.column + b.width, kButtonBottom, highlighted ? kDoubleFrame.view() : kSingleFrame.view());
+  DrawBox(b.column, kButtonTop, b.column + b.width, kButtonBottom,
+          highlighted ? kDoubleFrame.view() : kSingleFrame.view());
   if (highlighted) {
     UseColour(boxes.highlight);
   }

@@ -1,7 +1,7 @@
 #include "screen/PictureInterlude.h"
 
-#include "platform/machine/WindowService.h"
 #include "base/ProgramState.h"
+#include "platform/machine/WindowService.h"
 #include "screen/BoxWindow.h"
 
 namespace qor {
@@ -17,9 +17,7 @@ void OpenBlackWindow() { OpenWindow(ScreenBox(kGreyOnBlack)); }
 void SetPictureInterlude(const PictureInterlude& hooks) { interlude = hooks; }
 
 bool InterludePictureActive() { return interlude.pictureActive && interlude.pictureActive(); }
-bool InterludeInGraphics() {
-  return interlude.inGraphicsMode ? interlude.inGraphicsMode() : InterludePictureActive();
-}
+bool InterludeInGraphics() { return interlude.inGraphicsMode ? interlude.inGraphicsMode() : InterludePictureActive(); }
 void InterludeLeave() {
   if (interlude.leaveGraphics) interlude.leaveGraphics();
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "settings/ColourScheme.h"
 #include "platform/machine/WindowService.h"
 #include "screen/BoxWindow.h"
+#include "settings/ColourScheme.h"
 
 namespace qor {
 
@@ -52,17 +52,22 @@ struct PopupRun {
   // The cursor keys, and space as the down key: the highlight moves.
   void MoveByKey(const InputEvent& e) {
     const uint8_t scanCode = e.character == ' ' ? kScanDown : e.character == 0 ? e.scanCode : 0;
-    if (scanCode == kScanDown) MoveTo(NextItem(list, current));
-    else if (scanCode == kScanUp) MoveTo(PreviousItem(list, current));
-    else if (scanCode == kScanHome) MoveTo(1);
-    else if (scanCode == kScanEnd) MoveTo(Count(list));
+    if (scanCode == kScanDown)
+      MoveTo(NextItem(list, current));
+    else if (scanCode == kScanUp)
+      MoveTo(PreviousItem(list, current));
+    else if (scanCode == kScanHome)
+      MoveTo(1);
+    else if (scanCode == kScanEnd)
+      MoveTo(Count(list));
   }
   int Close(int result) {
     HideMouse();
     CloseWindow(window);
     if (list.ownHintLine) CloseWindow(hintWindow);
     // Hints written into the bar's hint line must not outlive the list.
-    else if (HintTarget() != kNoWindow) ShowStatusText();
+    else if (HintTarget() != kNoWindow)
+      ShowStatusText();
     UseWindowIfOpen(previous);
     ShowMouse();
     return result;
@@ -71,7 +76,7 @@ struct PopupRun {
 
 // The entry whose hot key a key (or Alt with a letter) is, 0 when none.
 int HotkeyItem(const PopupList& list, const InputEvent& e) {
-  const uint8_t letter = e.character != 0 ? UpperAscii(e.character)
+  const uint8_t letter = e.character != 0  ? UpperAscii(e.character)
                          : e.scanCode != 0 ? static_cast<uint8_t>(AltKeyLetter(e.scanCode))
                                            : 0;
   if (letter == 0) return 0;
@@ -88,9 +93,9 @@ void OpenPopup(PopupRun& run) {
   PopupList& list = run.list;
   if (list.ownHintLine) run.hintWindow = OpenWindow(RowBox(24, Colour(MenuColour)));
   // The list's own frame characters; the frame is on even when they are empty.
-  run.window = OpenWindow(FramedBox(list.x1, list.y1, list.x1 + list.boxWidth, list.y1 + Count(list) + 1,
-                                    Colour(MenuColour),
-                                    std::string_view(list.frameChars, MenuTextLength(list.frameChars, 8))));
+  run.window =
+      OpenWindow(FramedBox(list.x1, list.y1, list.x1 + list.boxWidth, list.y1 + Count(list) + 1, Colour(MenuColour),
+                           std::string_view(list.frameChars, MenuTextLength(list.frameChars, 8))));
   if (list.hasTitle)
     SetTitle(run.window, std::string_view(list.titleText, MenuTextLength(list.titleText)),
              static_cast<TitleMode>(list.titleMode));

@@ -2,15 +2,15 @@
 
 #include <string_view>
 
-#include "settings/ColourScheme.h"
-#include "settings/Settings.h"
 #include "base/Cp437.h"
+#include "base/ProgramState.h"
 #include "platform/Machine.h"
 #include "screen/BoxWindow.h"
 #include "screen/Input.h"
 #include "screen/MenuDefinitions.h"
 #include "screen/MenuEngine.h"
-#include "base/ProgramState.h"
+#include "settings/ColourScheme.h"
+#include "settings/Settings.h"
 
 namespace qor {
 

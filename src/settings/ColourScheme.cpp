@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "settings/SettingsFile.h"
 #include "base/Cp437.h"
-#include "platform/machine/FileService.h"
-#include "platform/Machine.h"
 #include "base/ProgramState.h"
+#include "platform/Machine.h"
+#include "platform/machine/FileService.h"
+#include "settings/SettingsFile.h"
 
 namespace qor {
 
@@ -32,11 +32,11 @@ struct DefaultPair {
 };
 // Index 0 is unused so that the entry numbers of the table index directly.
 constexpr DefaultPair kMonochromeDefaults[kColourEntries + 1] = {
-    {0, 0}, {7, 0}, {15, 0}, {0, 7}, {0, 7}, {7, 0}, {0, 7}, {15, 0},
-    {0, 7}, {15, 0}, {0, 7}, {0, 7}, {7, 0}, {15, 0}, {15, 0}, {9, 0},
+    {0, 0}, {7, 0},  {15, 0}, {0, 7}, {0, 7}, {7, 0},  {0, 7},  {15, 0},
+    {0, 7}, {15, 0}, {0, 7},  {0, 7}, {7, 0}, {15, 0}, {15, 0}, {9, 0},
 };
 constexpr DefaultPair kColourDefaults[kColourEntries + 1] = {
-    {0, 0}, {15, 0}, {10, 1}, {14, 4}, {14, 2}, {11, 4}, {0, 4}, {14, 1},
+    {0, 0},  {15, 0}, {10, 1}, {14, 4}, {14, 2}, {11, 4}, {0, 4},  {14, 1},
     {14, 2}, {11, 1}, {15, 4}, {15, 1}, {15, 0}, {14, 1}, {14, 0}, {0, 3},
 };
 
@@ -57,9 +57,21 @@ constexpr auto kLabel14 = Cp437("Hotkey auf Menübalken");
 constexpr auto kLabel15 = Cp437("Hervorgehobene Textstellen");
 const char* const kLabels[kColourEntries + 1] = {
     "",
-    kLabel1.c_str(),  kLabel2.c_str(),  kLabel3.c_str(),  kLabel4.c_str(),  kLabel5.c_str(),
-    kLabel6.c_str(),  kLabel7.c_str(),  kLabel8.c_str(),  kLabel9.c_str(),  kLabel10.c_str(),
-    kLabel11.c_str(), kLabel12.c_str(), kLabel13.c_str(), kLabel14.c_str(), kLabel15.c_str(),
+    kLabel1.c_str(),
+    kLabel2.c_str(),
+    kLabel3.c_str(),
+    kLabel4.c_str(),
+    kLabel5.c_str(),
+    kLabel6.c_str(),
+    kLabel7.c_str(),
+    kLabel8.c_str(),
+    kLabel9.c_str(),
+    kLabel10.c_str(),
+    kLabel11.c_str(),
+    kLabel12.c_str(),
+    kLabel13.c_str(),
+    kLabel14.c_str(),
+    kLabel15.c_str(),
 };
 
 void FillDefaults() {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "settings/Settings.h"
 #include "platform/machine/FileService.h"
+#include "settings/Settings.h"
 
 namespace qor {
 
@@ -25,7 +25,7 @@ bool LoadSettingsFile(const std::string& name) {
   // A flag byte is true only as 'T'; a flag beyond the end of a short file
   // reads as false, as a byte that is not there is no 'T'.
   void (*const setters[])(bool) = {SetLeftHandedMouse, SetMouseBarUnlabelled, SetMenuBarShown,
-                                     SetCursorKeysSelectLinks};
+                                   SetCursorKeysSelectLinks};
   bool ended = false;
   for (auto* set : setters) {
     uint8_t f = 0;
@@ -45,9 +45,8 @@ bool LoadSettingsFile(const std::string& name) {
   return true;
 }
 
-bool SaveSettingsFile(const std::string& name, bool leftHandedMouse, bool mouseBarUnlabelled,
-                      bool menuBarShown, bool cursorKeysSelectLinks, const char (&title)[kTitleSize],
-                      WriteError* reason) {
+bool SaveSettingsFile(const std::string& name, bool leftHandedMouse, bool mouseBarUnlabelled, bool menuBarShown,
+                      bool cursorKeysSelectLinks, const char (&title)[kTitleSize], WriteError* reason) {
   std::vector<uint8_t> bytes = {kMagic, kVersion};
   for (bool flag : {leftHandedMouse, mouseBarUnlabelled, menuBarShown, cursorKeysSelectLinks})
     bytes.push_back(flag ? 'T' : 'F');

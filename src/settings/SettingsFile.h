@@ -16,8 +16,7 @@ inline constexpr char kSettingsFileName[] = "QOR.SET";
 bool LoadSettingsFile(const std::string& name);
 // Writes the given values; false when the file could not be written (the
 // old file then stays), with the reason when asked.
-bool SaveSettingsFile(const std::string& name, bool leftHandedMouse, bool mouseBarUnlabelled,
-                      bool menuBarShown, bool cursorKeysSelectLinks, const char (&title)[kTitleSize],
-                      WriteError* reason = nullptr);
+bool SaveSettingsFile(const std::string& name, bool leftHandedMouse, bool mouseBarUnlabelled, bool menuBarShown,
+                      bool cursorKeysSelectLinks, const char (&title)[kTitleSize], WriteError* reason = nullptr);
 
 }  // namespace qor

@@ -27,8 +27,10 @@ bool Openable(const std::string& name) {
 // cannot be read (no permission, say) must not cost the page on the screen.
 bool PairReadable(const std::string& textName, const std::string& indexName) {
   const std::string* refused = nullptr;
-  if (!Openable(textName)) refused = &textName;
-  else if (!indexName.empty() && FileExists(indexName) && !Openable(indexName)) refused = &indexName;
+  if (!Openable(textName))
+    refused = &textName;
+  else if (!indexName.empty() && FileExists(indexName) && !Openable(indexName))
+    refused = &indexName;
   if (!refused) return true;
   std::string shown = *refused;
   if (shown.size() > kShownNameLimit) shown = "..." + shown.substr(shown.size() - (kShownNameLimit - 3));
@@ -59,13 +61,9 @@ bool LoadDocument(PageRedraw redraw) {
   }
   FreeDocument();
   switch (ReadDocumentFiles()) {
-    case LoadOutcome::kCannotOpen:
-      ShowLevelIndicator();
-      return false;
-    case LoadOutcome::kRejected:
-      return true;
-    case LoadOutcome::kLoaded:
-      break;
+    case LoadOutcome::kCannotOpen: ShowLevelIndicator(); return false;
+    case LoadOutcome::kRejected: return true;
+    case LoadOutcome::kLoaded: break;
   }
   if (redraw == PageRedraw::kAfterLoading) RedrawPage();
   ShowLevelIndicator();

@@ -1,38 +1,37 @@
 #include "shell/MainLoop.h"
 
-#include "settings/ColourScheme.h"
+#include "base/Cp437.h"
+#include "base/ProgramState.h"
 #include "dialogs/DriveTable.h"
-#include "settings/Settings.h"
+#include "document/Document.h"
+#include "document/Loader.h"
 #include "pictures/CoverWindow.h"
 #include "pictures/GraphicsCursor.h"
 #include "pictures/PictureViewer.h"
-#include "base/Cp437.h"
+#include "platform/Machine.h"
 #include "platform/machine/DosInput.h"
 #include "platform/machine/FileService.h"
-#include "platform/Machine.h"
 #include "platform/machine/WindowService.h"
 #include "screen/BoxWindow.h"
 #include "screen/HelpScreens.h"
+#include "screen/LoadOnDemand.h"
 #include "screen/MenuEngine.h"
 #include "screen/MessageBoxes.h"
 #include "screen/ScreenLayout.h"
-#include "document/Document.h"
-#include "screen/LoadOnDemand.h"
-#include "document/Loader.h"
+#include "settings/ColourScheme.h"
+#include "settings/Settings.h"
+#include "shell/DocumentLoading.h"
 #include "shell/MenuDispatch.h"
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"
 #include "shell/TextSearch.h"
-#include "shell/DocumentLoading.h"
-#include "base/ProgramState.h"
 
 namespace qor {
 
 namespace {
 MainState state;
 
-constexpr auto kStatusText =
-    Cp437("F1 : Hilfe   F10 : Ende   ESC : Verweis zurück   RETURN : Verweis aktivieren");
+constexpr auto kStatusText = Cp437("F1 : Hilfe   F10 : Ende   ESC : Verweis zurück   RETURN : Verweis aktivieren");
 constexpr auto kFileNotFound = Cp437("Datei nicht gefunden");
 constexpr auto kExitQuestion = Cp437("Wollen Sie das Programm beenden ?");
 
@@ -102,7 +101,7 @@ void InitMainState() {
   SetStatusText(kStatusText.view());
   EnableHintLine(true);
   InitInput(nullptr);
-  InstallHelpScreens();  // the help screens become the hook of the F1 key
+  InstallHelpScreens();       // the help screens become the hook of the F1 key
   InstallPictureInterlude();  // messages and help in front of a picture
   ClearTextFile();
   ResetTextSearch();
@@ -160,8 +159,10 @@ void StartupLoad(const std::vector<std::string>& arguments) {
       LoadWithWaitBox();
       return;
     }
-    if (!exists) MessageBox(kFileNotFound.view());
-    else refused = name;
+    if (!exists)
+      MessageBox(kFileNotFound.view());
+    else
+      refused = name;
     directory = DirectoryPartOf(name);
   }
   std::string found;

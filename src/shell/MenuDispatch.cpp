@@ -1,11 +1,11 @@
 #include "shell/MenuDispatch.h"
 
 #include "dialogs/ColourDialogs.h"
-#include "settings/ColourScheme.h"
 #include "screen/HelpScreens.h"
 #include "screen/MenuDefinitions.h"
-#include "shell/MainLoop.h"
+#include "settings/ColourScheme.h"
 #include "shell/DialogCommands.h"
+#include "shell/MainLoop.h"
 
 namespace qor {
 

@@ -4,25 +4,25 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/ColourScheme.h"
+#include "base/Cp437.h"
+#include "base/ProgramState.h"
+#include "document/LinkStore.h"
+#include "document/Loader.h"
 #include "pictures/PictureViewer.h"
 #include "pictures/ProgramRun.h"
-#include "base/Cp437.h"
+#include "platform/Machine.h"
+#include "platform/TextScreen.h"
 #include "platform/machine/FileService.h"
 #include "platform/machine/HeapBudget.h"
-#include "platform/TextScreen.h"
-#include "platform/Machine.h"
 #include "platform/machine/WindowService.h"
 #include "screen/Input.h"
+#include "screen/LoadOnDemand.h"
 #include "screen/MessageBoxes.h"
 #include "screen/ScreenLayout.h"
-#include "document/LinkStore.h"
-#include "screen/LoadOnDemand.h"
-#include "document/Loader.h"
+#include "settings/ColourScheme.h"
+#include "shell/DocumentLoading.h"
 #include "shell/MainLoop.h"
 #include "shell/PageViewer.h"
-#include "shell/DocumentLoading.h"
-#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -169,14 +169,18 @@ void PaintSelectedLink() {
 
 void CursorRowDown() {
   if (!cursor.selected) return;
-  if (cursor.row >= kPageRows) cursor.selected = false;
-  else ++cursor.row;
+  if (cursor.row >= kPageRows)
+    cursor.selected = false;
+  else
+    ++cursor.row;
 }
 
 void CursorRowUp() {
   if (!cursor.selected) return;
-  if (cursor.row <= 1) cursor.selected = false;
-  else --cursor.row;
+  if (cursor.row <= 1)
+    cursor.selected = false;
+  else
+    --cursor.row;
 }
 
 void SelectFirstLinkOnPage() {
@@ -416,8 +420,10 @@ void GoBack() {
     return;
   }
 
-  if (picture.pictureActive) DiscardPicture();
-  else FreeDocument();
+  if (picture.pictureActive)
+    DiscardPicture();
+  else
+    FreeDocument();
   if (PreparePicture(fileName.c_str())) {
     LoadHotAreas();
     ShowPicture();

@@ -37,8 +37,8 @@ struct Level {
 struct NavigationState {
   Level* levelList = nullptr;
   uint16_t levelDepth = 0;
-  Link* activeLink = nullptr;     // working copy, allocated at start-up
-  Level* poppedLevel = nullptr;   // working copy, allocated at start-up
+  Link* activeLink = nullptr;    // working copy, allocated at start-up
+  Level* poppedLevel = nullptr;  // working copy, allocated at start-up
 };
 const NavigationState& TheNavigationState();
 

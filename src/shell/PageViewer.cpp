@@ -1,15 +1,15 @@
 #include "shell/PageViewer.h"
 
-#include "settings/ColourScheme.h"
 #include "base/Cp437.h"
+#include "base/ProgramState.h"
+#include "document/LineStore.h"
 #include "platform/TextScreen.h"
 #include "platform/machine/WindowService.h"
 #include "screen/Input.h"
-#include "screen/ScreenLayout.h"
-#include "document/LineStore.h"
 #include "screen/LoadOnDemand.h"
+#include "screen/ScreenLayout.h"
+#include "settings/ColourScheme.h"
 #include "shell/Navigation.h"
-#include "base/ProgramState.h"
 
 namespace qor {
 

@@ -1,10 +1,10 @@
-#include "settings/Settings.h"
 #include "pictures/PictureViewer.h"
 #include "screen/HelpScreens.h"
 #include "screen/Input.h"
+#include "settings/Settings.h"
+#include "shell/DialogCommands.h"
 #include "shell/MainLoop.h"
 #include "shell/Navigation.h"
-#include "shell/DialogCommands.h"
 
 namespace qor {
 
@@ -21,30 +21,30 @@ void HandlePictureEvent() {
   }
   if (e.character != 0) {
     switch (e.character) {
-      case 'E': case 'e':
-        TheMainState().exitRequested = true;
-        break;
-      case 'L': case 'l':
+      case 'E':
+      case 'e': TheMainState().exitRequested = true; break;
+      case 'L':
+      case 'l':
         // The command leaves the picture for the selector and comes back to it on a cancel.
         LoadTextCommand();
         break;
-      case 'I': case 'i':
+      case 'I':
+      case 'i':
         LeaveGraphics();
         ShowInfoBox();
         ResumePicture();
         break;
       case kKeyEsc:
-        if (TheNavigationState().levelList) GoBack();
-        else TheMainState().exitRequested = true;
+        if (TheNavigationState().levelList)
+          GoBack();
+        else
+          TheMainState().exitRequested = true;
         break;
       case kKeyEnter:
         if (ThePictureState().hotAreasLoaded) ActivateLink();
         break;
-      case kKeyTab:
-        SelectNextHotArea();
-        break;
-      default:
-        break;
+      case kKeyTab: SelectNextHotArea(); break;
+      default: break;
     }
     return;
   }
@@ -54,8 +54,12 @@ void HandlePictureEvent() {
     case kScanRight: SelectNextHotArea(); break;
     case kScanShiftTab:
     case kScanLeft: SelectPreviousHotArea(); break;
-    case kScanDown: if (cursorKeys) SelectNextHotArea(); break;
-    case kScanUp: if (cursorKeys) SelectPreviousHotArea(); break;
+    case kScanDown:
+      if (cursorKeys) SelectNextHotArea();
+      break;
+    case kScanUp:
+      if (cursorKeys) SelectPreviousHotArea();
+      break;
     default: break;
   }
 }

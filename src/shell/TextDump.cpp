@@ -66,14 +66,11 @@ int DumpDocument(const std::vector<std::string>& arguments, std::FILE* out, std:
   StartEmptyDocument();
   CheckMemory();
   switch (ReadDocumentFiles()) {
-    case LoadOutcome::kCannotOpen:
-      Report(errors, name, "Datei kann nicht gelesen werden");
-      return kExitFailedDocument;
+    case LoadOutcome::kCannotOpen: Report(errors, name, "Datei kann nicht gelesen werden"); return kExitFailedDocument;
     case LoadOutcome::kRejected:
       Report(errors, TheLoaderState().indexFileName, "Verweisindex in einer Version, die nicht gelesen wird");
       return kExitFailedDocument;
-    case LoadOutcome::kLoaded:
-      break;
+    case LoadOutcome::kLoaded: break;
   }
   const std::string text = DocumentAsText();
   std::fwrite(text.data(), 1, text.size(), out);

@@ -1,16 +1,16 @@
 // What a key or a click does while a text page is shown.
 #include "dialogs/ColourDialogs.h"
-#include "settings/ColourScheme.h"
-#include "settings/Settings.h"
 #include "pictures/PagePrinting.h"
 #include "platform/Machine.h"
 #include "screen/HelpScreens.h"
 #include "screen/Input.h"
+#include "settings/ColourScheme.h"
+#include "settings/Settings.h"
+#include "shell/DialogCommands.h"
 #include "shell/MainLoop.h"
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"
 #include "shell/TextSearch.h"
-#include "shell/DialogCommands.h"
 
 namespace qor {
 
@@ -33,8 +33,8 @@ bool Between(int value, int low, int high) { return value >= low && value <= hig
 // on the page selects, a second release on the same link activates.
 void TranslateMouse(InputEvent& e, MainState& main) {
   const uint8_t action = ActionButton();
-  const bool onLineHalf =
-      e.buttonDown[action] && (e.y == kUpperBarRow || e.y == kLowerBarRow) && Between(e.x, kLineStepFirst, kLineStepLast);
+  const bool onLineHalf = e.buttonDown[action] && (e.y == kUpperBarRow || e.y == kLowerBarRow) &&
+                          Between(e.x, kLineStepFirst, kLineStepLast);
   // Another bar is another hold.
   if (onLineHalf && main.mouseBarRow != e.y) main.mouseBarHold.held = false;
   main.mouseBarRow = onLineHalf ? e.y : -1;
@@ -74,21 +74,34 @@ bool CursorKeysSelect(const InputEvent& e, const MainState& main) {
 void CharacterKey(uint8_t c) {
   MainState& main = TheMainState();
   switch (c) {
-    case 'E': case 'e': main.exitRequested = true; break;
-    case 'G': case 'g': SaveColourFileCommand(); break;
-    case 'I': case 'i': ShowInfoBox(); break;
-    case 'N': case 'n':
-      if (TheSearchRequest().searchText[0] == 0) SearchCommand();
-      else SearchAgain();
+    case 'E':
+    case 'e': main.exitRequested = true; break;
+    case 'G':
+    case 'g': SaveColourFileCommand(); break;
+    case 'I':
+    case 'i': ShowInfoBox(); break;
+    case 'N':
+    case 'n':
+      if (TheSearchRequest().searchText[0] == 0)
+        SearchCommand();
+      else
+        SearchAgain();
       break;
-    case 'S': case 's': SearchCommand(); break;
-    case 'F': case 'f': ChangeColoursCommand(); break;
-    case 'P': case 'p': PrintCurrentPage(); break;
-    case 'A': case 'a': ConfigurationCommand(); break;
-    case 'L': case 'l': LoadTextCommand(); break;
+    case 'S':
+    case 's': SearchCommand(); break;
+    case 'F':
+    case 'f': ChangeColoursCommand(); break;
+    case 'P':
+    case 'p': PrintCurrentPage(); break;
+    case 'A':
+    case 'a': ConfigurationCommand(); break;
+    case 'L':
+    case 'l': LoadTextCommand(); break;
     case kKeyEsc:
-      if (TheNavigationState().levelList) GoBack();
-      else main.exitRequested = true;
+      if (TheNavigationState().levelList)
+        GoBack();
+      else
+        main.exitRequested = true;
       break;
     case kKeyEnter:
       if (TheLinkCursor().selected) ActivateLink();
@@ -100,19 +113,26 @@ void CharacterKey(uint8_t c) {
 
 void ExtendedKey(const InputEvent& e, const MainState& main) {
   switch (e.scanCode) {
-    case kScanShiftTab: case kScanLeft: SelectPreviousLink(); break;
+    case kScanShiftTab:
+    case kScanLeft: SelectPreviousLink(); break;
     case kScanRight: SelectNextLink(); break;
-    case kScanEnd: case kScanCtrlPgDn: ScrollEnd(); break;
-    case kScanHome: case kScanCtrlPgUp: ScrollHome(); break;
+    case kScanEnd:
+    case kScanCtrlPgDn: ScrollEnd(); break;
+    case kScanHome:
+    case kScanCtrlPgUp: ScrollHome(); break;
     case kScanPgDn: PageDown(); break;
     case kScanPgUp: PageUp(); break;
     case kScanDown:
-      if (CursorKeysSelect(e, main)) SelectNextLink();
-      else LineDown();
+      if (CursorKeysSelect(e, main))
+        SelectNextLink();
+      else
+        LineDown();
       break;
     case kScanUp:
-      if (CursorKeysSelect(e, main)) SelectPreviousLink();
-      else LineUp();
+      if (CursorKeysSelect(e, main))
+        SelectPreviousLink();
+      else
+        LineUp();
       break;
     default: break;
   }
@@ -125,8 +145,10 @@ void HandleTextEvent() {
   InputEvent& e = main.mainEvent;
   main.fromMouseBar = false;
   TranslateMouse(e, main);
-  if (e.character != 0) CharacterKey(e.character);
-  else if (e.scanCode != 0) ExtendedKey(e, main);
+  if (e.character != 0)
+    CharacterKey(e.character);
+  else if (e.scanCode != 0)
+    ExtendedKey(e, main);
 }
 
 }  // namespace qor

@@ -4,22 +4,22 @@
 #include <cstring>
 #include <string>
 
-#include "settings/ColourScheme.h"
+#include "base/ProgramState.h"
+#include "base/UpperCase.h"
 #include "dialogs/DialogFocus.h"
 #include "dialogs/EditField.h"
+#include "document/Document.h"
+#include "document/LineStore.h"
+#include "document/Loader.h"
 #include "platform/machine/WindowService.h"
 #include "screen/BoxWindow.h"
 #include "screen/FieldList.h"
 #include "screen/Input.h"
-#include "screen/MessageBoxes.h"
-#include "document/Document.h"
-#include "document/LineStore.h"
 #include "screen/LoadOnDemand.h"
-#include "document/Loader.h"
+#include "screen/MessageBoxes.h"
+#include "settings/ColourScheme.h"
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"
-#include "base/UpperCase.h"
-#include "base/ProgramState.h"
 
 namespace qor {
 

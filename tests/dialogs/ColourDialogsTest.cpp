@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "settings/ColourScheme.h"
 #include "base/Cp437.h"
 #include "screen/Input.h"
+#include "settings/ColourScheme.h"
 #include "support/IndexBuilder.h"
 #include "support/ProgramHarness.h"
 
@@ -21,16 +21,16 @@ namespace {
 
 // Where the dialogs lie on the screen.
 constexpr int kLabelColumn = 20, kLeftMarker = 16, kRightMarker = 62;
-constexpr int kListEndX = 35, kListEndY = 20;    // "F10 : Ende"
+constexpr int kListEndX = 35, kListEndY = 20;  // "F10 : Ende"
 constexpr int kForegroundX = 13, kBackgroundX = 31, kFirstNameY = 4;
 constexpr int kSampleX = 37, kSampleY = 15;
 constexpr int kConfirmX = 14, kCancelX = 55, kFieldY = 22;
 
 int EntryRow(int entry) { return 3 + entry; }
 
-const std::string kNames[16] = {"Schwarz", "Blau", "Grün", "Cyan", "Rot", "Magenta", "Braun", "Hellgrau",
-                                "Dunkelgrau", "Hellblau", "Hellgrün", "Hellcyan", "Hellrot", "Hellmagenta",
-                                "Gelb", "Weiss"};
+const std::string kNames[16] = {"Schwarz", "Blau",        "Grün",       "Cyan",     "Rot",      "Magenta",
+                                "Braun",   "Hellgrau",    "Dunkelgrau", "Hellblau", "Hellgrün", "Hellcyan",
+                                "Hellrot", "Hellmagenta", "Gelb",       "Weiss"};
 
 // Line 1 holds two references to the anchor on line 3.
 std::string TwoLinkIndex() {
@@ -93,7 +93,8 @@ TEST_F(ColourDialogsTest, TheListShowsEachEntryInItsOwnColours) {
     bool monochrome;
     uint8_t text, link, highlight;  // attributes of entries 1, 2 and 15
   };
-  for (const Case& c : {Case{"colour display", false, 0x0F, 0x1A, 0x30}, Case{"monochrome display", true, 0x07, 0x0F, 0x09}}) {
+  for (const Case& c :
+       {Case{"colour display", false, 0x0F, 0x1A, 0x30}, Case{"monochrome display", true, 0x07, 0x0F, 0x09}}) {
     SCOPED_TRACE(c.what);
     test::ProgramHarness run;
     run.console.monochrome = c.monochrome;
@@ -110,7 +111,8 @@ TEST_F(ColourDialogsTest, TheListShowsEachEntryInItsOwnColours) {
       EXPECT_EQ(cells(66, 22, 1), "┘");
       for (int e = 1; e <= 15; ++e) {
         const std::string label = Cp437ToUtf8(ColourLabel(static_cast<ColourEntry>(e)));
-        EXPECT_EQ(cells(kLabelColumn, EntryRow(e), static_cast<int>(strlen(ColourLabel(static_cast<ColourEntry>(e))))), label);
+        EXPECT_EQ(cells(kLabelColumn, EntryRow(e), static_cast<int>(strlen(ColourLabel(static_cast<ColourEntry>(e))))),
+                  label);
       }
       EXPECT_EQ(cells(kLabelColumn, EntryRow(4), 15), "Balkenfarbe ↑ ↓");
       EXPECT_EQ(run.console.Attribute(kLabelColumn, EntryRow(1)), c.text);
@@ -244,20 +246,45 @@ TEST_F(ColourDialogsTest, ChooserKeysDecideTheNewPair) {
   };
   const std::vector<Case> cases = {
       {"Down on Weiss wraps to Schwarz, Enter",
-       [](MemoryConsole& c) { c.Extended(kScanDown); c.Key(kKeyEnter); }, 0, 0},
+       [](MemoryConsole& c) {
+         c.Extended(kScanDown);
+         c.Key(kKeyEnter);
+       },
+       0, 0},
       {"Up on Schwarz in the background list goes to Hellgrau, F10",
-       [](MemoryConsole& c) { c.Key(kKeyTab); c.Extended(kScanUp); c.Extended(kScanF10); }, 15, 7},
+       [](MemoryConsole& c) {
+         c.Key(kKeyTab);
+         c.Extended(kScanUp);
+         c.Extended(kScanF10);
+       },
+       15, 7},
       {"Down after Hellgrau wraps to Schwarz",
-       [](MemoryConsole& c) { c.Extended(kScanRight); c.Extended(kScanUp); c.Extended(kScanDown); c.Key(kKeyEnter); }, 15, 0},
+       [](MemoryConsole& c) {
+         c.Extended(kScanRight);
+         c.Extended(kScanUp);
+         c.Extended(kScanDown);
+         c.Key(kKeyEnter);
+       },
+       15, 0},
       {"Left goes back to the foreground",
        [](MemoryConsole& c) {
-         c.Extended(kScanRight); c.Extended(kScanDown); c.Extended(kScanDown);
-         c.Extended(kScanLeft); c.Extended(kScanUp); c.Key(kKeyEnter);
-       }, 14, 2},
+         c.Extended(kScanRight);
+         c.Extended(kScanDown);
+         c.Extended(kScanDown);
+         c.Extended(kScanLeft);
+         c.Extended(kScanUp);
+         c.Key(kKeyEnter);
+       },
+       14, 2},
       {"ESC after several steps keeps the entry",
        [](MemoryConsole& c) {
-         c.Extended(kScanUp); c.Extended(kScanUp); c.Key(kKeyTab); c.Extended(kScanDown); c.Key(kKeyEsc);
-       }, 15, 0},
+         c.Extended(kScanUp);
+         c.Extended(kScanUp);
+         c.Key(kKeyTab);
+         c.Extended(kScanDown);
+         c.Key(kKeyEsc);
+       },
+       15, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -355,10 +382,10 @@ TEST_F(ColourDialogsTest, TheScreenIsRebuiltInTheNewColours) {
   // Through the menu: Setup, "Farben ändern".
   Console().AltKey('S');
   Console().Key('f');
-  Console().Key(kKeyEnter);                // Textfarbe: Weiss -> Gelb on Schwarz
+  Console().Key(kKeyEnter);  // Textfarbe: Weiss -> Gelb on Schwarz
   Console().Extended(kScanUp);
   Console().Key(kKeyEnter);
-  Console().Extended(kScanDown);           // Verweisfarbe: Hellgrün -> Hellcyan on Blau
+  Console().Extended(kScanDown);  // Verweisfarbe: Hellgrün -> Hellcyan on Blau
   Console().Key(kKeyEnter);
   Console().Extended(kScanDown);
   Console().Key(kKeyEnter);
@@ -431,7 +458,11 @@ TEST_F(ColourDialogsTest, ValuesAboveFifteenAreMendedWhenTheChooserOpens) {
 
 TEST_F(ColourDialogsTest, NumbersAboveFifteenFromTheColourFileAreDrawnModuloSixteenUntilTheChooserMendsThem) {
   // Textfarbe 20 on 17, Verweisfarbe 26 on 16, as a damaged file may hold them.
-  program.files.AddFile("/QOR.COL", std::string("Q\x02" "C" "\x14\x11" "\x1A\x10", 7));
+  program.files.AddFile("/QOR.COL", std::string("Q\x02"
+                                                "C"
+                                                "\x14\x11"
+                                                "\x1A\x10",
+                                                7));
   program.files.AddFile("/FARBE.QDA", TwoLinkIndex());
   Console().Idle();
   Console().Check([&] {
@@ -466,7 +497,10 @@ TEST_F(ColourDialogsTest, NumbersAboveFifteenFromTheColourFileAreDrawnModuloSixt
 
 TEST_F(ColourDialogsTest, ABrightBackgroundFromTheColourFileIsKeptUntilStepped) {
   // Textfarbe Weiss on 9: the background list has no name for 9.
-  program.files.AddFile("/QOR.COL", std::string("Q\x02" "C" "\x0F\x09", 5));
+  program.files.AddFile("/QOR.COL", std::string("Q\x02"
+                                                "C"
+                                                "\x0F\x09",
+                                                5));
   Console().Idle();
   Console().Key('F');
   Console().Key(kKeyEnter);

@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "settings/Settings.h"
 #include "base/Cp437.h"
 #include "platform/TextScreen.h"
 #include "screen/Input.h"
+#include "settings/Settings.h"
 #include "support/ProgramHarness.h"
 
 namespace qor {
@@ -81,13 +81,13 @@ TEST_F(ConfigurationDialogTest, EscapeChangesNothing) {
     std::string before;
     run.console.Check([&] { before = run.ScreenDump(); });
     run.console.Key('a');
-    run.console.Key(kKeyEnter);                 // item 1 on
+    run.console.Key(kKeyEnter);  // item 1 on
     run.console.Extended(kScanDown);
     run.console.Extended(kScanDown);
-    run.console.Key(kKeyEnter);                 // menu bar off
+    run.console.Key(kKeyEnter);  // menu bar off
     run.console.Extended(kScanUp);
     run.console.Extended(kScanUp);
-    run.console.Extended(kScanUp);              // onto the title field
+    run.console.Extended(kScanUp);  // onto the title field
     run.console.Keys("Neu");
     c.cancel(run.console);
     run.console.Idle(2);
@@ -106,13 +106,13 @@ TEST_F(ConfigurationDialogTest, EscapeChangesNothing) {
 
 TEST_F(ConfigurationDialogTest, TogglesByKeyAndClickAreAppliedByF10) {
   Open();
-  program.console.Key(kKeyEnter);                      // item 1 by key
+  program.console.Key(kKeyEnter);  // item 1 by key
   program.console.Check([&] { EXPECT_TRUE(Marked(1)); });
-  program.console.Click(kBoxColumn, BoxRow(4));        // item 4 by click
+  program.console.Click(kBoxColumn, BoxRow(4));  // item 4 by click
   program.console.Check([&] { EXPECT_TRUE(Marked(4)); });
-  program.console.Click(kBoxColumn + 1, BoxRow(2));    // item 2 off, on its ']'
+  program.console.Click(kBoxColumn + 1, BoxRow(2));  // item 2 off, on its ']'
   program.console.Check([&] { EXPECT_FALSE(Marked(2)); });
-  program.console.Key(' ');                            // Space does not toggle
+  program.console.Key(' ');  // Space does not toggle
   program.console.Check([&] {
     EXPECT_FALSE(Marked(2));
     EXPECT_FALSE(TheSettings().leftHandedMouse) << "nothing is applied before confirming";
@@ -135,7 +135,7 @@ TEST_F(ConfigurationDialogTest, TogglesByKeyAndClickAreAppliedByF10) {
 TEST_F(ConfigurationDialogTest, LeftHandedMouseUsesTheRightButtonInDialogs) {
   program.files.AddFile("/QOR.SET", SettingsFile("TTTF", ""));
   Open();
-  program.console.Click(kBoxColumn, BoxRow(4), kLeftButton);   // the back button: nothing
+  program.console.Click(kBoxColumn, BoxRow(4), kLeftButton);  // the back button: nothing
   program.console.Check([&] { EXPECT_FALSE(Marked(4)); });
   program.console.Click(kBoxColumn, BoxRow(4), kRightButton);
   program.console.Check([&] { EXPECT_TRUE(Marked(4)); });
@@ -152,7 +152,7 @@ TEST_F(ConfigurationDialogTest, MenuBarOffShowsTheTitleLine) {
   Open();
   program.console.Extended(kScanDown);
   program.console.Extended(kScanDown);
-  program.console.Key(kKeyEnter);          // menu bar off, title still empty
+  program.console.Key(kKeyEnter);  // menu bar off, title still empty
   program.console.Extended(kScanF10);
   program.console.Idle(2);
   program.console.Check([&] {
@@ -162,7 +162,7 @@ TEST_F(ConfigurationDialogTest, MenuBarOffShowsTheTitleLine) {
     EXPECT_TRUE(program.ScreenContains("Haupttext der Probe"));
   });
   program.console.Key('A');
-  program.console.Extended(kScanUp);       // from item 1 up onto the title field
+  program.console.Extended(kScanUp);  // from item 1 up onto the title field
   program.console.Keys(Cp437("Übersicht").view());
   program.console.Extended(kScanF10);
   program.console.Idle(2);
@@ -293,10 +293,10 @@ TEST_F(ConfigurationDialogTest, SavingWritesTheFileAndApplies) {
       run.files.AddFile("/haupt.zxt", "Haupttext der Probe\r\n");
       run.console.Idle(2);
       run.console.Key('a');
-      run.console.Key(kKeyEnter);          // left-handed on
-      run.console.Extended(kScanUp);       // the title field
+      run.console.Key(kKeyEnter);     // left-handed on
+      run.console.Extended(kScanUp);  // the title field
       run.console.Keys("Hallo");
-      run.console.Extended(kScanUp);       // item 5
+      run.console.Extended(kScanUp);  // item 5
       c.save(run.console);
       run.console.Idle(2);
       run.console.Check([&] {
@@ -327,12 +327,11 @@ TEST_F(ConfigurationDialogTest, SavingWritesTheFileAndApplies) {
 
 TEST_F(ConfigurationDialogTest, TheMenuEntryOpensTheDialog) {
   program.console.Idle(2);
-  program.console.AltKey('s');       // the "Setup" menu
-  program.console.Key('a');          // "Allgemeines Setup"
+  program.console.AltKey('s');  // the "Setup" menu
+  program.console.Key('a');     // "Allgemeines Setup"
   program.console.Idle();
-  program.console.Check([&] {
-    EXPECT_TRUE(program.ScreenContains("Allgemeine Konfiguration")) << program.ScreenDump();
-  });
+  program.console.Check(
+      [&] { EXPECT_TRUE(program.ScreenContains("Allgemeine Konfiguration")) << program.ScreenDump(); });
   EXPECT_FALSE(program.Run());
 }
 

@@ -6,20 +6,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "settings/ColourScheme.h"
+#include "base/Cp437.h"
 #include "dialogs/FileSelector.h"
+#include "document/Document.h"
+#include "document/Loader.h"
 #include "pictures/HotAreaBuilder.h"
 #include "pictures/PictureFixture.h"
-#include "base/Cp437.h"
 #include "platform/TextScreen.h"
 #include "platform/machine/FileService.h"
 #include "screen/Input.h"
-#include "document/Document.h"
-#include "document/Loader.h"
+#include "settings/ColourScheme.h"
 #include "shell/Navigation.h"
 #include "support/IndexBuilder.h"
-#include "support/ProgramHarness.h"
 #include "support/MemoryFileSystem.h"
+#include "support/ProgramHarness.h"
 
 namespace qor {
 namespace {
@@ -200,7 +200,8 @@ TEST_F(FileSelectorTest, CancellingKeepsTheDocument) {
   const std::vector<Case> cases = {
       {"ESC", [](MemoryConsole& c) { c.Key(kKeyEsc); }},
       {"a click on the bottom rule far from the hint", [](MemoryConsole& c) { c.Click(6, 23); }},
-      {"ESC after moving into a directory", [](MemoryConsole& c) {
+      {"ESC after moving into a directory",
+       [](MemoryConsole& c) {
          c.Key(kKeyTab);
          c.Key(kKeyEnter);
          c.Key(kKeyEsc);
@@ -231,7 +232,7 @@ TEST_F(FileSelectorTest, CancellingKeepsTheDocument) {
 TEST_F(FileSelectorTest, DirectoryChangesUpAndDown) {
   Open(true);
   console().Key(kKeyTab);
-  console().Extended(kScanEnd);            // OLD
+  console().Extended(kScanEnd);  // OLD
   console().Key(kKeyEnter);
   console().Check([&] {
     EXPECT_EQ(Path(), "C:\\DOCS\\OLD\\");
@@ -240,25 +241,25 @@ TEST_F(FileSelectorTest, DirectoryChangesUpAndDown) {
     // An empty list shows one blank bar.
     EXPECT_EQ(MarkedRows(kFileColumn), std::vector<int>{0});
   });
-  console().Key(kKeyEnter);                // nothing to choose
+  console().Key(kKeyEnter);  // nothing to choose
   console().Extended(kScanDown);
   console().Check([&] {
     EXPECT_TRUE(SelectorShown());
     EXPECT_EQ(MarkedRows(kFileColumn), std::vector<int>{0});
   });
-  console().Extended(kScanRight);          // to the directory list
-  console().Key(kKeyEnter);                // ".."
+  console().Extended(kScanRight);  // to the directory list
+  console().Key(kKeyEnter);        // ".."
   console().Check([&] { EXPECT_EQ(Path(), "C:\\DOCS\\"); });
   console().Key(kKeyTab);
-  console().Key(kKeyEnter);                // ".." again: the root, spelt "C:"
+  console().Key(kKeyEnter);  // ".." again: the root, spelt "C:"
   console().Check([&] {
     EXPECT_EQ(Path(), "C:\\");
     EXPECT_EQ(Column(kDirectoryColumn), std::vector<std::string>{"DOCS"});
     EXPECT_EQ(Column(kFileColumn), std::vector<std::string>{"haupt   .zxt"});
   });
   console().Key(kKeyTab);
-  console().Key(kKeyEnter);                // DOCS from "C:"
-  console().Key(kKeyEnter);                // Beta.TXT
+  console().Key(kKeyEnter);  // DOCS from "C:"
+  console().Key(kKeyEnter);  // Beta.TXT
   console().Idle();
   console().Check([&] {
     EXPECT_EQ(TheLoaderState().textFileName, "C:\\DOCS\\Beta.TXT");
@@ -268,9 +269,9 @@ TEST_F(FileSelectorTest, DirectoryChangesUpAndDown) {
 }
 
 TEST_F(FileSelectorTest, DrivesThatAreMissingOrNotReady) {
-  SetDriveRoot('A', "/diskette");          // a drive without a disk: no such directory
+  SetDriveRoot('A', "/diskette");  // a drive without a disk: no such directory
   SetDriveRoot('D', "/daten");
-  SetDriveRoot('G', "/weit");              // beyond F: no cell
+  SetDriveRoot('G', "/weit");  // beyond F: no cell
   files().AddFile("/daten/d.txt", "Auf D\r\n");
   files().AddFile("/weit/g.txt", "Auf G\r\n");
   Open();
@@ -280,8 +281,8 @@ TEST_F(FileSelectorTest, DrivesThatAreMissingOrNotReady) {
     EXPECT_EQ(console().Cells(64, 11, 6), "  D:  ");
     EXPECT_EQ(console().Attribute(53, 11), Colour(LoadColour).Attribute());
   });
-  console().Key(kKeyTab);                  // the directory list is active
-  console().Key('a');                      // no disk: nothing changes, but the file list is active
+  console().Key(kKeyTab);  // the directory list is active
+  console().Key('a');      // no disk: nothing changes, but the file list is active
   console().Key('b');
   console().Key('g');
   console().Check([&] {
@@ -297,9 +298,9 @@ TEST_F(FileSelectorTest, DrivesThatAreMissingOrNotReady) {
     EXPECT_EQ(console().Attribute(64, 11), Colour(LoadInverseColour).Attribute());
     EXPECT_EQ(console().Attribute(53, 15), Colour(LoadColour).Attribute());
   });
-  console().Click(55, 15);                 // back to C: by its cell
+  console().Click(55, 15);  // back to C: by its cell
   console().Check([&] { EXPECT_EQ(Path(), "C:\\"); });
-  console().Click(66, 11);                 // and to D:
+  console().Click(66, 11);  // and to D:
   console().Key(kKeyEnter);
   console().Idle();
   console().Check([&] {
@@ -319,8 +320,7 @@ TEST_F(FileSelectorTest, ACurrentDriveBeyondFHasNoCell) {
     EXPECT_EQ(Column(kFileColumn), std::vector<std::string>{"g       .txt"});
     const uint8_t inverse = Colour(LoadInverseColour).Attribute();
     for (int row : {11, 13, 15})
-      for (int column : {53, 64})
-        EXPECT_NE(console().Attribute(column, row), inverse) << column << "," << row;
+      for (int column : {53, 64}) EXPECT_NE(console().Attribute(column, row), inverse) << column << "," << row;
   });
   console().Key('c');
   console().Check([&] { EXPECT_EQ(Path(), "C:\\"); });
@@ -386,12 +386,11 @@ TEST_F(FileListMovesTest, KeysMoveTheSelection) {
       {"Up in the top row scrolls back", {kScanPgDn, kScanUp}, 10, 10},
       {"PgUp with 10-19 shown selects entry 1", {kScanPgDn, kScanUp, kScanPgUp}, 1, 1},
       {"PgUp with 5-14 shown selects entry 1", Then(Repeat(kScanDown, 13), {kScanPgUp}), 1, 1},
-      {"PgUp with 25-34 shown keeps the row",
-       Then(Then({kScanPgDn, kScanPgDn}, Repeat(kScanDown, 13)), {kScanPgUp}), 15, 24},
+      {"PgUp with 25-34 shown keeps the row", Then(Then({kScanPgDn, kScanPgDn}, Repeat(kScanDown, 13)), {kScanPgUp}),
+       15, 24},
       {"PgDn by ten, row kept", {kScanDown, kScanPgDn}, 11, 12},
       {"PgDn to the last entry when it is shown", Repeat(kScanPgDn, 4), 31, 35},
-      {"PgDn shows the last ten",
-       Then(Then({kScanPgDn, kScanPgDn}, Repeat(kScanDown, 9)), {kScanPgDn}), 26, 35},
+      {"PgDn shows the last ten", Then(Then({kScanPgDn, kScanPgDn}, Repeat(kScanDown, 9)), {kScanPgDn}), 26, 35},
       {"End", {kScanEnd}, 26, 35},
       {"Down at the last entry", {kScanEnd, kScanDown}, 26, 35},
       {"Home with entry 7 selected", Then(Repeat(kScanDown, 6), {kScanHome}), 1, 1},
@@ -433,9 +432,9 @@ TEST_F(FileListMovesTest, DraggingBelowTheListScrollsToTheEnd) {
   Open();
   console().MousePress(kFileColumn + 2, kFirstRow + 2);  // selects entry 3
   console().Check([&] { EXPECT_EQ(MarkedRows(kFileColumn), std::vector<int>{2}); });
-  console().MouseMove(kFileColumn + 2, kFirstRow + 5);   // the selection follows
+  console().MouseMove(kFileColumn + 2, kFirstRow + 5);  // the selection follows
   console().Check([&] { EXPECT_EQ(MarkedRows(kFileColumn), std::vector<int>{5}); });
-  console().MouseMove(70, 22);                           // below the box, any column
+  console().MouseMove(70, 22);  // below the box, any column
   console().Idle(3);
   console().Check([&] {
     // One entry per step: 6 to 9 at the bottom row, then the list scrolls.
@@ -448,20 +447,20 @@ TEST_F(FileListMovesTest, DraggingBelowTheListScrollsToTheEnd) {
     EXPECT_EQ(EntryOn(9), 35);
     EXPECT_EQ(MarkedRows(kFileColumn), std::vector<int>{9});
   });
-  console().MouseRelease(70, 22);                        // released elsewhere: nothing chosen
+  console().MouseRelease(70, 22);  // released elsewhere: nothing chosen
   console().Check([&] {
     EXPECT_TRUE(SelectorShown());
     EXPECT_EQ(TheLoaderState().textFileName, "") << "nothing was loaded";
   });
-  console().MousePress(kFileColumn, kFirstRow);          // entry 26
-  console().MouseMove(kFileColumn, kFirstRow - 4);       // above the box
+  console().MousePress(kFileColumn, kFirstRow);     // entry 26
+  console().MouseMove(kFileColumn, kFirstRow - 4);  // above the box
   console().Idle(2);
   console().Check([&] {
     EXPECT_EQ(EntryOn(0), 23) << "three steps up, the list scrolls back";
     EXPECT_EQ(MarkedRows(kFileColumn), std::vector<int>{0});
   });
-  console().MouseRelease(kFileColumn + 20, kFirstRow);   // beside the list: nothing chosen
-  console().Click(kFileColumn, kFirstRow + 6);           // entry 29, chosen on release
+  console().MouseRelease(kFileColumn + 20, kFirstRow);  // beside the list: nothing chosen
+  console().Click(kFileColumn, kFirstRow + 6);          // entry 29, chosen on release
   console().Idle();
   console().Check([&] {
     EXPECT_EQ(TheLoaderState().textFileName, "C:\\VIELE\\f29.txt");
@@ -476,7 +475,7 @@ TEST_F(FileSelectorTest, LongDirectoriesAreCutInDirectoryOrder) {
   struct Case {
     const char* what;
     bool directories;
-    int made;       // named e001 ... (every third E001 ...), made in descending order
+    int made;  // named e001 ... (every third E001 ...), made in descending order
     int column;
     std::string first, last, beforeLast;  // shown sorted by the bytes of the display forms
   };
@@ -494,8 +493,10 @@ TEST_F(FileSelectorTest, LongDirectoriesAreCutInDirectoryOrder) {
       char name[24];
       const char letter = i % 3 == 1 ? 'E' : 'e';
       std::snprintf(name, sizeof name, c.directories ? "/LANG/%c%03d" : "/LANG/%c%03d.txt", letter, i);
-      if (c.directories) run.files.AddDirectory(name);
-      else run.files.AddFile(name, "x\r\n");
+      if (c.directories)
+        run.files.AddDirectory(name);
+      else
+        run.files.AddFile(name, "x\r\n");
     }
     run.files.ChangeDirectory("/LANG");
     run.console.Idle(2);
@@ -523,9 +524,9 @@ TEST_F(FileSelectorTest, ClicksOnTheLists) {
     EXPECT_EQ(MarkedRows(kDirectoryColumn), std::vector<int>{0});
     EXPECT_TRUE(MarkedRows(kFileColumn).empty());
   });
-  console().Click(kDirectoryColumn, kFirstRow);          // DOCS: entered on release
+  console().Click(kDirectoryColumn, kFirstRow);  // DOCS: entered on release
   console().Check([&] { EXPECT_EQ(Path(), "C:\\DOCS\\"); });
-  console().Click(kFileColumn + 11, kFirstRow + 1);      // readme.zxt, by its last cell
+  console().Click(kFileColumn + 11, kFirstRow + 1);  // readme.zxt, by its last cell
   console().Idle();
   console().Check([&] { EXPECT_EQ(FirstLine(), "Lies mich"); });
   EXPECT_FALSE(program.Run());
@@ -602,7 +603,7 @@ TEST_F(LoadFromPictureTest, CancelReturnsToThePictureAndAChoiceLeavesIt) {
     EXPECT_TRUE(GraphicsOnScreen());
   });
   c.Key('L');
-  c.Extended(kScanDown);   // A.ZXT, ANDERS.TXT
+  c.Extended(kScanDown);  // A.ZXT, ANDERS.TXT
   c.Key(kKeyEnter);
   c.Idle(2);
   c.Check([&] {

@@ -50,8 +50,14 @@ const Command kCommands[] = {
 };
 
 TEST(SaveFailureMessageTest, TheMessageNamesTheFileAndTheReasonAndTheOldFileStays) {
-  const std::string oldColours = std::string("Q\x02" "C") + std::string(30, '\x07');
-  const std::string oldSettings = std::string("Q\x02" "FTTF") + std::string(51, '\0');
+  const std::string oldColours = std::string(
+                                     "Q\x02"
+                                     "C") +
+                                 std::string(30, '\x07');
+  const std::string oldSettings = std::string(
+                                      "Q\x02"
+                                      "FTTF") +
+                                  std::string(51, '\0');
   for (const Command& command : kCommands) {
     for (const Reason& reason : kReasons) {
       SCOPED_TRACE(std::string(command.what) + ": " + reason.text);

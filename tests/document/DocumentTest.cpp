@@ -1,10 +1,10 @@
 // The document store: chaining, deleting and link order.
 #include <gtest/gtest.h>
 
-#include "platform/machine/HeapBudget.h"
 #include "document/Document.h"
-#include "support/ProgramHarness.h"
+#include "platform/machine/HeapBudget.h"
 #include "shell/DocumentLoading.h"
+#include "support/ProgramHarness.h"
 
 namespace qor {
 namespace {

@@ -11,9 +11,9 @@
 #include "document/LineStore.h"
 #include "document/LinkStore.h"
 #include "document/Loader.h"
+#include "shell/DocumentLoading.h"
 #include "support/IndexBuilder.h"
 #include "support/ProgramHarness.h"
-#include "shell/DocumentLoading.h"
 
 namespace qor {
 namespace {

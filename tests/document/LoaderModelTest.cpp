@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/HeapBudget.h"
 #include "document/Document.h"
 #include "document/Loader.h"
+#include "platform/machine/HeapBudget.h"
+#include "shell/DocumentLoading.h"
 #include "support/IndexBuilder.h"
 #include "support/LoadingModel.h"
 #include "support/ProgramHarness.h"
-#include "shell/DocumentLoading.h"
 
 namespace qor {
 namespace {
@@ -112,8 +112,10 @@ std::string Index(std::mt19937& random, size_t groups, size_t maxLinks, bool end
                  static_cast<uint8_t>(random() % 8 == 0 ? random() : random() % 12));
     char end = '\r';
     const unsigned r = static_cast<unsigned>(random() % 200);
-    if (r == 0 && endMarks) end = '\x1A';
-    else if (r < 10) end = static_cast<char>(random() % 256 == 'H' ? 0 : random() % 256);
+    if (r == 0 && endMarks)
+      end = '\x1A';
+    else if (r < 10)
+      end = static_cast<char>(random() % 256 == 'H' ? 0 : random() % 256);
     if (end == 'H' || (!endMarks && end == '\x1A')) end = '\r';
     index.End(end);
   }
@@ -123,27 +125,37 @@ std::string Index(std::mt19937& random, size_t groups, size_t maxLinks, bool end
 TEST_F(LoaderModelTest, HandMadePairs) {
   const std::vector<Pair> pairs = {
       {"an empty text without index", "", false, ""},
-      {"plain lines of every length up to two wraps", [] {
+      {"plain lines of every length up to two wraps",
+       [] {
          std::string t;
-         for (int n = 0; n <= 170; ++n) t += std::string(static_cast<size_t>(n), static_cast<char>('a' + n % 26)) + "\r\n";
+         for (int n = 0; n <= 170; ++n)
+           t += std::string(static_cast<size_t>(n), static_cast<char>('a' + n % 26)) + "\r\n";
          return t;
-       }(), false, ""},
+       }(),
+       false, ""},
       {"plain: 80 cells then 0x1A, and then nothing", std::string(80, 'x') + "\x1A", false, ""},
       {"plain: 80 cells and the end of the file", std::string(80, 'x'), false, ""},
       {"plain: 79 cells and the end of the file", std::string(79, 'x'), false, ""},
       {"plain: a NUL first in a line", std::string("a\r\n\0b\r\n", 7), false, ""},
       {"indexed: 80 cells, the two bytes after them dropped", std::string(80, 'v') + "xyz\r\nw\r\n", true,
        IndexBuilder().Group(0).End().Group(0).End().Group(0).End().bytes},
-      {"indexed: CR then 0x1A", "a\r\x1A" "b\r\n", true, IndexBuilder().Group(0).End().Group(0).End().bytes},
-      {"indexed: 0x1A after 80 cells", std::string(80, 'v') + "\x1A" "b\r\n", true,
-       IndexBuilder().Group(0).End().Group(0).End().bytes},
+      {"indexed: CR then 0x1A",
+       "a\r\x1A"
+       "b\r\n",
+       true, IndexBuilder().Group(0).End().Group(0).End().bytes},
+      {"indexed: 0x1A after 80 cells",
+       std::string(80, 'v') + "\x1A"
+                              "b\r\n",
+       true, IndexBuilder().Group(0).End().Group(0).End().bytes},
       {"indexed: only a header", "eins\r\n", true, IndexBuilder().bytes},
       {"indexed: a word cut after one byte", "eins\r\n", true, IndexBuilder().bytes + "\x02"},
       {"indexed: a link record cut in its target", "eins\r\n", true,
-       IndexBuilder().Group(0).bytes + std::string("H\x01\x00\x02" "ab\x09" "abc", 10)},
+       IndexBuilder().Group(0).bytes + std::string("H\x01\x00\x02"
+                                                   "ab\x09"
+                                                   "abc",
+                                                   10)},
       {"indexed: a link without memory, its bytes read as group ends", "e_ns\r\nzwei\r\n", true,
-       IndexBuilder().Group(0).Link(1, "a", "b", 0, 3).Link(1, "Hc", "d", 1, 1).End().Group(0).End().bytes,
-       13312 + 50},
+       IndexBuilder().Group(0).Link(1, "a", "b", 0, 3).Link(1, "Hc", "d", 1, 1).End().Group(0).End().bytes, 13312 + 50},
   };
   for (const Pair& pair : pairs)
     for (bool inSlices : {false, true}) Check(pair, inSlices);

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/HeapBudget.h"
 #include "document/Document.h"
 #include "document/Loader.h"
+#include "platform/machine/HeapBudget.h"
+#include "shell/DocumentLoading.h"
 #include "support/IndexBuilder.h"
 #include "support/ProgramHarness.h"
-#include "shell/DocumentLoading.h"
 
 namespace qor {
 namespace {
@@ -33,8 +33,7 @@ class LoaderTest : public ::testing::Test {
 
   static std::vector<std::string> Texts() {
     std::vector<std::string> texts;
-    for (Line* l = TheDocument().firstLine; l; l = l->next)
-      texts.emplace_back(l->text, strnlen(l->text, kLineCells));
+    for (Line* l = TheDocument().firstLine; l; l = l->next) texts.emplace_back(l->text, strnlen(l->text, kLineCells));
     return texts;
   }
   static Line* LineAt(int n) {
@@ -72,15 +71,18 @@ TEST_F(LoaderTest, PlainFormLineRules) {
   const std::string a200(200, 'a');
   const std::string lf80 = std::string(79, 'x') + "\n" + "y\nz";
   const std::vector<Case> cases = {
-      {"200 characters wrap into 80, 80, 40", a200 + "\r\n",
+      {"200 characters wrap into 80, 80, 40",
+       a200 + "\r\n",
        {std::string(80, 'a'), std::string(80, 'a'), std::string(40, 'a')}},
       {"CR LF at the end gives no empty last line", "eins\r\nzwei\r\n", {"eins", "zwei"}},
       {"no CR LF at the end keeps the last line", "eins\r\nzwei", {"eins", "zwei"}},
       {"a lone CR ends a line", "a\rb\r\n", {"a", "b"}},
       {"LF-only ends are characters and wrap", lf80, {std::string(79, 'x') + "\n", "y\nz"}},
-      {"exactly 80 characters then CR LF", std::string(80, 'q') + "\r\nr\r\n",
-       {std::string(80, 'q'), "r"}},
-      {"0x1A ends the text", "oben\r\n\x1A" "danach\r\n", {"oben"}},
+      {"exactly 80 characters then CR LF", std::string(80, 'q') + "\r\nr\r\n", {std::string(80, 'q'), "r"}},
+      {"0x1A ends the text",
+       "oben\r\n\x1A"
+       "danach\r\n",
+       {"oben"}},
       {"empty file is one empty line", "", {""}},
   };
   for (const Case& c : cases) {
@@ -97,14 +99,10 @@ TEST_F(LoaderTest, HeaderVersions) {
   };
   const std::string pad(19, '-');
   const std::vector<Case> cases = {
-      {pad + "1.10", true},
-      {pad + "1.20", true},
-      {pad + "1.10 und mehr Text", true},
-      {pad + "1.1", true},           // exactly 22 characters
-      {pad + "1.1 ", false},         // a blank after the three characters
-      {pad + "1.30", false},
-      {pad + "1.2", false},
-      {"", false},
+      {pad + "1.10", true},  {pad + "1.20", true}, {pad + "1.10 und mehr Text", true},
+      {pad + "1.1", true},    // exactly 22 characters
+      {pad + "1.1 ", false},  // a blank after the three characters
+      {pad + "1.30", false}, {pad + "1.2", false}, {"", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
@@ -152,8 +150,7 @@ TEST_F(LoaderTest, UnderscoresWithinALinkBecomeBlanks) {
     uint8_t extent;
     std::string shown;
   };
-  for (const Case& c : {Case{3, "Siehe Neue_Datei_X"}, Case{4, "Siehe Neue Datei_X"},
-                        Case{11, "Siehe Neue Datei X"}}) {
+  for (const Case& c : {Case{3, "Siehe Neue_Datei_X"}, Case{4, "Siehe Neue Datei_X"}, Case{11, "Siehe Neue Datei X"}}) {
     SCOPED_TRACE(static_cast<int>(c.extent));
     IndexBuilder index;
     index.Group(0).Link(0x0001, "", "neue.zxt", 6, c.extent).End();
@@ -164,7 +161,10 @@ TEST_F(LoaderTest, UnderscoresWithinALinkBecomeBlanks) {
 
 TEST_F(LoaderTest, TargetsAreUpperCasedLabelsKeepTheirCase) {
   IndexBuilder index;
-  index.Group(0).Link(0x0001, "Kapitel", "bild.gif", 0, 3).Link(0x0001, "x", "\x84\x94\x81\x82\x86\x87\x91\xA4z", 5, 1).End();
+  index.Group(0)
+      .Link(0x0001, "Kapitel", "bild.gif", 0, 3)
+      .Link(0x0001, "x", "\x84\x94\x81\x82\x86\x87\x91\xA4z", 5, 1)
+      .End();
   Load("abcdefg\r\n", index);
   Link* first = LineAt(0)->links;
   ASSERT_NE(first, nullptr);
@@ -193,7 +193,7 @@ TEST_F(LoaderTest, OverLongFieldsAreConsumedAndClipped) {
   IndexBuilder index;
   const std::string label(30, 'L');
   const std::string target(60, 't');
-  index.Group(0).Link(1, label, target, 70, 200).End();  // column + extent wraps in 8 bits
+  index.Group(0).Link(1, label, target, 70, 200).End();   // column + extent wraps in 8 bits
   index.Group(0).Link(1, "zwei", "z.zxt", 75, 40).End();  // past column 79
   index.Group(0x0004).End();
   const std::string line1 = std::string(79, '_') + "_";
@@ -214,7 +214,10 @@ TEST_F(LoaderTest, OverLongFieldsAreConsumedAndClipped) {
 TEST_F(LoaderTest, AnIndexEndingInsideAGroupDropsThatLine) {
   IndexBuilder index;
   index.Group(0).End().Group(0).End();
-  index.bytes += std::string("\x00\x00H\x01\x00\x03" "ab", 8);  // group 3 cut inside its label
+  index.bytes += std::string(
+      "\x00\x00H\x01\x00\x03"
+      "ab",
+      8);  // group 3 cut inside its label
   Load("1\r\n2\r\n3\r\n", index);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"1", "2"}));
 
@@ -281,10 +284,10 @@ TEST(IndexFileNameFor, FirstDotOfTheLastComponent) {
     const char* name;
     const char* index;
   };
-  for (const Case& c : {Case{"C:\\A.B\\TEXT.ZXT", "C:\\A.B\\TEXT.QDA"}, Case{"TEXT.ZXT", "TEXT.QDA"},
-                        Case{"HILFE", "HILFE.QDA"}, Case{"", ".QDA"}, Case{"a.b.c", "a.QDA"},
-                        Case{"v1.2/HILFE", "v1.2/HILFE.QDA"}, Case{"tmp.Xy3/doc/a.b.zxt", "tmp.Xy3/doc/a.QDA"},
-                        Case{"C:A.ZXT", "C:A.QDA"}, Case{"D.1\\", "D.1\\.QDA"}}) {
+  for (const Case& c :
+       {Case{"C:\\A.B\\TEXT.ZXT", "C:\\A.B\\TEXT.QDA"}, Case{"TEXT.ZXT", "TEXT.QDA"}, Case{"HILFE", "HILFE.QDA"},
+        Case{"", ".QDA"}, Case{"a.b.c", "a.QDA"}, Case{"v1.2/HILFE", "v1.2/HILFE.QDA"},
+        Case{"tmp.Xy3/doc/a.b.zxt", "tmp.Xy3/doc/a.QDA"}, Case{"C:A.ZXT", "C:A.QDA"}, Case{"D.1\\", "D.1\\.QDA"}}) {
     EXPECT_EQ(IndexFileNameFor(c.name), c.index) << c.name;
   }
   EXPECT_EQ(IndexFileNameFor(std::string(300, 'x')).size(), kFileNameSize - 1);

@@ -21,9 +21,18 @@ class NotATerminalTest : public ProgramInTerminal {
   void SetUp() override {
     ProgramInTerminal::SetUp();
     // "Größe" and a box line in code page 437; the second line ends a section.
-    Write("HAUPT.ZXT", "Die Gr\x94\xE1" "e \xC4\xC4 Siehe_Anhang\r\nverborgen\r\nZweiter Abschnitt\r\n");
-    Write("HAUPT.QDA",
-          test::IndexBuilder().Group(0).Link(0x0001, "", "HAUPT.ZXT", 13, 11).End().Group(0x0002).End().Group(0).End().bytes);
+    Write("HAUPT.ZXT",
+          "Die Gr\x94\xE1"
+          "e \xC4\xC4 Siehe_Anhang\r\nverborgen\r\nZweiter Abschnitt\r\n");
+    Write("HAUPT.QDA", test::IndexBuilder()
+                           .Group(0)
+                           .Link(0x0001, "", "HAUPT.ZXT", 13, 11)
+                           .End()
+                           .Group(0x0002)
+                           .End()
+                           .Group(0)
+                           .End()
+                           .bytes);
   }
   // Runs a shell command line in the terminal, qor as "$0".
   bool StartShell(PtyTerminal& terminal, const std::string& line,
@@ -37,7 +46,8 @@ class NotATerminalTest : public ProgramInTerminal {
   }
   static void ExpectTheTextWritten(const PtyTerminal& terminal) {
     const std::string& out = terminal.Output();
-    EXPECT_NE(out.find("Die Gr\xC3\xB6\xC3\x9F" "e \xE2\x94\x80\xE2\x94\x80 Siehe Anhang\r\n\f\r\nZweiter Abschnitt\r\n"),
+    EXPECT_NE(out.find("Die Gr\xC3\xB6\xC3\x9F"
+                       "e \xE2\x94\x80\xE2\x94\x80 Siehe Anhang\r\n\f\r\nZweiter Abschnitt\r\n"),
               std::string::npos)
         << out;
     EXPECT_EQ(out.find("verborgen"), std::string::npos);

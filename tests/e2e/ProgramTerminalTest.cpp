@@ -50,7 +50,9 @@ TEST_F(ProgramTerminalTest, MenusOpenByAltLetterByF9AndByClick) {
     const char* typed;
   };
   const Way ways[] = {
-      {"Alt+D", "\x1b" "d"},
+      {"Alt+D",
+       "\x1b"
+       "d"},
       {"F9, then Enter", "\x1b[20~\r"},
       {"click on the title", "\x1b[<0;4;1M\x1b[<0;4;1m"},
   };

@@ -178,7 +178,8 @@ std::string PtyTerminal::Row(int row) const {
     VTermPos pos{row, c};
     vterm_screen_get_cell(screen_, pos, &cell);
     if (cell.chars[0] == 0) out += ' ';
-    for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k]; ++k) qor::AppendUtf8(out, static_cast<char32_t>(cell.chars[k]));
+    for (int k = 0; k < VTERM_MAX_CHARS_PER_CELL && cell.chars[k]; ++k)
+      qor::AppendUtf8(out, static_cast<char32_t>(cell.chars[k]));
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;

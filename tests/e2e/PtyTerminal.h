@@ -33,8 +33,7 @@ class PtyTerminal {
 
   // Starts argv[0] with the pty as its controlling terminal, in directory cwd,
   // with exactly the environment given.
-  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-             const std::string& cwd);
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& environment, const std::string& cwd);
   void Type(std::string_view bytes);
   // Reads the program's output for about ms milliseconds.
   void Pump(int ms);
@@ -51,10 +50,10 @@ class PtyTerminal {
   std::string Dump() const;
   CellColour Foreground(int column, int row) const;
   CellColour Background(int column, int row) const;
-  termios Settings() const;  // the pty's settings as the program sees them
+  termios Settings() const;                            // the pty's settings as the program sees them
   const termios& Initial() const { return initial_; }  // ... before the program started
   const std::string& Output() const { return output_; }
-  int exitStatus = -1;   // waitpid status once ended
+  int exitStatus = -1;  // waitpid status once ended
   bool ended = false;
 
  private:

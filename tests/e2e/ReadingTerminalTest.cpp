@@ -3,7 +3,6 @@
 // search typed as UTF-8.
 #include <gtest/gtest.h>
 
-
 #include <string>
 
 #include "ProgramFixture.h"
@@ -22,13 +21,14 @@ class ReadingTerminalTest : public ProgramInTerminal {
     Write("HAUPT.QDA", test::IndexBuilder().Group(0).Link(0x0001, "", "b.zxt", 6, 12).End().Group(0).End().bytes);
     std::string chapter = "Kapitel zwei beginnt hier\r\n";
     for (int i = 0; i < 5; ++i) chapter += "Zeile ohne Besonderes\r\n";
-    chapter += "Die Gr\x94\xE1" "e dieses Fensters\r\n";  // "Größe" in code page 437
+    chapter +=
+        "Die Gr\x94\xE1"
+        "e dieses Fensters\r\n";  // "Größe" in code page 437
     Write("b.zxt", chapter);
   }
   bool Start(PtyTerminal& terminal) { return ProgramInTerminal::Start(terminal, "HAUPT.ZXT"); }
   static bool SameColour(const CellColour& a, const CellColour& b) {
-    return a.indexed == b.indexed && a.index == b.index && a.red == b.red && a.green == b.green &&
-           a.blue == b.blue;
+    return a.indexed == b.indexed && a.index == b.index && a.red == b.red && a.green == b.green && a.blue == b.blue;
   }
 };
 
@@ -91,10 +91,16 @@ TEST_F(ReadingTerminalTest, HelpInsideTheSearchAndAGermanWordTyped) {
   EXPECT_LT(RowOf(terminal, "Hilfe 2"), 0) << terminal.Dump();
   EXPECT_GE(RowOf(terminal, "Text suchen"), 0) << "the dialog is still there\n" << terminal.Dump();
 
-  terminal.Type("Gr\xC3\xB6\xC3\x9F" "e");  // "Größe" as a UTF-8 terminal sends it
+  terminal.Type(
+      "Gr\xC3\xB6\xC3\x9F"
+      "e");  // "Größe" as a UTF-8 terminal sends it
   terminal.Pump(200);
   terminal.Type("\x1b[21~");  // F10 starts the search
-  ASSERT_TRUE(terminal.WaitForText("Die Gr\xC3\xB6\xC3\x9F" "e dieses Fensters", 3000)) << terminal.Dump();
+  ASSERT_TRUE(
+      terminal.WaitForText("Die Gr\xC3\xB6\xC3\x9F"
+                           "e dieses Fensters",
+                           3000))
+      << terminal.Dump();
   // The line found is the first line of the page (row 3).
   EXPECT_NE(terminal.Row(3).find("Die Gr"), std::string::npos) << terminal.Dump();
 }

@@ -84,7 +84,9 @@ TEST(TerminalBackEnd, KeysAndMouseArriveAsPolls) {
       {"\x1b[A", "Taste: c=00 s=48 shift=00 rad=0"},
       {"\xC3\xA4", "Taste: c=84 s=00 shift=00 rad=0"},
       {"\x1b", "Taste: c=1B s=00 shift=00 rad=0"},
-      {"\x1b" "d", "Taste: c=00 s=20 shift=08 rad=0"},
+      {"\x1b"
+       "d",
+       "Taste: c=00 s=20 shift=08 rad=0"},
       {"\x1b[5;5~", "Taste: c=00 s=84 shift=04 rad=0"},
       {"\x1b[<0;11;6M", "Maus: 10,5 Tasten 1"},
       {"\x1b[<2;11;6M", "Maus: 10,5 Tasten 3"},

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/terminal/TerminalConsole.h"
 #include "platform/TextScreen.h"
+#include "platform/terminal/TerminalConsole.h"
 
 namespace {
 

@@ -13,16 +13,14 @@
 #include "pictures/Lzw.h"
 #include "pictures/PictureHeader.h"
 #include "pictures/PictureViewer.h"
-#include "platform/machine/FileService.h"
 #include "platform/FileSystem.h"
-#include "platform/machine/GraphicsLibrary.h"
 #include "platform/Machine.h"
+#include "platform/machine/FileService.h"
+#include "platform/machine/GraphicsLibrary.h"
 #include "support/MemoryFileSystem.h"
 
 namespace {
-void CountRows(void* context, uint32_t, const uint8_t* pixels) {
-  *static_cast<uint32_t*>(context) += pixels[0];
-}
+void CountRows(void* context, uint32_t, const uint8_t* pixels) { *static_cast<uint32_t*>(context) += pixels[0]; }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/FileSystem.h"
-#include "platform/Machine.h"
 #include "document/Document.h"
 #include "document/Loader.h"
-#include "support/MemoryFileSystem.h"
+#include "platform/FileSystem.h"
+#include "platform/Machine.h"
 #include "shell/DocumentLoading.h"
+#include "support/MemoryFileSystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string all(reinterpret_cast<const char*>(data), size);

@@ -42,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default: {  // a picture with hot areas, reached through the check
       qordoc::DocumentFiles files;
       files.Add("A.ZXT", "[b](B.GIF)\r\n");
-      files.Add("A.QDA", "QORDOC Hypertext   1.20\r\n\0\0H\x01\0\0\x05" "B.GIF\0\x02\r"s);
+      files.Add("A.QDA",
+                "QORDOC Hypertext   1.20\r\n\0\0H\x01\0\0\x05"
+                "B.GIF\0\x02\r"s);
       files.Add("B.GIF", first);
       files.Add("B.QDA", second);
       qordoc::CheckDocument(files, "A.ZXT");

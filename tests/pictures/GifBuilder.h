@@ -95,12 +95,12 @@ inline Bytes EncodeLzw(const std::vector<uint8_t>& pixels, int minCodeSize) {
 struct GifShape {
   std::string signature = "GIF89a";
   uint16_t screenWidth = 640, screenHeight = 480;
-  int globalBits = 4;          // table of 2^bits entries; 0: none
+  int globalBits = 4;  // table of 2^bits entries; 0: none
   uint8_t background = 0;
   uint16_t width = 640, height = 480;
   int localBits = 0;
   bool interlaced = false;
-  Bytes beforeImage;           // extensions etc. between table and descriptor
+  Bytes beforeImage;  // extensions etc. between table and descriptor
   int minCodeSize = 4;
 };
 

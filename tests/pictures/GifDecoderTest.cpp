@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "PictureFixture.h"
 #include "pictures/GifDecoder.h"
 #include "pictures/GraphicsCursor.h"
 #include "pictures/PictureHeader.h"
 #include "platform/machine/HeapBudget.h"
 #include "platform/machine/VgaMemory.h"
-#include "PictureFixture.h"
 
 #ifdef QOR_HAVE_GIFLIB
 #include "support/GiflibMemory.h"
@@ -205,8 +205,8 @@ TEST_F(GifDecoderTest, SurplusPixelsStayOutsideThePicture) {
 
 TEST_F(GifDecoderTest, IndicesBeyondTheColourCountStayInTheirPlanes) {
   GifShape s;
-  s.globalBits = 2;    // four colours
-  s.minCodeSize = 8;   // but pixel values up to 255
+  s.globalBits = 2;   // four colours
+  s.minCodeSize = 8;  // but pixel values up to 255
   std::vector<uint8_t> pixels(640u * 480u);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);
   ASSERT_EQ(Show(MakeGif(s, pixels), false), "ok");
@@ -226,11 +226,14 @@ TEST_F(GifDecoderTest, TruncationAtEveryOffset) {
   int refused = 0, faults = 0, shown = 0;
   for (size_t n = 0; n <= file.size(); ++n) {
     const std::string result = Show(Bytes(file.begin(), file.begin() + static_cast<long>(n)), false);
-    if (result == "header") ++refused;
-    else if (result == "ok") ++shown;
+    if (result == "header")
+      ++refused;
+    else if (result == "ok")
+      ++shown;
     else {
       ++faults;
-      EXPECT_TRUE(result.rfind("Unexpected end of file", 0) == 0 || result == "Bad initial code") << n << ": " << result;
+      EXPECT_TRUE(result.rfind("Unexpected end of file", 0) == 0 || result == "Bad initial code")
+          << n << ": " << result;
     }
   }
   EXPECT_GT(refused, 0);

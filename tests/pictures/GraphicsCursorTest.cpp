@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "PictureFixture.h"
 #include "pictures/GraphicsCursor.h"
 #include "pictures/GraphicsModes.h"
 #include "platform/machine/VgaMemory.h"
-#include "PictureFixture.h"
 
 namespace qor::test {
 namespace {
@@ -44,10 +44,10 @@ TEST_F(GraphicsCursorTest, SaveAreasAtTheEdges) {
     int x, y;
     uint16_t left, top;
   } cases[] = {
-      {18, 0, 0, 0, 0},      {18, 639, 479, 77, 463}, {18, 100, 100, 11, 92}, {18, 7, 300, 0, 292},
-      {18, 631, 8, 77, 0},   {18, 632, 9, 77, 1},     {18, 8, 471, 0, 463},   {18, 9, 472, 0, 463},
-      {14, 320, 199, 39, 183}, {16, 320, 349, 39, 333},
-      {19, 319, 199, 303, 183}, {19, 0, 0, 0, 0},     {19, 160, 100, 152, 92}, {19, 311, 191, 303, 183},
+      {18, 0, 0, 0, 0},        {18, 639, 479, 77, 463},  {18, 100, 100, 11, 92},   {18, 7, 300, 0, 292},
+      {18, 631, 8, 77, 0},     {18, 632, 9, 77, 1},      {18, 8, 471, 0, 463},     {18, 9, 472, 0, 463},
+      {14, 320, 199, 39, 183}, {16, 320, 349, 39, 333},  {19, 319, 199, 303, 183}, {19, 0, 0, 0, 0},
+      {19, 160, 100, 152, 92}, {19, 311, 191, 303, 183},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " at " << c.x << "," << c.y);

@@ -37,7 +37,8 @@ inline Bytes HotAreaFile(const std::vector<AreaShape>& areas, uint16_t caption =
   return b;
 }
 
-inline AreaShape PixelArea(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom, std::string target = "ZIEL.ZXT") {
+inline AreaShape PixelArea(uint16_t left, uint16_t top, uint16_t right, uint16_t bottom,
+                           std::string target = "ZIEL.ZXT") {
   AreaShape a;
   a.left = left;
   a.top = top;

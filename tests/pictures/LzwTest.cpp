@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "PictureFixture.h"
 #include "pictures/Lzw.h"
 #include "platform/machine/FileService.h"
-#include "PictureFixture.h"
 
 namespace qor::test {
 namespace {
@@ -82,8 +82,8 @@ TEST_F(LzwTest, FaultsOfTheStreamHead) {
       {{9}, "Bad symbol size"},
       {{12}, "Bad symbol size"},
       {{255}, "Bad symbol size"},
-      {{2}, "Unexpected end of file 1"},        // ends after the code size
-      {{2, 0}, "Unexpected end of file 1"},     // a terminator before any code
+      {{2}, "Unexpected end of file 1"},                 // ends after the code size
+      {{2, 0}, "Unexpected end of file 1"},              // a terminator before any code
       {{2, 5, 0x04, 0x00}, "Unexpected end of file 2"},  // a short first block
   };
   for (const auto& c : cases) {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "base/Cp437.h"
+#include "platform/Machine.h"
 #include "platform/Printer.h"
 #include "screen/Input.h"
 #include "support/IndexBuilder.h"
-#include "support/ProgramHarness.h"
-#include "platform/Machine.h"
 #include "support/MemoryPrinter.h"
+#include "support/ProgramHarness.h"
 
 namespace qor {
 namespace {
@@ -78,7 +78,9 @@ class PagePrintingTest : public ::testing::Test {
 
   // Notes at a step of the script whether the prompt is up.
   void ExpectPrompt(bool shown, const char* what) {
-    program.console.Check([this, shown, what] { EXPECT_EQ(PromptShown(), shown) << what << "\n" << program.ScreenDump(); });
+    program.console.Check([this, shown, what] {
+      EXPECT_EQ(PromptShown(), shown) << what << "\n" << program.ScreenDump();
+    });
   }
   void ExpectDone(const char* what) {
     program.console.Check([this, what] {
@@ -100,10 +102,15 @@ TEST_F(PagePrintingTest, ThePageGoesOutAsItsLinesThenAFormFeed) {
   const std::vector<Case> cases = {
       {"the third line is a section break", {"eins", "zwei", "drei", "vier"}, 3, nullptr, Printed({"eins", "zwei"})},
       {"a full line in full, a short one without trailing blanks", {full, "kurz"}, 0, nullptr, Printed({full, "kurz"})},
-      {"code page 437 bytes as they are", {"Gr\x81\xE1" "e \x10 Ende"}, 0, nullptr, Printed({"Gr\x81\xE1" "e \x10 Ende"})},
+      {"code page 437 bytes as they are",
+       {"Gr\x81\xE1"
+        "e \x10 Ende"},
+       0,
+       nullptr,
+       Printed({"Gr\x81\xE1"
+                "e \x10 Ende"})},
       {"one page of a long text", Numbered(25), 0, nullptr, Printed(Numbered(20))},
-      {"the last page with 7 lines left", Numbered(27), 0,
-       [](MemoryConsole& c) { c.Extended(kScanPgDn); },
+      {"the last page with 7 lines left", Numbered(27), 0, [](MemoryConsole& c) { c.Extended(kScanPgDn); },
        Printed({"Zeile 21", "Zeile 22", "Zeile 23", "Zeile 24", "Zeile 25", "Zeile 26", "Zeile 27"})},
       {"the empty page: its one empty line", {}, 0, nullptr, "\r\n\f"},
   };
@@ -174,7 +181,8 @@ TEST_F(PagePrintingTest, AbortingWhileOffLineSendsNothing) {
   program.console.Idle();
   ExpectPrompt(true, "off line: the prompt comes at once");
   program.console.Check([&] {
-    EXPECT_EQ(Cells(29, 10, 22), "┌─ Druckerfehler !! ─┐") << "the title centred in the frame\n" << program.ScreenDump();
+    EXPECT_EQ(Cells(29, 10, 22), "┌─ Druckerfehler !! ─┐") << "the title centred in the frame\n"
+                                                           << program.ScreenDump();
     EXPECT_EQ(Cells(32, kAbortRow, 15), "Druck abbrechen");
     EXPECT_EQ(Cells(32, kContinueRow, 16), "Druck fortsetzen");
   });
@@ -307,9 +315,11 @@ TEST_F(PagePrintingTest, AfterFertigTheBoxNamesWhereThePageWent) {
       {"a file", {PrinterDestination::kFile, "/home/benutzer/QOR.PRN"}, "Datei: /home/benutzer/QOR.PRN"},
       {"a device", {PrinterDestination::kFile, "/dev/usb/lp0"}, "Datei: /dev/usb/lp0"},
       {"a command", {PrinterDestination::kCommand, "lp -d büro"}, "Befehl: lp -d büro"},
-      {"a long file name keeps its end", {PrinterDestination::kFile, longPath},
+      {"a long file name keeps its end",
+       {PrinterDestination::kFile, longPath},
        "Datei: ..." + longPath.substr(longPath.size() - 26)},
-      {"a long command keeps its start", {PrinterDestination::kCommand, "lpr -P drucker -o media=A4 -o sides=two"},
+      {"a long command keeps its start",
+       {PrinterDestination::kCommand, "lpr -P drucker -o media=A4 -o sides=two"},
        "Befehl: lpr -P drucker -o media=A..."},
       {"no destination known", {}, ""},
   };

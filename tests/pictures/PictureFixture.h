@@ -6,12 +6,12 @@
 #include <string>
 
 #include "pictures/CoverWindow.h"
+#include "pictures/GifBuilder.h"
 #include "pictures/GraphicsModes.h"
 #include "pictures/PictureViewer.h"
 #include "platform/machine/GraphicsLibrary.h"
 #include "screen/Input.h"
 #include "support/ProgramHarness.h"
-#include "pictures/GifBuilder.h"
 
 namespace qor::test {
 

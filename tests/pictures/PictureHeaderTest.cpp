@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "pictures/PictureHeader.h"
 #include "PictureFixture.h"
+#include "pictures/PictureHeader.h"
 
 namespace qor::test {
 namespace {
@@ -87,8 +87,8 @@ TEST_F(PictureHeaderTest, FaultsOfTheHeader) {
       {"wrong signature", MakeGif(noSignature, {})},
       {"short colour table", Bytes(valid.begin(), valid.begin() + 13 + 47)},
       {"only the trailer", Append(Bytes(valid.begin(), valid.begin() + 13 + 48), Bytes{0x3B})},
-      {"extensions and the trailer", Append(Append(Bytes(valid.begin(), valid.begin() + 61), Extension(0xF9, {4})),
-                                            Bytes{0x3B})},
+      {"extensions and the trailer",
+       Append(Append(Bytes(valid.begin(), valid.begin() + 61), Extension(0xF9, {4})), Bytes{0x3B})},
       {"an unknown block", Append(Bytes(valid.begin(), valid.begin() + 61), Bytes{0x42})},
       {"end of file after zeros", Append(Bytes(valid.begin(), valid.begin() + 61), Bytes{0, 0, 0})},
       {"short image descriptor", Append(Bytes(valid.begin(), valid.begin() + 61), Bytes{0x2C, 0, 0, 0, 0, 0x80, 2})},

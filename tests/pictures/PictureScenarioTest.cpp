@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "pictures/GraphicsCursor.h"
-#include "document/Loader.h"
 #include "HotAreaBuilder.h"
 #include "PictureFixture.h"
+#include "document/Loader.h"
+#include "pictures/GraphicsCursor.h"
 #include "support/IndexBuilder.h"
 
 namespace qor::test {

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "HotAreaBuilder.h"
+#include "PictureFixture.h"
 #include "pictures/GifDecoder.h"
 #include "pictures/GraphicsCursor.h"
 #include "pictures/PictureHeader.h"
-#include "platform/machine/HeapBudget.h"
 #include "platform/TextScreen.h"
+#include "platform/machine/HeapBudget.h"
 #include "platform/machine/VgaMemory.h"
 #include "platform/machine/WindowService.h"
-#include "HotAreaBuilder.h"
-#include "PictureFixture.h"
 
 namespace qor::test {
 namespace {
@@ -98,8 +98,8 @@ TEST_F(PictureViewerTest, HotAreaRecordsAndTheirRectangles) {
   AreaShape longLabel = PixelArea(10, 20, 30, 40, "unten/ziel.zxt");
   longLabel.label = std::string(40, 'L');
   longLabel.caption = std::string(60, 'C');
-  AddFile("KARTE.QDA", HotAreaFile({CellArea(10, 5, "Anfang"), CellArea(1, 1, "Haus"), CellArea(7, 7, ""),
-                                    longLabel, CellArea(75, 30, "Rechts"), CellArea(75, 1, "Rechts")}));
+  AddFile("KARTE.QDA", HotAreaFile({CellArea(10, 5, "Anfang"), CellArea(1, 1, "Haus"), CellArea(7, 7, ""), longLabel,
+                                    CellArea(75, 30, "Rechts"), CellArea(75, 1, "Rechts")}));
   ASSERT_TRUE(PreparePicture("KARTE.GIF"));
   LoadHotAreas();
   ASSERT_TRUE(ThePictureState().hotAreasLoaded);
@@ -107,9 +107,9 @@ TEST_F(PictureViewerTest, HotAreaRecordsAndTheirRectangles) {
   ASSERT_EQ(areas.size(), 6u);
   const struct {
     uint16_t left, top, right, bottom;
-  } expected[] = {{68, 60, 123, 83}, {0, 0, 35, 19}, {0, 0, 75, 19}, {10, 20, 30, 40},
-                {588, 460, 643, 483},  // off the first row and column: no edge substitution
-                {588, 0, 640, 19}};
+  } expected[] = {{68, 60, 123, 83}, {0, 0, 35, 19},       {0, 0, 75, 19},
+                  {10, 20, 30, 40},  {588, 460, 643, 483},  // off the first row and column: no edge substitution
+                  {588, 0, 640, 19}};
   for (size_t i = 0; i < areas.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(areas[i]->left, expected[i].left);
@@ -148,7 +148,8 @@ TEST_F(PictureViewerTest, AShortHotAreaFileKeepsWhatItHas) {
 
 TEST_F(PictureViewerTest, SelectionWrapsAndClicksSelectThenActivate) {
   AddPicture("RING");
-  AddFile("RING.QDA", HotAreaFile({PixelArea(10, 10, 50, 50), PixelArea(100, 10, 150, 50), PixelArea(200, 10, 250, 50)}));
+  AddFile("RING.QDA",
+          HotAreaFile({PixelArea(10, 10, 50, 50), PixelArea(100, 10, 150, 50), PixelArea(200, 10, 250, 50)}));
   Open("RING.GIF");
   EXPECT_EQ(CurrentHotAreaIndex(), 1);
   SelectPreviousHotArea();
@@ -157,8 +158,8 @@ TEST_F(PictureViewerTest, SelectionWrapsAndClicksSelectThenActivate) {
   EXPECT_EQ(CurrentHotAreaIndex(), 1);
   EXPECT_FALSE(HotAreaAt(120, 30));  // another area: selected only
   EXPECT_EQ(CurrentHotAreaIndex(), 2);
-  EXPECT_TRUE(HotAreaAt(150, 50));   // the selected one, at its corner
-  EXPECT_FALSE(HotAreaAt(400, 300)); // outside all
+  EXPECT_TRUE(HotAreaAt(150, 50));    // the selected one, at its corner
+  EXPECT_FALSE(HotAreaAt(400, 300));  // outside all
   EXPECT_EQ(CurrentHotAreaIndex(), 2);
   SelectHotAreaByIndex(0);
   SelectHotAreaByIndex(4);
@@ -187,10 +188,22 @@ TEST_F(PictureViewerTest, FramesOfUnselectedAndSelectedAreas) {
     uint8_t value;
   } pixels[] = {
       // The selected head: coloured all round inside a black band.
-      {100, 100, 0}, {101, 101, 10}, {160, 101, 10}, {199, 130, 10}, {103, 103, 0}, {150, 130, 3},
+      {100, 100, 0},
+      {101, 101, 10},
+      {160, 101, 10},
+      {199, 130, 10},
+      {103, 103, 0},
+      {150, 130, 3},
       // The unselected second area: each side coloured on one half.
-      {300, 100, 0}, {301, 101, 12}, {360, 101, 0}, {399, 140, 12}, {399, 120, 0}, {301, 120, 12},
-      {301, 140, 0}, {380, 159, 12}, {320, 159, 0},
+      {300, 100, 0},
+      {301, 101, 12},
+      {360, 101, 0},
+      {399, 140, 12},
+      {399, 120, 0},
+      {301, 120, 12},
+      {301, 140, 0},
+      {380, 159, 12},
+      {320, 159, 0},
   };
   for (const auto& p : pixels) EXPECT_EQ(PixelValue(p.x, p.y), p.value) << p.x << "," << p.y;
 }
@@ -221,12 +234,12 @@ TEST_F(PictureViewerTest, WhichSidesACaptionOnTheBorderGets) {
     const char* caption;
     bool top, bottom, left, right;
   } cases[] = {
-      {1, 1, "Haus", false, true, false, true},     // top and left edge
-      {77, 1, "Ende", false, true, true, false},    // top and right edge
-      {20, 1, "Mitte", false, true, true, true},    // top edge
-      {1, 30, "Unten", true, false, false, true},   // left and bottom edge
-      {1, 10, "Links", true, true, false, true},    // left edge
-      {20, 10, "Frei", true, true, true, true},     // inside
+      {1, 1, "Haus", false, true, false, true},    // top and left edge
+      {77, 1, "Ende", false, true, true, false},   // top and right edge
+      {20, 1, "Mitte", false, true, true, true},   // top edge
+      {1, 30, "Unten", true, false, false, true},  // left and bottom edge
+      {1, 10, "Links", true, true, false, true},   // left edge
+      {20, 10, "Frei", true, true, true, true},    // inside
   };
   std::vector<AreaShape> areas;
   for (const auto& c : cases) areas.push_back(CellArea(c.column, c.row, c.caption));

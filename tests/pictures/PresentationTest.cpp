@@ -5,13 +5,13 @@
 
 #include <vector>
 
+#include "HotAreaBuilder.h"
+#include "PictureFixture.h"
 #include "pictures/GraphicsCursor.h"
 #include "pictures/PictureHeader.h"
 #include "platform/GraphicsPresenter.h"
-#include "platform/machine/VgaMemory.h"
-#include "HotAreaBuilder.h"
-#include "PictureFixture.h"
 #include "platform/machine/GraphicsPresentation.h"
+#include "platform/machine/VgaMemory.h"
 
 namespace qor::test {
 namespace {
@@ -37,8 +37,10 @@ class PresentationTest : public PictureTest {
 TEST_F(PresentationTest, ThePictureGoesWithoutTheCrosshair) {
   for (uint16_t mode : std::initializer_list<uint16_t>{18, 19}) {
     SCOPED_TRACE(mode);
-    if (mode == 19) ShowNoise(320, 200, 8);
-    else ShowNoise(640, 480, 4);
+    if (mode == 19)
+      ShowNoise(320, 200, 8);
+    else
+      ShowNoise(640, 480, 4);
     SetCrosshairPosition(50, 60);
     MoveGraphicsCursor();
     Later();

@@ -6,9 +6,9 @@
 #include "pictures/ProgramRun.h"
 #include "platform/Machine.h"
 #include "platform/Processes.h"
-#include "support/ProgramHarness.h"
 #include "platform/host/HostProcessRunner.h"
 #include "support/MemoryProcessRunner.h"
+#include "support/ProgramHarness.h"
 
 namespace qor {
 namespace {
@@ -46,7 +46,10 @@ TEST_F(ProgramRunTest, WhatIsStarted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.comspec) setenv("COMSPEC", c.comspec, 1); else unsetenv("COMSPEC");
+    if (c.comspec)
+      setenv("COMSPEC", c.comspec, 1);
+    else
+      unsetenv("COMSPEC");
     runner.runs.clear();
     EXPECT_EQ(RunProgram(c.name, c.arguments), 0);
     ASSERT_EQ(runner.runs.size(), 1u);

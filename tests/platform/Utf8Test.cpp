@@ -51,7 +51,8 @@ TEST(Utf8, MalformedIsToldFromAWrittenReplacementCharacter) {
 TEST(Utf8, LookAlikesTypedForTheSameGlyph) {
   const std::pair<char32_t, int> cases[] = {{0x03B2, 0xE1}, {0x00DF, 0xE1}, {0x03BC, 0xE6}, {0x00B5, 0xE6},
                                             {0x2211, 0xE4}, {0x2126, 0xEA}, {0x20AC, -1},   {0x0009, -1}};
-  for (const auto& [cp, byte] : cases) EXPECT_EQ(qor::UnicodeToCp437(cp), byte) << std::hex << static_cast<unsigned>(cp);
+  for (const auto& [cp, byte] : cases)
+    EXPECT_EQ(qor::UnicodeToCp437(cp), byte) << std::hex << static_cast<unsigned>(cp);
 }
 
 }  // namespace

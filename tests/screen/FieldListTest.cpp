@@ -62,12 +62,9 @@ TEST_F(FieldListTest, OnlyAClickOnTheTextHitsIt) {
     uint8_t character, scanCode;
   };
   const std::vector<Case> cases = {
-      {"first letter", 12, 8, 0, kScanF10},
-      {"last letter", 21, 8, 0, kScanF10},
-      {"the blank after it", 22, 8, 'q', 0},
-      {"the cell before it", 11, 8, 'q', 0},
-      {"the row above", 15, 7, 'q', 0},
-      {"the second field", 30, 8, kKeyEsc, 0},
+      {"first letter", 12, 8, 0, kScanF10},  {"last letter", 21, 8, 0, kScanF10},
+      {"the blank after it", 22, 8, 'q', 0}, {"the cell before it", 11, 8, 'q', 0},
+      {"the row above", 15, 7, 'q', 0},      {"the second field", 30, 8, kKeyEsc, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -32,9 +32,8 @@ TEST_F(HelpScreensPictureTest, ThePictureMakesWayForTheHelpAndComesBack) {
 
   bool textModeHelp = false;
   machine.console.Extended(0x3B);
-  machine.console.Check([&] {
-    textModeHelp = TheModeGeometry().currentMode == 3 && !GraphicsOnScreen() && CharAt(36, 1) == 'H';
-  });
+  machine.console.Check(
+      [&] { textModeHelp = TheModeGeometry().currentMode == 3 && !GraphicsOnScreen() && CharAt(36, 1) == 'H'; });
   machine.console.Keys("  ");
   InputEvent e;
   ReadEvent(e);

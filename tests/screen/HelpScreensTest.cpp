@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "settings/ColourScheme.h"
-#include "settings/Settings.h"
 #include "platform/TextScreen.h"
 #include "screen/HelpScreens.h"
 #include "screen/Input.h"
 #include "screen/MenuEngineFixture.h"
 #include "screen/MessageBoxes.h"
+#include "settings/ColourScheme.h"
+#include "settings/Settings.h"
 
 namespace qor {
 namespace {

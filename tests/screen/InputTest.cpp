@@ -4,8 +4,8 @@
 
 #include "platform/machine/DosInput.h"
 #include "screen/Input.h"
-#include "support/ProgramHarness.h"
 #include "settings/Settings.h"
+#include "support/ProgramHarness.h"
 
 namespace qor {
 namespace {

@@ -80,9 +80,8 @@ TEST_F(MenuCommandsTest, EntriesOpenTheirDialogsAndESCLeavesThePageAsItWas) {
     uint8_t entry;
     std::string shown;  // a text only that dialog shows
   };
-  for (const Case& c : std::vector<Case>{{'D', 'l', " Laden "},
-                                         {'S', 'f', "Textfarbe"},
-                                         {'S', 'a', " Allgemeine Konfiguration "}}) {
+  for (const Case& c :
+       std::vector<Case>{{'D', 'l', " Laden "}, {'S', 'f', "Textfarbe"}, {'S', 'a', " Allgemeine Konfiguration "}}) {
     SCOPED_TRACE(c.shown);
     test::ProgramHarness run;
     run.files.AddFile("/haupt.zxt", "Haupttext der Probe\r\n");
@@ -113,9 +112,8 @@ TEST_F(MenuCommandsTest, F1OpensTheHelpFromThePageAndFromAnOpenMenu) {
   program.console.Check([&] { fromMenu = program.ScreenContains(" Hilfe 1 "); });
   program.console.Keys("  ");
   program.console.Idle();
-  program.console.Check([&] {
-    EXPECT_TRUE(program.ScreenContains("Programminfo")) << "the menu is still open after the help";
-  });
+  program.console.Check(
+      [&] { EXPECT_TRUE(program.ScreenContains("Programminfo")) << "the menu is still open after the help"; });
   program.console.Key(27);
   EXPECT_FALSE(program.Run());
   EXPECT_TRUE(fromPage);

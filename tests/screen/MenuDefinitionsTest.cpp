@@ -91,8 +91,7 @@ TEST_F(MenuDrawingTest, PulldownsSpanTheirColumnsAndRows) {
       EXPECT_EQ(LiveText(c.left, c.bottom, 1), "╘");
       EXPECT_EQ(LiveText(c.right, c.bottom, 1), "╛");
       EXPECT_EQ(LiveText(c.left + 1, c.bottom, 1), "═");
-      EXPECT_EQ(LiveText(c.left + 3, 2, static_cast<int>(Utf8ToCp437(c.firstEntry).size())),
-                c.firstEntry);
+      EXPECT_EQ(LiveText(c.left + 3, 2, static_cast<int>(Utf8ToCp437(c.firstEntry).size())), c.firstEntry);
       EXPECT_NE(LiveText(c.right + 1, 2, 1), "│") << "nothing drawn right of the frame";
     });
     console.Key(kKeyEsc);

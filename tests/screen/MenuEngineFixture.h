@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "settings/ColourScheme.h"
 #include "base/Cp437.h"
 #include "platform/TextScreen.h"
 #include "screen/Input.h"
 #include "screen/MenuDefinitions.h"
 #include "screen/MenuEngine.h"
+#include "settings/ColourScheme.h"
 #include "support/ProgramHarness.h"
 
 namespace qor::test {

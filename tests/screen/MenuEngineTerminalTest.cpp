@@ -39,7 +39,10 @@ TEST_F(MenuEngineTerminalTest, F9StandsForALoneAltTap) {
 }
 
 TEST_F(MenuEngineTerminalTest, AltLetterAsEscapeAndLetterOpensItsMenu) {
-  for (const char* bytes : {"\x1b" "d", "\x1b" "S"}) {
+  for (const char* bytes : {"\x1b"
+                            "d",
+                            "\x1b"
+                            "S"}) {
     SCOPED_TRACE(bytes + 1);
     const bool datei = bytes[1] == 'd';
     Type(bytes);

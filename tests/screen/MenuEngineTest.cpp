@@ -8,9 +8,9 @@
 namespace qor {
 namespace {
 
+using test::Attr;
 using test::LiveRow;
 using test::LiveText;
-using test::Attr;
 
 constexpr uint8_t kAltBit = 0x08;
 
@@ -30,16 +30,18 @@ TEST_F(MenuEngineTest, WhenIdleEveryOtherEventComesBackUnchangedAfterOnePoll) {
     bool press;
   };
   const std::vector<Case> cases = {
-      {"a letter", 'x', 0, false},         {"ESC", kKeyEsc, 0, false},
-      {"Enter", kKeyEnter, 0, false},      {"PgDn", 0, kScanPgDn, false},
-      {"F10", 0, kScanF10, false},         {"Space", ' ', 0, false},
+      {"a letter", 'x', 0, false},         {"ESC", kKeyEsc, 0, false},  {"Enter", kKeyEnter, 0, false},
+      {"PgDn", 0, kScanPgDn, false},       {"F10", 0, kScanF10, false}, {"Space", ' ', 0, false},
       {"a press in the text", 0, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.press) console.MousePress(20, 5);
-    else if (c.character) console.Key(c.character);
-    else console.Extended(c.scanCode);
+    if (c.press)
+      console.MousePress(20, 5);
+    else if (c.character)
+      console.Key(c.character);
+    else
+      console.Extended(c.scanCode);
     EXPECT_EQ(Select(), (MenuChoice{0, 0}));
     EXPECT_TRUE(console.ScriptDone()) << "exactly one poll";
     EXPECT_EQ(event.character, c.character);
@@ -81,8 +83,10 @@ TEST_F(MenuEngineTest, DownOrEnterOnTheHighlightedTitleOpensItsPulldown) {
   for (const bool enter : {false, true}) {
     SCOPED_TRACE(enter ? "Enter" : "Down");
     console.AltTap();
-    if (enter) console.Key(kKeyEnter);
-    else console.Extended(kScanDown);
+    if (enter)
+      console.Key(kKeyEnter);
+    else
+      console.Extended(kScanDown);
     console.Check([&] {
       EXPECT_TRUE(DateiOpen());
       EXPECT_EQ(AttributeAt(3, 2), Attr(MenuBarColour)) << "entry 1 highlighted";
@@ -163,8 +167,10 @@ TEST_F(MenuEngineTest, CursorKeysMoveThroughEntriesAndMenus) {
     SCOPED_TRACE(c.what);
     console.AltKey('D');
     for (uint8_t k : c.keys) {
-      if (k == ' ') console.Key(' ');
-      else console.Extended(k);
+      if (k == ' ')
+        console.Key(' ');
+      else
+        console.Extended(k);
     }
     console.Key(kKeyEnter);
     EXPECT_EQ(Select(), c.choice);
@@ -258,7 +264,7 @@ TEST_F(MenuEngineTest, AReleaseOffAnEntryClosesEverything) {
     int x, y;
   };
   const std::vector<Case> cases = {
-      {"separator", 5, 3},        {"left margin", 1, 2}, {"right margin", 16, 2}, {"frame", 17, 2},
+      {"separator", 5, 3},           {"left margin", 1, 2},   {"right margin", 16, 2},           {"frame", 17, 2},
       {"below the pull-down", 5, 9}, {"in the text", 40, 10}, {"bar outside the titles", 30, 0},
   };
   for (const Case& c : cases) {
@@ -317,8 +323,8 @@ TEST_F(MenuEngineTest, HitTests) {
     int entry;
   };
   const std::vector<Cell> cells = {
-      {5, 2, kEntryHit, 1},     {15, 6, kEntryHit, 5},    {5, 3, kEntrySeparator, 3 - 1},
-      {1, 2, kEntryMargin, 0},  {16, 2, kEntryMargin, 0}, {0, 2, kEntryOutside, 0},
+      {5, 2, kEntryHit, 1},      {15, 6, kEntryHit, 5},    {5, 3, kEntrySeparator, 3 - 1},
+      {1, 2, kEntryMargin, 0},   {16, 2, kEntryMargin, 0}, {0, 2, kEntryOutside, 0},
       {17, 2, kEntryOutside, 0}, {5, 1, kEntryOutside, 0}, {5, 7, kEntryOutside, 0},
   };
   for (const Cell& c : cells) {

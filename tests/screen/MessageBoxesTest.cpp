@@ -4,7 +4,6 @@
 #include <functional>
 #include <string>
 
-#include "settings/ColourScheme.h"
 #include "base/Cp437.h"
 #include "platform/Machine.h"
 #include "platform/TextScreen.h"
@@ -12,6 +11,7 @@
 #include "screen/Input.h"
 #include "screen/MessageBoxes.h"
 #include "screen/PictureInterlude.h"
+#include "settings/ColourScheme.h"
 #include "support/ProgramHarness.h"
 
 namespace qor::test {
@@ -135,16 +135,65 @@ TEST_F(MessageBoxTest, QuestionBoxAnswers) {
       {"A", [](MemoryConsole& c) { c.Key('A'); }, 3},
       {"Enter at once", [](MemoryConsole& c) { c.Key(13); }, 1},
       {"ESC", [](MemoryConsole& c) { c.Key(27); }, 3},
-      {"Left from Ja", [](MemoryConsole& c) { c.Extended(kScanLeft); c.Key(13); }, 3},
-      {"Right", [](MemoryConsole& c) { c.Extended(kScanRight); c.Key(13); }, 2},
-      {"Right three times wraps", [](MemoryConsole& c) { for (int i = 0; i < 3; ++i) c.Extended(kScanRight); c.Key(13); }, 1},
-      {"Tab Tab", [](MemoryConsole& c) { c.Key(9); c.Key(9); c.Key(13); }, 3},
-      {"Shift-Tab", [](MemoryConsole& c) { c.Extended(kScanShiftTab); c.Key(13); }, 3},
-      {"other letters ignored", [](MemoryConsole& c) { c.Key('x'); c.Key('1'); c.Key(13); }, 1},
+      {"Left from Ja",
+       [](MemoryConsole& c) {
+         c.Extended(kScanLeft);
+         c.Key(13);
+       },
+       3},
+      {"Right",
+       [](MemoryConsole& c) {
+         c.Extended(kScanRight);
+         c.Key(13);
+       },
+       2},
+      {"Right three times wraps",
+       [](MemoryConsole& c) {
+         for (int i = 0; i < 3; ++i) c.Extended(kScanRight);
+         c.Key(13);
+       },
+       1},
+      {"Tab Tab",
+       [](MemoryConsole& c) {
+         c.Key(9);
+         c.Key(9);
+         c.Key(13);
+       },
+       3},
+      {"Shift-Tab",
+       [](MemoryConsole& c) {
+         c.Extended(kScanShiftTab);
+         c.Key(13);
+       },
+       3},
+      {"other letters ignored",
+       [](MemoryConsole& c) {
+         c.Key('x');
+         c.Key('1');
+         c.Key(13);
+       },
+       1},
       {"click on Nein", [](MemoryConsole& c) { c.Click(25, 15); }, 2},
-      {"click beside the buttons", [](MemoryConsole& c) { c.Click(50, 15); c.Click(25, 12); c.Key(13); }, 1},
-      {"press Nein, drag to Abbruch, release", [](MemoryConsole& c) { c.MousePress(25, 15); c.MouseMove(36, 14); c.MouseRelease(36, 14); }, 3},
-      {"back button release ignored", [](MemoryConsole& c) { c.Click(25, 15, kRightButton); c.Key(13); }, 1},
+      {"click beside the buttons",
+       [](MemoryConsole& c) {
+         c.Click(50, 15);
+         c.Click(25, 12);
+         c.Key(13);
+       },
+       1},
+      {"press Nein, drag to Abbruch, release",
+       [](MemoryConsole& c) {
+         c.MousePress(25, 15);
+         c.MouseMove(36, 14);
+         c.MouseRelease(36, 14);
+       },
+       3},
+      {"back button release ignored",
+       [](MemoryConsole& c) {
+         c.Click(25, 15, kRightButton);
+         c.Key(13);
+       },
+       1},
   };
   for (const auto& c : cases) {
     c.script(machine.console);
@@ -208,7 +257,10 @@ TEST_F(MessageBoxTest, ShowMessageLeavesAndResumesAPicture) {
   interlude.leaveGraphics = [] { ++leaves; };
   interlude.resumePicture = [] { ++resumes; };
   SetPictureInterlude(interlude);
-  machine.console.Check([] { EXPECT_EQ(leaves, 1); EXPECT_EQ(resumes, 0); });
+  machine.console.Check([] {
+    EXPECT_EQ(leaves, 1);
+    EXPECT_EQ(resumes, 0);
+  });
   machine.console.Key(13);
   ShowMessage("Bild");
   EXPECT_EQ(leaves, 1);

@@ -10,9 +10,9 @@
 namespace qor {
 namespace {
 
+using test::Attr;
 using test::LiveRow;
 using test::LiveText;
-using test::Attr;
 
 void SetEntry(PopupList& list, int i, const char* text, char hotkey, int position, const char* hint = nullptr) {
   MenuEntry& entry = list.Entry(i);
@@ -60,8 +60,15 @@ TEST_F(PopupListTest, ItemAtFindsEntriesInsideTheMargins) {
   struct Cell {
     int x, y, item;
   };
-  for (const Cell& c : std::vector<Cell>{{33, 10, 1}, {45, 10, 1}, {40, 13, 4}, {40, 12, 3},
-                                         {40, 11, 0}, {32, 10, 0}, {46, 10, 0}, {40, 9, 0}, {40, 14, 0}})
+  for (const Cell& c : std::vector<Cell>{{33, 10, 1},
+                                         {45, 10, 1},
+                                         {40, 13, 4},
+                                         {40, 12, 3},
+                                         {40, 11, 0},
+                                         {32, 10, 0},
+                                         {46, 10, 0},
+                                         {40, 9, 0},
+                                         {40, 14, 0}})
     EXPECT_EQ(ItemAt(list, c.x, c.y), c.item) << c.x << "," << c.y;
 }
 
@@ -90,8 +97,10 @@ TEST_F(PopupListTest, KeysChooseAnEntry) {
     SCOPED_TRACE(c.what);
     PopupList list = SampleList(true);
     for (uint8_t s : c.scans) console.Extended(s);
-    if (c.character == ' ') console.Keys(" \r");
-    else if (c.character) console.Key(c.character);
+    if (c.character == ' ')
+      console.Keys(" \r");
+    else if (c.character)
+      console.Key(c.character);
     const int expected = c.character == ' ' ? 3 : c.result;
     EXPECT_EQ(PopupSelect(list), expected);
     EXPECT_TRUE(console.ScriptDone());

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "settings/ColourScheme.h"
-#include "settings/Settings.h"
 #include "base/Cp437.h"
 #include "platform/TextScreen.h"
 #include "platform/machine/WindowService.h"
 #include "screen/MenuEngine.h"
 #include "screen/ScreenLayout.h"
+#include "settings/ColourScheme.h"
+#include "settings/Settings.h"
 #include "shell/PageViewerFixture.h"
 #include "support/ProgramHarness.h"
 
@@ -140,7 +140,10 @@ TEST(ScreenLayoutRun, MonochromeDisplayStartsWithItsDefaults) {
 
 TEST(ScreenLayoutRun, TitleLineWhenTheSettingsFileTurnsTheMenuBarOff) {
   ProgramHarness run;
-  std::string settings = std::string("Q\x02" "FFFF") + "Mein Titel";
+  std::string settings = std::string(
+                             "Q\x02"
+                             "FFFF") +
+                         "Mein Titel";
   settings.resize(57, '\0');
   run.files.AddFile("/QOR.SET", settings);
   run.console.Idle();

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Cp437.h"
 #include "settings/ColourScheme.h"
 #include "settings/Settings.h"
-#include "base/Cp437.h"
 #include "support/ProgramHarness.h"
 
 namespace qor::test {
@@ -20,12 +20,14 @@ struct Pair {
 std::ostream& operator<<(std::ostream& out, const Pair& p) { return out << p.foreground << " on " << p.background; }
 
 // The two default columns, entries 1..15 in table order.
-const Pair kMonochrome[15] = {{7, 0}, {15, 0}, {0, 7}, {0, 7}, {7, 0}, {0, 7}, {15, 0}, {0, 7},
-                              {15, 0}, {0, 7}, {0, 7}, {7, 0}, {15, 0}, {15, 0}, {9, 0}};
-const Pair kColour[15] = {{15, 0}, {10, 1}, {14, 4}, {14, 2}, {11, 4}, {0, 4}, {14, 1}, {14, 2},
+const Pair kMonochrome[15] = {{7, 0},  {15, 0}, {0, 7}, {0, 7}, {7, 0},  {0, 7},  {15, 0}, {0, 7},
+                              {15, 0}, {0, 7},  {0, 7}, {7, 0}, {15, 0}, {15, 0}, {9, 0}};
+const Pair kColour[15] = {{15, 0}, {10, 1}, {14, 4}, {14, 2}, {11, 4}, {0, 4},  {14, 1}, {14, 2},
                           {11, 1}, {15, 4}, {15, 1}, {15, 0}, {14, 1}, {14, 0}, {0, 3}};
 
-Pair Entry(int e) { return {Colour(static_cast<ColourEntry>(e)).foreground, Colour(static_cast<ColourEntry>(e)).background}; }
+Pair Entry(int e) {
+  return {Colour(static_cast<ColourEntry>(e)).foreground, Colour(static_cast<ColourEntry>(e)).background};
+}
 
 class ColourSchemeTest : public ::testing::Test {
  protected:
@@ -55,7 +57,11 @@ class ColourSchemeTest : public ::testing::Test {
     return bytes;
   }
   // A settings file that turns the menu bar off.
-  void AddSettingsFile() { machine.files.AddFile("/QOR.SET", std::string("Q\x02" "FTFF") + std::string(51, '\0')); }
+  void AddSettingsFile() {
+    machine.files.AddFile("/QOR.SET", std::string("Q\x02"
+                                                  "FTFF") +
+                                          std::string(51, '\0'));
+  }
 };
 
 TEST_F(ColourSchemeTest, DefaultSetsFollowTheDisplay) {
@@ -117,7 +123,7 @@ TEST_F(ColourSchemeTest, ReadingTheColourFile) {
     machine.files.AddFile("/QOR.COL", c.bytes);
     AddSettingsFile();
     StartOn(c.monochrome);
-    const Pair (&defaults)[15] = c.monochrome ? kMonochrome : kColour;
+    const Pair(&defaults)[15] = c.monochrome ? kMonochrome : kColour;
     for (int e = 1; e <= 15; ++e) {
       const Pair expected = e <= c.entriesRead ? Pair{e, e % 8} : defaults[e - 1];
       EXPECT_EQ(Entry(e), expected) << c.name << ", entry " << e;
@@ -135,7 +141,9 @@ TEST_F(ColourSchemeTest, NoColourFileStillReadsTheSettings) {
 }
 
 TEST_F(ColourSchemeTest, ColourNumbersBeyondFifteenAreKeptAndDrawnModuloSixteen) {
-  machine.files.AddFile("/QOR.COL", std::string("Q\x02" "C") + "\xFF\xF7" + "\x1A\x10" + "\x03\x25");
+  machine.files.AddFile("/QOR.COL", std::string("Q\x02"
+                                                "C") +
+                                        "\xFF\xF7" + "\x1A\x10" + "\x03\x25");
   StartOn(false);
   // The entries hold the bytes of the file; only the colour dialog mends them.
   EXPECT_EQ(Entry(1), (Pair{0xFF, 0xF7}));
@@ -156,7 +164,8 @@ TEST_F(ColourSchemeTest, SavingWritesThirtyThreeBytes) {
   SaveColourFile();
   const std::string first = SavedFile();
   ASSERT_EQ(first.size(), 33u);
-  EXPECT_EQ(first.substr(0, 3), std::string("Q\x02" "C"));
+  EXPECT_EQ(first.substr(0, 3), std::string("Q\x02"
+                                            "C"));
   EXPECT_EQ(first.substr(3, 4), std::string("\x0F\x00\x0A\x01", 4));
   EXPECT_EQ(first.substr(31, 2), std::string("\x02\x06"));
   SaveColourFile();

@@ -42,16 +42,52 @@ TEST(SettingsFileTest, FlagsAndTitleAsTheFileHoldsThem) {
   };
   const std::string fullTitle = "Titel" + std::string(46, '\0');
   const std::vector<Case> cases = {
-      {"complete", "Q\x02" "TFTT" + fullTitle, true, {true, false, true, true}, "Titel"},
-      {"only 'T' is true", "Q\x02" "tYF\x01" + fullTitle, true, {false, false, false, false}, "Titel"},
+      {"complete",
+       "Q\x02"
+       "TFTT" +
+           fullTitle,
+       true,
+       {true, false, true, true},
+       "Titel"},
+      {"only 'T' is true",
+       "Q\x02"
+       "tYF\x01" +
+           fullTitle,
+       true,
+       {false, false, false, false},
+       "Titel"},
       // A file that ends early: the flags beyond its end read as false.
       {"header only", "Q\x02", true, {false, false, false, false}, "Vorgabe"},
-      {"one flag", "Q\x02" "T", true, {true, false, false, false}, "Vorgabe"},
-      {"three flags", "Q\x02" "TTT", true, {true, true, true, false}, "Vorgabe"},
+      {"one flag",
+       "Q\x02"
+       "T",
+       true,
+       {true, false, false, false},
+       "Vorgabe"},
+      {"three flags",
+       "Q\x02"
+       "TTT",
+       true,
+       {true, true, true, false},
+       "Vorgabe"},
       // Title bytes beyond its end keep what was there.
-      {"part of the title", "Q\x02" "FTTF" "Neu", true, {false, true, true, false}, "Neugabe"},
-      {"wrong magic", "q\x02" "TFTT" + fullTitle, false, kDefaults, "Vorgabe"},
-      {"wrong version", "Q\x01" "TFTT" + fullTitle, false, kDefaults, "Vorgabe"},
+      {"part of the title",
+       "Q\x02"
+       "FTTF"
+       "Neu",
+       true,
+       {false, true, true, false},
+       "Neugabe"},
+      {"wrong magic",
+       "q\x02"
+       "TFTT" +
+           fullTitle,
+       false, kDefaults, "Vorgabe"},
+      {"wrong version",
+       "Q\x01"
+       "TFTT" +
+           fullTitle,
+       false, kDefaults, "Vorgabe"},
       {"magic only", "Q", false, kDefaults, "Vorgabe"},
       {"empty", "", false, kDefaults, "Vorgabe"},
   };

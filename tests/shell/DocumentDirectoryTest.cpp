@@ -46,11 +46,21 @@ struct Scene {
     // also lies in the current directory, a text that lies nowhere.
     program.files.AddFile("/handbuch/HAUPT.ZXT", "Kapitel\r\nPlan\r\nWerkzeug\r\nDoppelt\r\nFehlt\r\n");
     program.files.AddFile("/handbuch/HAUPT.QDA", IndexBuilder()
-                                                     .Group(0).Link(kReference, "Mitte", "kap.zxt", 0, 6).End()
-                                                     .Group(0).Link(kReference, "", "bilder\\plan.gif", 0, 3).End()
-                                                     .Group(0).Link(kProgram, "", "werkzeug.sh g\x84rtner", 0, 7).End()
-                                                     .Group(0).Link(kReference, "", "doppelt.zxt", 0, 6).End()
-                                                     .Group(0).Link(kReference, "", "fehlt.zxt", 0, 4).End()
+                                                     .Group(0)
+                                                     .Link(kReference, "Mitte", "kap.zxt", 0, 6)
+                                                     .End()
+                                                     .Group(0)
+                                                     .Link(kReference, "", "bilder\\plan.gif", 0, 3)
+                                                     .End()
+                                                     .Group(0)
+                                                     .Link(kProgram, "", "werkzeug.sh g\x84rtner", 0, 7)
+                                                     .End()
+                                                     .Group(0)
+                                                     .Link(kReference, "", "doppelt.zxt", 0, 6)
+                                                     .End()
+                                                     .Group(0)
+                                                     .Link(kReference, "", "fehlt.zxt", 0, 4)
+                                                     .End()
                                                      .bytes);
     // On disk in other cases than the links spell them.
     program.files.AddFile("/handbuch/Kap.zxt", "Kapitel eins\r\nMitte des Kapitels\r\n");

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "base/Cp437.h"
-#include "screen/Input.h"
 #include "document/Document.h"
 #include "document/Loader.h"
+#include "screen/Input.h"
 #include "support/ProgramHarness.h"
 
 namespace qor {

@@ -3,20 +3,20 @@
 
 #include <string>
 
+#include "base/Cp437.h"
+#include "document/Loader.h"
 #include "pictures/CoverWindow.h"
 #include "pictures/GifBuilder.h"
 #include "pictures/GraphicsModes.h"
 #include "pictures/PictureViewer.h"
-#include "base/Cp437.h"
-#include "platform/machine/GraphicsLibrary.h"
+#include "platform/Machine.h"
 #include "platform/Processes.h"
-#include "document/Loader.h"
+#include "platform/machine/GraphicsLibrary.h"
+#include "shell/DocumentLoading.h"
 #include "shell/MainLoop.h"
 #include "shell/PageViewerFixture.h"
 #include "support/IndexBuilder.h"
-#include "platform/Machine.h"
 #include "support/MemoryProcessRunner.h"
-#include "shell/DocumentLoading.h"
 
 namespace qor::test {
 namespace {

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "settings/ColourScheme.h"
+#include "document/Document.h"
 #include "platform/TextScreen.h"
 #include "screen/ScreenLayout.h"
-#include "document/Document.h"
+#include "settings/ColourScheme.h"
+#include "shell/DocumentLoading.h"
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"
 #include "support/ProgramHarness.h"
-#include "shell/DocumentLoading.h"
 
 namespace qor::test {
 
@@ -66,8 +66,8 @@ class ReadingTest : public ::testing::Test {
     return l;
   }
 
-  static Link* AddLink(Line* line, uint16_t flags, const std::string& label, const std::string& target,
-                       uint8_t column, uint8_t extent) {
+  static Link* AddLink(Line* line, uint16_t flags, const std::string& label, const std::string& target, uint8_t column,
+                       uint8_t extent) {
     Link* link = NewLink();
     link->flags = flags;
     std::strncpy(link->labelName, label.c_str(), kLabelSize - 1);

@@ -148,10 +148,10 @@ TEST_F(PageViewerTest, HighlightedLineFromFirstToLastNonBlank) {
 TEST_F(PageViewerTest, ReferencesArePaintedAnchorsAreNot) {
   NumberedLines(3);
   AddReference(LineNumber(1), 5, 0);
-  AddLink(LineNumber(2), 0, "A", "", 0, 10);                 // anchor
-  AddReference(LineNumber(3), 75, 10);                        // runs past column 79
-  AddReference(LineNumber(3), 200, 10);                       // starts beyond the line
-  AddReference(LineNumber(3), 78, 255);                       // column + extent wraps in 8 bits
+  AddLink(LineNumber(2), 0, "A", "", 0, 10);  // anchor
+  AddReference(LineNumber(3), 75, 10);        // runs past column 79
+  AddReference(LineNumber(3), 200, 10);       // starts beyond the line
+  AddReference(LineNumber(3), 78, 255);       // column + extent wraps in 8 bits
   RedrawPage();
   ResetLinkCursor();
   const uint8_t link = TheColourScheme().linkAttribute;

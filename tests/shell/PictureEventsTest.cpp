@@ -1,10 +1,10 @@
 // The keys and clicks of a picture with hot areas.
 #include <gtest/gtest.h>
 
-#include "settings/Settings.h"
-#include "shell/MainLoop.h"
 #include "pictures/HotAreaBuilder.h"
 #include "pictures/PictureFixture.h"
+#include "settings/Settings.h"
+#include "shell/MainLoop.h"
 
 namespace qor::test {
 namespace {
@@ -15,7 +15,8 @@ class PictureEventsTest : public PictureTest {
     PictureTest::SetUp();
     GifShape s;
     AddFile("KARTE.GIF", MakeGif(s, {}));
-    AddFile("KARTE.QDA", HotAreaFile({PixelArea(10, 10, 50, 50), PixelArea(100, 10, 150, 50), PixelArea(200, 10, 250, 50)}));
+    AddFile("KARTE.QDA",
+            HotAreaFile({PixelArea(10, 10, 50, 50), PixelArea(100, 10, 150, 50), PixelArea(200, 10, 250, 50)}));
     ASSERT_TRUE(PreparePicture("KARTE.GIF"));
     LoadHotAreas();
     ShowPicture();
@@ -44,10 +45,9 @@ TEST_F(PictureEventsTest, KeysMoveTheSelection) {
     bool cursorKeys;
     uint16_t index;
   } steps[] = {
-      {kKeyTab, 0, false, 2},        {0, kScanRight, false, 3},    {0, kScanRight, false, 1},
-      {0, kScanShiftTab, false, 3},  {0, kScanLeft, false, 2},     {0, kScanDown, false, 2},
-      {0, kScanUp, false, 2},        {0, kScanDown, true, 3},      {0, kScanUp, true, 2},
-      {0, kScanF1, true, 2},         {'x', 0, true, 2},
+      {kKeyTab, 0, false, 2},   {0, kScanRight, false, 3}, {0, kScanRight, false, 1}, {0, kScanShiftTab, false, 3},
+      {0, kScanLeft, false, 2}, {0, kScanDown, false, 2},  {0, kScanUp, false, 2},    {0, kScanDown, true, 3},
+      {0, kScanUp, true, 2},    {0, kScanF1, true, 2},     {'x', 0, true, 2},
   };
   for (const auto& s : steps) {
     SetCursorKeysSelectLinks(s.cursorKeys);

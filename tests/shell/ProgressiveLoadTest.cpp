@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/HeapBudget.h"
-#include "platform/Machine.h"
-#include "support/MemoryConsole.h"
-#include "screen/Input.h"
 #include "document/Document.h"
 #include "document/Loader.h"
+#include "platform/Machine.h"
+#include "platform/machine/HeapBudget.h"
+#include "screen/Input.h"
+#include "shell/DocumentLoading.h"
 #include "support/IndexBuilder.h"
 #include "support/LoadingModel.h"
-#include "support/ProgramHarness.h"
-#include "shell/DocumentLoading.h"
+#include "support/MemoryConsole.h"
 #include "support/MemoryFileSystem.h"
+#include "support/ProgramHarness.h"
 
 namespace qor {
 namespace {
@@ -48,7 +48,8 @@ void AddLargeText(MemoryFileSystem& files) {
   std::string text;
   IndexBuilder index;
   for (int i = 1; i <= kLines; ++i) {
-    text += (i == 1 ? std::string("Zum Anker") : "Zeile " + std::to_string(i)) + (i == kNeedleLine ? " Nadel" : "") + "\r\n";
+    text += (i == 1 ? std::string("Zum Anker") : "Zeile " + std::to_string(i)) + (i == kNeedleLine ? " Nadel" : "") +
+            "\r\n";
     index.Group(0);
     if (i == 1) index.Link(kLinkReference | kLinkSameDocument, "Tief", "", 0, 8);
     if (i == kAnchorLine) index.Link(0, "Tief", "", 0, 4);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "shell/TextDump.h"
 #include "support/IndexBuilder.h"
 #include "support/ProgramHarness.h"
-#include "shell/TextDump.h"
 
 namespace qor::test {
 namespace {
@@ -47,10 +47,10 @@ TEST_F(TextDumpTest, LinesAsThePageShowsThem) {
   // ends a section; line 3: box lines, umlauts, a control byte, a NUL cell
   // followed by bytes the page does not show.
   machine.files.AddFile("/HAUPT.ZXT", std::string("Siehe Anhang_A.   \r\nunsichtbar\r\n") +
-                                          "\xC9\xCD\xBB \x8E\x94\x81\xE1 \x10" + std::string(1, '\0') +
-                                          "rest\r\n");
-  machine.files.AddFile("/HAUPT.QDA",
-                        IndexBuilder().Group(0).Link(0x0003, "Anh1", "", 6, 7).End().Group(0x0002).End().Group(0x0004).End().bytes);
+                                          "\xC9\xCD\xBB \x8E\x94\x81\xE1 \x10" + std::string(1, '\0') + "rest\r\n");
+  machine.files.AddFile(
+      "/HAUPT.QDA",
+      IndexBuilder().Group(0).Link(0x0003, "Anh1", "", 6, 7).End().Group(0x0002).End().Group(0x0004).End().bytes);
   const Dumped d = Dump({"HAUPT.ZXT"});
   EXPECT_EQ(d.status, kExitOk) << d.errors;
   EXPECT_EQ(d.out,
@@ -78,7 +78,10 @@ TEST_F(TextDumpTest, WhichDocumentAndWhatFails) {
       {"a name without '.' gets .TXT", {"v1.2/HILFE"}, kExitOk, "Hilfe\n", ""},
       {"no argument: the first *.ZXT in directory order", {}, kExitOk, "Text A\n", ""},
       {"two arguments are ignored as by the viewer", {"b.zxt", "x"}, kExitOk, "Text A\n", ""},
-      {"a missing file is a failure, not another text", {"fehlt.zxt"}, kExitFailedDocument, "",
+      {"a missing file is a failure, not another text",
+       {"fehlt.zxt"},
+       kExitFailedDocument,
+       "",
        "qor: fehlt.zxt: Datei nicht gefunden"},
       {"an index in a version that is not read", {"ALT.ZXT"}, kExitFailedDocument, "", "ALT.QDA"},
       {"an empty text is no text", {"LEER.ZXT"}, kExitOk, "", ""},
@@ -95,8 +98,10 @@ TEST_F(TextDumpTest, WhichDocumentAndWhatFails) {
     const Dumped d = Dump(c.arguments);
     EXPECT_EQ(d.status, c.status);
     EXPECT_EQ(d.out, c.out);
-    if (c.error.empty()) EXPECT_EQ(d.errors, "");
-    else EXPECT_NE(d.errors.find(c.error), std::string::npos) << d.errors;
+    if (c.error.empty())
+      EXPECT_EQ(d.errors, "");
+    else
+      EXPECT_NE(d.errors.find(c.error), std::string::npos) << d.errors;
   }
 }
 

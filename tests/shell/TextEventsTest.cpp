@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "settings/Settings.h"
 #include "platform/Machine.h"
 #include "screen/Input.h"
+#include "settings/Settings.h"
+#include "shell/DocumentLoading.h"
 #include "shell/MainLoop.h"
 #include "shell/PageViewerFixture.h"
 #include "shell/TextSearch.h"
 #include "support/IndexBuilder.h"
-#include "shell/DocumentLoading.h"
 
 namespace qor::test {
 namespace {
@@ -187,14 +187,10 @@ struct BarCase {
 TEST_F(TextEventTest, HoldingTheButtonOnTheMouseBars) {
   SetCursorKeysSelectLinks(true);  // bar steps still scroll
   const BarCase cases[] = {
-      {"upper, line part", 3, 2, 10, 9, 0},
-      {"upper, line part end", 36, 2, 10, 9, 0},
-      {"lower, line part", 20, 23, 10, 11, 0},
-      {"upper, page part", 43, 2, 30, 10, 80},
-      {"lower, page part", 76, 23, 10, 30, 80},
-      {"left of the arrows", 2, 2, 10, 10, 0},
-      {"between the halves", 40, 23, 10, 10, 0},
-      {"right of the arrows", 77, 23, 10, 10, 0},
+      {"upper, line part", 3, 2, 10, 9, 0},      {"upper, line part end", 36, 2, 10, 9, 0},
+      {"lower, line part", 20, 23, 10, 11, 0},   {"upper, page part", 43, 2, 30, 10, 80},
+      {"lower, page part", 76, 23, 10, 30, 80},  {"left of the arrows", 2, 2, 10, 10, 0},
+      {"between the halves", 40, 23, 10, 10, 0}, {"right of the arrows", 77, 23, 10, 10, 0},
       {"text row", 20, 10, 10, 10, 0},
   };
   for (const auto& c : cases) {
@@ -293,15 +289,16 @@ TEST_F(TextEventTest, RandomEventsKeepThePageConsistent) {
     for (uint32_t k = next(4); k > 0; --k) {
       const bool reference = next(3) != 0;
       AddLink(line, reference ? (kLinkReference | kLinkSameDocument) : 0, labels[next(reference ? 4 : 3)], "",
-              static_cast<uint8_t>(next(3) == 0 ? next(256) : next(80)), static_cast<uint8_t>(next(3) == 0 ? next(256) : next(6)));
+              static_cast<uint8_t>(next(3) == 0 ? next(256) : next(80)),
+              static_cast<uint8_t>(next(3) == 0 ? next(256) : next(6)));
     }
   }
   SetTopLine(TheDocument().firstLine);
   RedrawPage();
   const InputEvent events[] = {
-      KeyEvent(kKeyTab), ExtendedEvent(kScanShiftTab), ExtendedEvent(kScanLeft), ExtendedEvent(kScanRight),
-      ExtendedEvent(kScanUp), ExtendedEvent(kScanDown), ExtendedEvent(kScanPgUp), ExtendedEvent(kScanPgDn),
-      ExtendedEvent(kScanHome), ExtendedEvent(kScanEnd), KeyEvent(kKeyEnter), KeyEvent(kKeyEsc),
+      KeyEvent(kKeyTab),        ExtendedEvent(kScanShiftTab), ExtendedEvent(kScanLeft), ExtendedEvent(kScanRight),
+      ExtendedEvent(kScanUp),   ExtendedEvent(kScanDown),     ExtendedEvent(kScanPgUp), ExtendedEvent(kScanPgDn),
+      ExtendedEvent(kScanHome), ExtendedEvent(kScanEnd),      KeyEvent(kKeyEnter),      KeyEvent(kKeyEsc),
   };
   for (int step = 0; step < 3000; ++step) {
     SetCursorKeysSelectLinks(next(2) == 0);

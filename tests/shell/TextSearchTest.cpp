@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "base/Cp437.h"
+#include "platform/TextScreen.h"
 #include "platform/terminal/TerminalConsole.h"
 #include "platform/terminal/TerminalInputParser.h"
-#include "platform/TextScreen.h"
 #include "screen/HelpScreens.h"
 #include "screen/Input.h"
 #include "shell/PageViewerFixture.h"
@@ -245,16 +245,28 @@ TEST_F(SearchDialogTest, KeysAndClicks) {
       {"only F10 confirms", {K(kKeyEnter), K(kKeyEnter), K(kKeyEnter), K(kKeyEsc)}, true, "alt", false},
       {"keys on the box are not typed", {X(kScanUp), K('x'), X(kScanF10)}, false, "alt", false},
       {"the focus wraps and arms the replace state",
-       {X(kScanEnd), K('e'), X(kScanDown), X(kScanDown), K('x'), X(kScanF10)}, false, "x", false},
+       {X(kScanEnd), K('e'), X(kScanDown), X(kScanDown), K('x'), X(kScanF10)},
+       false,
+       "x",
+       false},
       {"a click on the box focuses and toggles it", {C(25, 12), X(kScanF10)}, false, "alt", true},
       {"a click on 'F10 : Ende' confirms", {K('a'), C(33, 15)}, false, "a", false},
       {"a click on 'ESC : Abbruch' cancels", {K('a'), C(44, 15)}, true, "alt", false},
       {"a click just after a button does nothing", {C(34, 15), K(kKeyEsc)}, true, "alt", false},
-      {"a click into the field puts the cursor there", {C(kFieldColumn + 1, kFieldRow), K('x'), X(kScanF10)},
-       false, "axlt", false},
+      {"a click into the field puts the cursor there",
+       {C(kFieldColumn + 1, kFieldRow), K('x'), X(kScanF10)},
+       false,
+       "axlt",
+       false},
       {"a click into the field takes the focus back",
-       {C(25, 12), C(kFieldColumn + 3, kFieldRow), K('!'), X(kScanF10)}, false, "alt!", true},
-      {"F1 shows the help and the dialog goes on", {X(kScanF1), K(' '), K(' '), K('z'), X(kScanF10)}, false, "z",
+       {C(25, 12), C(kFieldColumn + 3, kFieldRow), K('!'), X(kScanF10)},
+       false,
+       "alt!",
+       true},
+      {"F1 shows the help and the dialog goes on",
+       {X(kScanF1), K(' '), K(' '), K('z'), X(kScanF10)},
+       false,
+       "z",
        false},
   };
   for (const Case& c : cases) {

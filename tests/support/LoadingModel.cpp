@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "base/UpperCase.h"
 #include "document/Document.h"
 #include "document/LineStore.h"
-#include "base/UpperCase.h"
 
 namespace qor::test {
 

@@ -21,7 +21,7 @@ struct ScriptEnded {};
 class MemoryConsole : public Console {
  public:
   // Script steps, taken one per poll in order.
-  void Key(uint8_t character);                        // a character key
+  void Key(uint8_t character);                         // a character key
   void Extended(uint8_t scanCode, uint8_t shift = 0);  // 0 and a scan code
   void Keys(std::string_view cp437);                   // one character key per byte
   void Paste(std::string_view cp437);                  // the same, as pasted text
@@ -30,16 +30,16 @@ class MemoryConsole : public Console {
   void MouseMove(int x, int y);
   void MousePress(int x, int y, int button = 0);
   void MouseRelease(int x, int y, int button = 0);
-  void Click(int x, int y, int button = 0);            // press, then release
-  void Wheel(int notches);                             // negative: up
-  void Idle(int polls = 1);                            // polls that find nothing
-  void Check(std::function<void()> check);             // runs when reached
+  void Click(int x, int y, int button = 0);  // press, then release
+  void Wheel(int notches);                   // negative: up
+  void Idle(int polls = 1);                  // polls that find nothing
+  void Check(std::function<void()> check);   // runs when reached
   void Raw(const PollFrame& frame);
   bool ScriptDone() const { return steps_.empty(); }
 
   // What the program showed.
   const TextScreen& Shown() const { return shown_; }
-  std::string RowText(int row) const;                  // UTF-8, trailing blanks kept
+  std::string RowText(int row) const;                       // UTF-8, trailing blanks kept
   std::string Cells(int column, int row, int count) const;  // UTF-8
   uint8_t Attribute(int column, int row) const;
   int presents = 0;

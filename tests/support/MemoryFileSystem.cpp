@@ -22,7 +22,6 @@ class StringReader : public ByteReader {
   size_t pos_ = 0;
 };
 
-
 std::string Normalise(const std::string& absolute) {
   std::vector<std::string> parts;
   size_t i = 0;

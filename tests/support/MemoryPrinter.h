@@ -30,15 +30,15 @@ class MemoryPrinter : public Printer {
   }
   void AbortJob() override { ++jobsAborted; }
   PrinterDestination Destination() const override { return destination; }
-  std::string bytes;          // everything accepted
-  bool ready = true;          // status bit 4
+  std::string bytes;            // everything accepted
+  bool ready = true;            // status bit 4
   int acceptBeforeFailing = 0;  // > 0: go off line after accepting that many more bytes
-  bool jobAccepted = true;    // what EndJob reports
+  bool jobAccepted = true;      // what EndJob reports
   int initialisations = 0;
-  int offered = 0;            // Send calls, accepted or not
+  int offered = 0;  // Send calls, accepted or not
   int jobsEnded = 0;
   int jobsAborted = 0;
-  PrinterDestination destination;  // what the box is to name
+  PrinterDestination destination;       // what the box is to name
   std::function<void(uint8_t)> onSend;  // runs as each byte is offered
 };
 

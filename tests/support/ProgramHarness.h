@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
-#include "support/MemoryConsole.h"
 #include "platform/Printer.h"
-#include "support/MemoryPrinter.h"
+#include "support/MemoryConsole.h"
 #include "support/MemoryFileSystem.h"
+#include "support/MemoryPrinter.h"
 
 namespace qor::test {
-
 
 struct ProgramEnded {
   int status;

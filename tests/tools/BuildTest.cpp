@@ -24,8 +24,11 @@ TEST(QorDocBuild, WritesTheIndexOfTheFormatsOwnExample) {
       "a.qds");
   ASSERT_TRUE(r.Ok());
   EXPECT_EQ(*r.Find("A.ZXT"), "Siehe Anhang_A.\r\nAnhang A\r\n");
-  const Bytes expected = Bytes(19, ' ') + "1.10\r\n" + "\0\0H\x03\0\x04" "Anh1\0\x06\x07\r"s +
-                         "\0\0H\0\0\x04" "Anh1\0\0\x07\r"s;
+  const Bytes expected = Bytes(19, ' ') + "1.10\r\n" +
+                         "\0\0H\x03\0\x04"
+                         "Anh1\0\x06\x07\r"s +
+                         "\0\0H\0\0\x04"
+                         "Anh1\0\0\x07\r"s;
   EXPECT_EQ(*r.Find("A.QDA"), expected);
 }
 
@@ -48,8 +51,11 @@ TEST(QorDocBuild, WritesEveryFeature) {
   EXPECT_EQ(*r.Find("B.ZXT"), "Titel\r\n\r\nEnde Prog\r\nBild Text\r\n\x8E"s);
   const Bytes expected = Bytes("QORDOC Hypertext   1.1\r\n") + "\x04\0\r"s + "\x02\0\r"s + "\x04\0"s +
                          "H\x03\0\x05&Ende\0\0\x03"s + "H\x05\0\0\x0Dhallo.sh Welt\x05\x03"s + "\r" + "\0\0"s +
-                         "H\x01\0\0\x08" "BILD.GIF\0\x03"s + "H\x01\0\x03kap\x05" "C.ZXT\x05\x03"s + "H\0\0\x04oben\0\0\0\r"s +
-                         "\0\0\r"s;
+                         "H\x01\0\0\x08"
+                         "BILD.GIF\0\x03"s +
+                         "H\x01\0\x03kap\x05"
+                         "C.ZXT\x05\x03"s +
+                         "H\0\0\x04oben\0\0\0\r"s + "\0\0\r"s;
   EXPECT_EQ(*r.Find("B.QDA"), expected);
 }
 
@@ -64,7 +70,10 @@ TEST(QorDocBuild, HotAreasAndPictures) {
       "rect 0 0 9 9 4\n",
       "c.qds");
   ASSERT_TRUE(r.Ok());
-  const Bytes expected = "M\x01"s + "\x01\0\x01" "a\x08TEXT.ZXT\x06Zur\x81" "ck\x01\x0A\0\x05\0\0\0\0\0\0\0\0\0+"s +
+  const Bytes expected = "M\x01"s +
+                         "\x01\0\x01"
+                         "a\x08TEXT.ZXT\x06Zur\x81"
+                         "ck\x01\x0A\0\x05\0\0\0\0\0\0\0\0\0+"s +
                          "\x05\0\0\x0APROG.BAT X\0\0\0\0\0\0\x01\0\x02\0\x2C\x01\x90\x01#"s + "\x0F\0\x0E\0\x0C\0\0\0"s;
   EXPECT_EQ(*r.Find("BILD.QDA"), expected);
   const Bytes* gif = r.Find("BILD.GIF");
@@ -109,9 +118,10 @@ TEST(QorDocBuild, ErrorsAndWarningsNameTheirLine) {
       {"@picture P.GIF 640 480 12\n", Severity::Error, 1, "power of two"},
       {"@text A.ZXT\n[x](#\"a)\n", Severity::Warning, 2, "anchor '\"a'"},
       {"\xEF\xBB\xBF@text A.ZXT\n[x](#fehlt)\n", Severity::Warning, 2, "anchor 'fehlt'"},
-      {"@hotareas B.GIF\n@area to=\"X.ZXT\" caption=\"weit\" cell=78,2\n@picture B.GIF 640 480 16\n", Severity::Warning, 2,
-       "does not fit the 80 x 30 text cells"},
-      {"@hotareas b.gif\n@area to=\"X.ZXT\" rect=1,1,2,2\n@area to=\"X.ZXT\" rect=0,0,320,10\n@picture B.GIF 320 200 256\n",
+      {"@hotareas B.GIF\n@area to=\"X.ZXT\" caption=\"weit\" cell=78,2\n@picture B.GIF 640 480 16\n", Severity::Warning,
+       2, "does not fit the 80 x 30 text cells"},
+      {"@hotareas b.gif\n@area to=\"X.ZXT\" rect=1,1,2,2\n@area to=\"X.ZXT\" rect=0,0,320,10\n@picture B.GIF 320 200 "
+       "256\n",
        Severity::Warning, 3, "beyond the 320 x 200 picture"},
   };
   for (const DiagnosticCase& c : cases) {
@@ -132,8 +142,8 @@ TEST(QorDocBuild, ErrorsAndWarningsNameTheirLine) {
 }
 
 TEST(QorDocBuild, WarningsDoNotStopTheBuildAndLinesCountPerSource) {
-  const BuildResult r = qordoc::BuildFromSources(
-      {{"one.qds", "@text A.ZXT\n[x](B.ZXT#da)\n[y](B.ZXT#weg)\n"}, {"two.qds", "@text B.ZXT\n\n[da](=da)\n[z](#nein)\n"}});
+  const BuildResult r = qordoc::BuildFromSources({{"one.qds", "@text A.ZXT\n[x](B.ZXT#da)\n[y](B.ZXT#weg)\n"},
+                                                  {"two.qds", "@text B.ZXT\n\n[da](=da)\n[z](#nein)\n"}});
   ASSERT_TRUE(r.Ok());
   ASSERT_EQ(r.Count(Severity::Warning), 2);
   EXPECT_EQ(r.diagnostics[0].file, "one.qds");

@@ -15,8 +15,8 @@ namespace {
 
 using namespace std::string_literals;
 using qordoc::Bytes;
-using qordoc::Finding;
 using qordoc::DocumentFiles;
+using qordoc::Finding;
 
 void AddBuilt(DocumentFiles& files, const std::string& source) {
   const qordoc::BuildResult r = qordoc::BuildFromSource(source, "set.qds");

@@ -7,8 +7,8 @@
 
 #include "DemoSources.h"
 #include "HotAreaFiles.h"
-#include "pictures/PictureViewer.h"
 #include "document/Document.h"
+#include "pictures/PictureViewer.h"
 #include "support/ProgramHarness.h"
 
 namespace {
@@ -73,13 +73,20 @@ TEST_F(DemoInViewer, EveryTextLoadsAsBuilt) {
 TEST(QorDocViewerModel, IndexedLinesMatchTheViewersReading) {
   using namespace std::string_literals;
   const Bytes cases[] = {
-      "a\0b\r\nc\rd\ne\x1A" "f\r\ng\r\n"s,
-      Bytes(80, 'x') + "\x1A" "zz\r\nnext\r\n",
-      Bytes(80, 'x') + "\r\x1A" "zz\r\n",
-      "a\r\x1A" "b\r\n"s,
+      "a\0b\r\nc\rd\ne\x1A"
+      "f\r\ng\r\n"s,
+      Bytes(80, 'x') +
+          "\x1A"
+          "zz\r\nnext\r\n",
+      Bytes(80, 'x') +
+          "\r\x1A"
+          "zz\r\n",
+      "a\r\x1A"
+      "b\r\n"s,
       Bytes(85, 'y') + "\r\nb\r\n",
       Bytes(160, 'z') + "\r\n",
-      "\x1A" "after\r\n"s,
+      "\x1A"
+      "after\r\n"s,
       "no line end",
       "",
   };

@@ -73,16 +73,19 @@ TEST_F(DemoExport, LinksAnchorsAndSectionsAreThoseOfTheText) {
       "<a class=\"link\" href=\"#a-lesen\">Wie man einen Hypertext liest</a>",
       "<span class=\"link inert\" title=\"hallo.sh Welt\">Das Hallo-Programm starten</span>",
       "<span class=\"link inert\" title=\"&amp;Ende\">Das Programm beenden</span>",
-      "<section class=\"part\" id=\"s1\">\n<pre><span id=\"a-lesen\"><span class=\"hl\">Wie man einen Hypertext liest</span></span>",
+      "<section class=\"part\" id=\"s1\">\n<pre><span id=\"a-lesen\"><span class=\"hl\">Wie man einen Hypertext "
+      "liest</span></span>",
       "<span class=\"hl\">═══",
   };
   for (const char* part : parts) EXPECT_NE(start.find(part), std::string::npos) << part;
   const std::string& karte = Page("KARTE.GIF.html");
-  EXPECT_NE(karte.find("<img src=\"KARTE.GIF.png\" width=\"640\" height=\"480\" alt=\"KARTE.GIF\" usemap=\"#hotareas\">"),
-            std::string::npos);
+  EXPECT_NE(
+      karte.find("<img src=\"KARTE.GIF.png\" width=\"640\" height=\"480\" alt=\"KARTE.GIF\" usemap=\"#hotareas\">"),
+      std::string::npos);
   // The caption "Tasten" at cell 10,14 of the 8 x 16 cells, framed four pixels out.
-  EXPECT_NE(karte.find("<area shape=\"rect\" coords=\"68,204,124,228\" href=\"TASTEN.ZXT.html#a-tasten\" alt=\"Tasten\">"),
-            std::string::npos)
+  EXPECT_NE(
+      karte.find("<area shape=\"rect\" coords=\"68,204,124,228\" href=\"TASTEN.ZXT.html#a-tasten\" alt=\"Tasten\">"),
+      std::string::npos)
       << karte;
 }
 
@@ -113,7 +116,8 @@ TEST_F(DemoExport, PicturesArePngOfWhatTheViewerShows) {
     EXPECT_EQ(height, shown.height);
     EXPECT_TRUE(rgb == shown.rgb);
   }
-  // KARTE.GIF's background is the blue of its palette, through the 6-bit DAC; its "Tasten" caption is framed in the file's colour.
+  // KARTE.GIF's background is the blue of its palette, through the 6-bit DAC; its "Tasten" caption is framed in the
+  // file's colour.
   qordoc::RenderedPicture karte;
   std::string why;
   ASSERT_TRUE(qordoc::RenderPicture("KARTE.GIF", karte, why));

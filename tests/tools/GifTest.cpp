@@ -30,8 +30,8 @@ Raster Pattern(int width, int height, int colours, int kind) {
   for (size_t i = 0; i < r.pixels.size(); ++i) {
     const size_t x = i % width, y = i / width;
     switch (kind) {
-      case 0: r.pixels[i] = 0; break;                                               // one long run
-      case 1: r.pixels[i] = static_cast<uint8_t>(random() % colours); break;       // noise: many table resets
+      case 0: r.pixels[i] = 0; break;                                                 // one long run
+      case 1: r.pixels[i] = static_cast<uint8_t>(random() % colours); break;          // noise: many table resets
       default: r.pixels[i] = static_cast<uint8_t>((x / 7 + y / 5) % colours); break;  // stripes
     }
   }
@@ -44,12 +44,11 @@ TEST(QorDocGif, EncodedPicturesDecodeToTheirPixelsWithGiflib) {
   struct Case {
     int width, height, colours, kind;
   };
-  const Case cases[] = {{640, 480, 16, 0}, {640, 480, 16, 1}, {640, 350, 16, 2}, {640, 200, 2, 1},
-                        {640, 200, 4, 2},  {320, 200, 256, 1}, {320, 200, 256, 2}, {1, 1, 2, 0},
-                        {3, 2, 8, 1}};
+  const Case cases[] = {{640, 480, 16, 0},  {640, 480, 16, 1},  {640, 350, 16, 2}, {640, 200, 2, 1}, {640, 200, 4, 2},
+                        {320, 200, 256, 1}, {320, 200, 256, 2}, {1, 1, 2, 0},      {3, 2, 8, 1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "/" + std::to_string(c.colours) +
-                 " kind " + std::to_string(c.kind));
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "/" + std::to_string(c.colours) + " kind " +
+                 std::to_string(c.kind));
     const Raster raster = Pattern(c.width, c.height, c.colours, c.kind);
     const Bytes gif = qordoc::EncodeGif(raster);
     qor::test::GiflibMemory memory(gif);

@@ -1,8 +1,8 @@
 // DOS names of documents resolved on the host as the viewer resolves them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include "DocumentCheck.h"
 #include "DocumentFiles.h"
@@ -43,7 +43,7 @@ TEST_F(HostFilesTest, NamesResolveComponentByComponentWithoutRegardToCase) {
       {"sub/datei.zxt", true},
       {".\\Sub\\Datei.zxt", true},
       {"SUB\\FEHLT.ZXT", false},
-      {"SUB", false},  // a directory is no file
+      {"SUB", false},                 // a directory is no file
       {"D:\\SUB\\DATEI.ZXT", false},  // only drive C: exists
       {"C:" + (dir / "sub" / "DATEI.ZXT").string(), true},
       {(dir / "SUB" / "datei.ZXT").string(), true},

@@ -23,11 +23,13 @@ const char kPflanzen[] =
     "Siehe [B\xC3\xA4ume](#b\xC3\xA4ume), [die V\xC3\xB6gel](tiere.md#v\xC3\xB6gel) und [Tiere](Tiere.md).\n"
     "Ein *betonter* Satz mit **fett**, `code [x]` und <https://example.org> sowie\n"
     "ein sehr langer Absatz, der weiter und weiter geht, bis er die achtzig Zellen einer Seite\n"
-    "sicher \xC3\xBC" "berschreitet.\n"
+    "sicher \xC3\xBC"
+    "berschreitet.\n"
     "\n"
     "## B\xC3\xA4ume\n"
     "\n"
-    "- Eiche, ein sehr langer Listenpunkt, der weit \xC3\xBC" "ber achtzig Zeichen hinausgeht, damit er umbricht\n"
+    "- Eiche, ein sehr langer Listenpunkt, der weit \xC3\xBC"
+    "ber achtzig Zeichen hinausgeht, damit er umbricht\n"
     "- Buche\n"
     "\n"
     "    code\tmit Tab\n";
@@ -35,7 +37,8 @@ const char kTiere[] =
     "# Tiere\n"
     "\n"
     "## V\xC3\xB6gel\n"
-    "Amsel, Drossel. Zur\xC3\xBC" "ck zu den [Pflanzen](pflanzen.md#b\xC3\xA4ume).\n";
+    "Amsel, Drossel. Zur\xC3\xBC"
+    "ck zu den [Pflanzen](pflanzen.md#b\xC3\xA4ume).\n";
 
 // The visible cells of a source line (links' markup left out).
 size_t VisibleCells(const std::string& line) {
@@ -55,8 +58,7 @@ size_t VisibleCells(const std::string& line) {
 }
 
 TEST(QorDocImport, MarkdownFilesBecomeLinkedTextsThatBuildAndCheckClean) {
-  const qordoc::ImportResult r =
-      qordoc::ImportTexts({{"docs/pflanzen.md", kPflanzen}, {"docs/Tiere.md", kTiere}});
+  const qordoc::ImportResult r = qordoc::ImportTexts({{"docs/pflanzen.md", kPflanzen}, {"docs/Tiere.md", kTiere}});
   ASSERT_EQ(r.sources.size(), 2u);
   EXPECT_EQ(r.sources[0].sourceName, "pflanzen.qds");
   EXPECT_EQ(r.sources[0].textName, "PFLANZEN.ZXT");
@@ -67,7 +69,8 @@ TEST(QorDocImport, MarkdownFilesBecomeLinkedTextsThatBuildAndCheckClean) {
       "Siehe [B\xC3\xA4ume](#b\xC3\xA4ume), [die V\xC3\xB6gel](TIERE.ZXT#v\xC3\xB6gel)\nund [Tiere](TIERE.ZXT).",
       "code \\[x\\] und https://example.org sowie",
       "Inhalt:\n\n   [B\xC3\xA4ume](#b\xC3\xA4ume)\n@section\nB\xC3\xA4ume\n@highlight\n@anchor \"b\xC3\xA4ume\"\n",
-      "\n  - Eiche, ein sehr langer Listenpunkt, der weit \xC3\xBC" "ber achtzig Zeichen\n    hinausgeht, damit er umbricht\n  - Buche\n",
+      "\n  - Eiche, ein sehr langer Listenpunkt, der weit \xC3\xBC"
+      "ber achtzig Zeichen\n    hinausgeht, damit er umbricht\n  - Buche\n",
       "\ncode        mit Tab\n",
   };
   for (const char* part : expectedLines) EXPECT_NE(p.find(part), std::string::npos) << part << "\n--- in:\n" << p;
@@ -111,8 +114,9 @@ TEST(QorDocImport, MarkdownFilesBecomeLinkedTextsThatBuildAndCheckClean) {
 }
 
 TEST(QorDocImport, PlainTextKeepsItsLinesAndFitsThemToThePage) {
-  const std::string longLine = "Dies ist eine lange Zeile, die auf der Seite nicht Platz hat und darum an einem "
-                               "Leerzeichen umbrochen wird.";
+  const std::string longLine =
+      "Dies ist eine lange Zeile, die auf der Seite nicht Platz hat und darum an einem "
+      "Leerzeichen umbrochen wird.";
   const qordoc::ImportResult r = qordoc::ImportTexts(
       {{"liesmich.txt", "Spalte\teins\n@ keine Direktive\n[kein Link](x) \\ Ende\n" + longLine + "\n"}});
   ASSERT_EQ(r.sources.size(), 1u);
@@ -143,7 +147,8 @@ TEST(QorDocImport, GlyphsOfLineAndTextEndsAreTransliteratedToo) {
   ASSERT_EQ(r.sources.size(), 1u);
   EXPECT_NE(r.sources[0].text.find("\nweiter -> hier\n"), std::string::npos) << r.sources[0].text;
   ASSERT_EQ(r.diagnostics.size(), 1u);
-  EXPECT_EQ(r.diagnostics[0].Text(), "a.txt:1:8: warning: '\xE2\x86\x92' (U+2192) is the glyph of a byte that ends a line or the text for the "
+  EXPECT_EQ(r.diagnostics[0].Text(),
+            "a.txt:1:8: warning: '\xE2\x86\x92' (U+2192) is the glyph of a byte that ends a line or the text for the "
             "viewer; written as '->'");
 }
 

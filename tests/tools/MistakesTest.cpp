@@ -55,7 +55,8 @@ const Case kCases[] = {
      "the destination of this link is not closed: ')' is missing"},
     {"a bracket inside a link's text", "@text A.ZXT\n[Link [x]](#a)\n", Severity::Error, 2, 7,
      "'[' inside the text of the link that begins at column 1"},
-    {"a link's text without its ']'", "@text A.ZXT\nsiehe [Anhang(#a)\n", Severity::Error, 2, 7, "']' is missing before '('"},
+    {"a link's text without its ']'", "@text A.ZXT\nsiehe [Anhang(#a)\n", Severity::Error, 2, 7,
+     "']' is missing before '('"},
     {"the middle of a link without its '['", "@text A.ZXT\nAnhang](#a)\n", Severity::Error, 2, 7,
      "']' and '(' without a '['"},
     {"a character without a code page 437 form, by column", "@text A.ZXT\n[Preis](#p) 5 €\n", Severity::Error, 2, 15,
@@ -65,9 +66,10 @@ const Case kCases[] = {
     {"a glyph that is a line end, inside a link", "@text A.ZXT\n[Musik \xE2\x99\xAA](#m)\n", Severity::Error, 2, 8,
      "is the byte 0x0D, a line end for the viewer"},
     {"a malformed UTF-8 byte", "@text A.ZXT\nab\xC3(\n", Severity::Error, 2, 3, "malformed UTF-8"},
-    {"a link to a text that is neither built nor there", "@text A.ZXT\n\n  [weiter](B.ZXT#x)\n", Severity::Warning, 3, 3,
-     "the link leads to 'B.ZXT', which is neither built here nor in out"},
-    {"a misspelt picture name", "@text A.ZXT\n[Bild](FOTOS.GIF)\n", Severity::Warning, 2, 1, "did you mean 'FOTO.GIF'?"},
+    {"a link to a text that is neither built nor there", "@text A.ZXT\n\n  [weiter](B.ZXT#x)\n", Severity::Warning, 3,
+     3, "the link leads to 'B.ZXT', which is neither built here nor in out"},
+    {"a misspelt picture name", "@text A.ZXT\n[Bild](FOTOS.GIF)\n", Severity::Warning, 2, 1,
+     "did you mean 'FOTO.GIF'?"},
     {"a program that is missing", "@text A.ZXT\n[los](!hello.sh Welt)\n", Severity::Warning, 2, 1,
      "the program 'hello.sh', which is neither built here nor in out; did you mean 'hallo.sh'?"},
     {"an anchor defined twice", "@text A.ZXT\n[a](=anker)\n[b](#anker)\n[c](=anker)\n", Severity::Warning, 4, 1,
@@ -76,8 +78,8 @@ const Case kCases[] = {
      "which A.ZXT does not have; did you mean 'anker'?"},
     {"a typing slip in another text's anchor", "@text A.ZXT\nx [b](C.ZXT#tasen)\n@text C.ZXT\n[t](=tasten)\n",
      Severity::Warning, 2, 3, "did you mean 'tasten'?"},
-    {"an anchor on the section break itself", "@text A.ZXT\n[a](#s)\n@section\n@anchor s\nText\n", Severity::Warning, 4, 1,
-     "lies on a section break: a link to it shows an empty page"},
+    {"an anchor on the section break itself", "@text A.ZXT\n[a](#s)\n@section\n@anchor s\nText\n", Severity::Warning, 4,
+     1, "lies on a section break: a link to it shows an empty page"},
 };
 
 TEST(QorDocMistakes, TheBuildReportsEachWithFileLineAndColumn) {
@@ -101,7 +103,8 @@ TEST(QorDocMistakes, WhatIsRightStaysQuiet) {
   const BuildResult r = qordoc::BuildFromSources(
       {{"ok.qds",
         "@text A.ZXT\nTitel [zum Rest](#rest) [Bild](foto.gif) [Hallo](!HALLO.SH Welt) [Ende](#&Ende) [B](B.ZXT)\n"
-        "[ ] und [x] bleiben Text, \\[auch\\](so)\n@section\n[Rest](=rest)\n@section\n\n@text B.ZXT\n[zurück](A.ZXT#rest)\n"}},
+        "[ ] und [x] bleiben Text, \\[auch\\](so)\n@section\n[Rest](=rest)\n@section\n\n@text "
+        "B.ZXT\n[zurück](A.ZXT#rest)\n"}},
       options);
   EXPECT_TRUE(r.diagnostics.empty()) << All(r.diagnostics);
   EXPECT_EQ(r.texts, 2);
@@ -133,8 +136,10 @@ TEST(QorDocMistakes, TheCheckReportsBuiltFilesByTextLineAndSourcesBySourceLine) 
   } expected[] = {
       {"A.ZXT", 1, 7, Severity::Error, "file not found: FOTOS.GIF; did you mean 'FOTO.GIF'?", 2, 7},
       {"A.ZXT", 2, 3, Severity::Warning, "the anchor 'Anker' does not exist in A.ZXT", 3, 3},
-      {"A.ZXT", 3, 1, Severity::Warning, "the section after this break (lines 4 to 4) is never shown: no link leads", 4, 1},
-      {"A.ZXT", 5, 1, Severity::Warning, "the section after this break (lines 6 to 6) is never shown: it has no anchor", 6, 1},
+      {"A.ZXT", 3, 1, Severity::Warning, "the section after this break (lines 4 to 4) is never shown: no link leads", 4,
+       1},
+      {"A.ZXT", 5, 1, Severity::Warning, "the section after this break (lines 6 to 6) is never shown: it has no anchor",
+       6, 1},
   };
   const qordoc::CheckResult asBuilt = qordoc::CheckDocuments(files, {"A.ZXT"});
   const qordoc::CheckResult fromSource = qordoc::CheckDocuments(files, {"A.ZXT"}, &built);

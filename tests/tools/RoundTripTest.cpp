@@ -118,32 +118,38 @@ TEST(QorDocRoundTrip, HandMadeTextPairsAtTheCornersOfTheFormat) {
       {"empty index", "a\r\n", ""},
       {"index ending after one flag byte", "a\r\nb\r\n", kHeader + group + "\x04"},
       {"index ending after the flags", "a\r\nb\r\n", kHeader + group + "\0\0"s},
-      {"index ending inside a link record", "a\r\nb\r\n", kHeader + group + "\0\0"s + Link(1, "x", "Y.ZXT", 0, 0).substr(0, 6)},
-      {"group ends other than CR", "a\r\nb\r\nc\r\nd\r\n",
-       kHeader + "\0\0\0"s + "\0\0\xFF"s + "\0\0\n"s + "\x02\0G"s},
+      {"index ending inside a link record", "a\r\nb\r\n",
+       kHeader + group + "\0\0"s + Link(1, "x", "Y.ZXT", 0, 0).substr(0, 6)},
+      {"group ends other than CR", "a\r\nb\r\nc\r\nd\r\n", kHeader + "\0\0\0"s + "\0\0\xFF"s + "\0\0\n"s + "\x02\0G"s},
       {"group end 0x1A with bytes after it", "a\r\nb\r\nc\r\n", kHeader + group + "\0\0\x1A"s + "junk\r\n"},
       {"over-long label, target and extent", "0123456789\r\n",
        kHeader + "\0\0"s + Link(1, Bytes(30, 'L'), Bytes(60, 't'), 5, 90) + Link(0, Bytes(22, 'a'), "", 0, 3) + "\r"},
       {"links unsorted and overlapping", "Alpha Beta Gamma\r\n",
        kHeader + "\0\0"s + Link(3, "b", "", 6, 3) + Link(3, "a", "", 0, 4) + Link(1, "", "X.ZXT", 2, 5) + "\r"},
       {"link beyond its text and on an empty line", "kurz\r\n\r\n",
-       kHeader + "\0\0"s + Link(3, "a", "", 2, 10) + "\r" + "\0\0"s + Link(0, "leer", "", 0, 0) + Link(0, "z", "", 3, 1) +
-           "\r"},
+       kHeader + "\0\0"s + Link(3, "a", "", 2, 10) + "\r" + "\0\0"s + Link(0, "leer", "", 0, 0) +
+           Link(0, "z", "", 3, 1) + "\r"},
       {"odd flag bits", "a\r\nb\r\n", kHeader + "\x01\x80"s + Link(0x00F8, "x", "Y", 0, 0) + "\r" + "\x06\0\r"s},
       {"all kinds of destination", "[x] Neue_Datei Bild Prog Ende #Raute\r\n",
-       kHeader + "\0\0"s + Link(3, "z", "", 0, 2) + Link(1, "Kap 2", "neue.zxt", 4, 9) + Link(1, "", "BILD.GIF", 15, 3) +
-           Link(5, "", "PROG.BAT ARG1 ARG2", 20, 3) + Link(3, "&Ende", "", 25, 3) + Link(1, "a#b", "#X.ZXT", 30, 5) + "\r"},
+       kHeader + "\0\0"s + Link(3, "z", "", 0, 2) + Link(1, "Kap 2", "neue.zxt", 4, 9) +
+           Link(1, "", "BILD.GIF", 15, 3) + Link(5, "", "PROG.BAT ARG1 ARG2", 20, 3) + Link(3, "&Ende", "", 25, 3) +
+           Link(1, "a#b", "#X.ZXT", 30, 5) + "\r"},
       {"blanks and underscores inside a link", "a_b c_ _d\r\n", kHeader + "\0\0"s + Link(3, "x", "", 0, 8) + "\r"},
       {"sections and highlights", "Titel\r\n\r\n\r\nText\r\n",
        kHeader + "\x04\0\r"s + "\x02\0\r"s + "\x06\0\r"s + "\x02\0\r"s},
       {"section line with a link", "\r\n", kHeader + "\x02\0"s + Link(0, "s", "", 0, 0) + "\r"},
-      {"more groups than text lines", "nur eine\r\n", kHeader + group + "\x04\0"s + Link(0, "a", "", 0, 0) + "\r" + group},
+      {"more groups than text lines", "nur eine\r\n",
+       kHeader + group + "\x04\0"s + Link(0, "a", "", 0, 0) + "\r" + group},
       {"more text lines than groups", "eins\r\nzwei\r\n[drei](x)\r\n", kHeader + group},
       {"text without final line end", "eins\r\nzwei", kHeader + group + group},
       {"empty text", "", kHeader + group},
       {"line of 81 and 200 cells", Bytes(81, 'x') + "\r\n" + Bytes(200, 'y') + "\r\nz\r\n", kHeader + group + group},
-      {"line of exactly 80 cells", Bytes(80, 'x') + "\r\nnext\r\n", kHeader + "\0\0"s + Link(1, "", "A.ZXT", 79, 0) + "\r" + group},
-      {"NUL, lone CR, LF and 0x1A in the text", "a\0b\r\nc\rd\ne\x1A" "f\r\ng\r\n"s, kHeader + group + group + group},
+      {"line of exactly 80 cells", Bytes(80, 'x') + "\r\nnext\r\n",
+       kHeader + "\0\0"s + Link(1, "", "A.ZXT", 79, 0) + "\r" + group},
+      {"NUL, lone CR, LF and 0x1A in the text",
+       "a\0b\r\nc\rd\ne\x1A"
+       "f\r\ng\r\n"s,
+       kHeader + group + group + group},
       {"source syntax characters in the text", "@start [x](y) \\ back\\slash \"q\" #=! \r\n   \r\n",
        kHeader + group + group},
       {"text lines that begin with @# and @", "@# no comment\r\n@text X\r\n\\@\r\n", kHeader + group + group + group},
@@ -180,13 +186,13 @@ TEST(QorDocRoundTrip, HandMadeHotAreaFiles) {
   const Bytes one = Area(1, "", "TEXT.ZXT", "Text", 1, 10, 5, 0, 0, 0, 0, '#');
   const std::vector<std::pair<const char*, Bytes>> cases = {
       {"one text-placed area", magic + one + colours},
-      {"pixel areas and odd continuation bytes",
-       magic + Area(3, "a", "", "", 0, 0, 0, 10, 20, 30, 40, 'x') + Area(5, "", "P.BAT A", "", 0, 7, 8, 1, 2, 3, 4, '#') +
-           colours},
+      {"pixel areas and odd continuation bytes", magic + Area(3, "a", "", "", 0, 0, 0, 10, 20, 30, 40, 'x') +
+                                                     Area(5, "", "P.BAT A", "", 0, 7, 8, 1, 2, 3, 4, '#') + colours},
       {"placement 2 with a rectangle and a swapped pixel rectangle",
-       magic + Area(1, "", "B.GIF", "c", 2, 3, 4, 5, 6, 7, 8, '+') + Area(1, "", "B.GIF", "", 0, 0, 0, 50, 50, 10, 10, '#') +
-           colours},
-      {"over-long fields", magic + Area(1, Bytes(22, 'l'), Bytes(52, 't'), Bytes(27, 'c'), 1, 1, 1, 0, 0, 0, 0, '#') + colours},
+       magic + Area(1, "", "B.GIF", "c", 2, 3, 4, 5, 6, 7, 8, '+') +
+           Area(1, "", "B.GIF", "", 0, 0, 0, 50, 50, 10, 10, '#') + colours},
+      {"over-long fields",
+       magic + Area(1, Bytes(22, 'l'), Bytes(52, 't'), Bytes(27, 'c'), 1, 1, 1, 0, 0, 0, 0, '#') + colours},
       {"wrong magic", "GIF89a" + one + colours},
       {"one byte", "M"},
       {"empty", ""},
@@ -213,8 +219,8 @@ TEST(QorDocRoundTrip, NamesTheArgumentSyntaxWouldMisread) {
     EXPECT_EQ(*built.Find(name), zxt);
     ASSERT_NE(built.Find(qordoc::IndexFileNameFor(name)), nullptr) << text;
     const std::string picture = name.substr(0, name.find('.')) + ".GIF";
-    const Bytes areas = "M\x01"s + Area(1, "", "T.ZXT", "Text", 1, 10, 5, 0, 0, 0, 0, '#') + Word(15) + Word(14) +
-                        Word(12) + Word(0);
+    const Bytes areas =
+        "M\x01"s + Area(1, "", "T.ZXT", "Text", 1, 10, 5, 0, 0, 0, 0, '#') + Word(15) + Word(14) + Word(12) + Word(0);
     const BuildResult again = BuildFromSource(qordoc::DumpHotAreas(picture, areas), "dump.qds");
     ASSERT_TRUE(again.Ok()) << Diagnostics(again);
     ASSERT_NE(again.Find(qordoc::IndexFileNameFor(picture)), nullptr);
@@ -227,8 +233,8 @@ TEST(QorDocRoundTrip, NamesTheArgumentSyntaxWouldMisread) {
 }
 
 TEST(QorDocRoundTrip, DumpOfATextIsReadable) {
-  const Bytes qda = kHeader + "\x04\0\r"s + "\x02\0\r"s + "\0\0"s + Link(0, "hier", "", 0, 4) + Link(3, "ziel", "", 6, 9) +
-                    "\r";
+  const Bytes qda =
+      kHeader + "\x04\0\r"s + "\x02\0\r"s + "\0\0"s + Link(0, "hier", "", 0, 4) + Link(3, "ziel", "", 6, 9) + "\r";
   const std::string source = qordoc::DumpHypertext("A.ZXT", "Titel\r\n\r\nHier: Neue_Datei\r\n", &qda);
   EXPECT_EQ(source, "@text A.ZXT\nTitel\n@highlight\n@section\n[Hier:](=hier) [Neue Datei](#ziel)\n");
 }

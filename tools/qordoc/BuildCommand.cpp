@@ -8,9 +8,7 @@
 
 namespace qordoc {
 
-std::string Counted(int n, const char* what) {
-  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
-}
+std::string Counted(int n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); }
 
 std::string ProblemCount(int errors, int warnings) {
   std::string out = Counted(errors + warnings, "problem");

@@ -11,8 +11,8 @@ int UsageError(const std::string& problem, const char* usage) {
   return 2;
 }
 
-bool ParseCommandLine(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions,
-                      bool werror, bool drives, CommandLine& out, std::string& why) {
+bool ParseCommandLine(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions, bool werror,
+                      bool drives, CommandLine& out, std::string& why) {
   out = CommandLine{};
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];

@@ -36,7 +36,7 @@ struct CommandLine {
 // take the next argument; "--werror" and "--drive=X:DIR" where allowed)
 // and files. A --drive maps its drive for the viewer's file service at
 // once. False with the problem in why.
-bool ParseCommandLine(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions,
-                      bool werror, bool drives, CommandLine& out, std::string& why);
+bool ParseCommandLine(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions, bool werror,
+                      bool drives, CommandLine& out, std::string& why);
 
 }  // namespace qordoc

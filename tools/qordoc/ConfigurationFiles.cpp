@@ -10,20 +10,31 @@ namespace qordoc {
 namespace {
 
 constexpr size_t kColourFileSize = 3 + 2 * qor::kColourEntries;  // 33
-constexpr size_t kSettingsFileSize = 6 + qor::kTitleSize;         // 57
+constexpr size_t kSettingsFileSize = 6 + qor::kTitleSize;        // 57
 
 // The entries in the colour file's order, by the names the viewer's code gives them.
-const char* const kEntryNames[qor::kColourEntries + 1] = {
-    "",           "TextColour",   "LinkColour",          "SelectedLinkColour", "BarColour",
-    "StatusColour", "ErrorColour", "SearchColour",       "SearchInverseColour", "LoadColour",
-    "LoadInverseColour", "MenuColour", "MenuBarColour",  "MenuHotkeyColour",   "MenuBarHotkeyColour",
-    "HighlightColour"};
+const char* const kEntryNames[qor::kColourEntries + 1] = {"",
+                                                          "TextColour",
+                                                          "LinkColour",
+                                                          "SelectedLinkColour",
+                                                          "BarColour",
+                                                          "StatusColour",
+                                                          "ErrorColour",
+                                                          "SearchColour",
+                                                          "SearchInverseColour",
+                                                          "LoadColour",
+                                                          "LoadInverseColour",
+                                                          "MenuColour",
+                                                          "MenuBarColour",
+                                                          "MenuHotkeyColour",
+                                                          "MenuBarHotkeyColour",
+                                                          "HighlightColour"};
 static_assert(qor::HighlightColour == qor::kColourEntries);
 
 // The 16 colours of the text palette.
-const char* const kColourNames[16] = {"black",    "blue",      "green",      "cyan",      "red",      "magenta",
-                                      "brown",    "lightgrey", "darkgrey",   "lightblue", "lightgreen",
-                                      "lightcyan", "lightred", "lightmagenta", "yellow",   "white"};
+const char* const kColourNames[16] = {"black",    "blue",         "green",    "cyan",      "red",        "magenta",
+                                      "brown",    "lightgrey",    "darkgrey", "lightblue", "lightgreen", "lightcyan",
+                                      "lightred", "lightmagenta", "yellow",   "white"};
 
 const char* const kFlagNames[4] = {"leftHandedMouse", "mouseBarUnlabelled", "menuBarShown", "cursorKeysSelectLinks"};
 
@@ -54,9 +65,12 @@ std::string ByteWord(uint8_t b, const char* mine, const char* other, uint8_t min
 bool ConfigurationKindOf(const std::string& fileName, ConfigurationKind& kind) {
   const size_t slash = fileName.find_last_of('/');
   const std::string base = UpperCaseName(slash == std::string::npos ? fileName : fileName.substr(slash + 1));
-  if (base == "QOR.COL") kind = ConfigurationKind::Colours;
-  else if (base == "QOR.SET") kind = ConfigurationKind::Settings;
-  else return false;
+  if (base == "QOR.COL")
+    kind = ConfigurationKind::Colours;
+  else if (base == "QOR.SET")
+    kind = ConfigurationKind::Settings;
+  else
+    return false;
   return true;
 }
 
@@ -73,7 +87,8 @@ std::string DumpConfigurationFile(ConfigurationKind kind, const std::string& nam
              ColourWord(byte(2 + 2 * e)) + "\n";
     return out;
   }
-  for (int f = 0; f < 4; ++f) out += std::string("@setting ") + kFlagNames[f] + " " + ByteWord(byte(2 + f), "true", "false", 'T', 'F') + "\n";
+  for (int f = 0; f < 4; ++f)
+    out += std::string("@setting ") + kFlagNames[f] + " " + ByteWord(byte(2 + f), "true", "false", 'T', 'F') + "\n";
   Bytes title = file.substr(6);
   while (!title.empty() && title.back() == '\0') title.pop_back();
   return out + "@setting title " + QuoteBytes(title) + "\n";
@@ -83,7 +98,10 @@ ConfigurationBlock NewConfigurationBlock(ConfigurationKind kind) {
   ConfigurationBlock block;
   block.kind = kind;
   if (kind == ConfigurationKind::Colours) {
-    block.bytes = Bytes("Q\x02" "C", 3);
+    block.bytes = Bytes(
+        "Q\x02"
+        "C",
+        3);
     block.bytes.append(static_cast<size_t>(qor::kColourEntries) * 2, '\0');
     block.given.assign(qor::kColourEntries + 1, false);
   } else {
@@ -118,11 +136,16 @@ bool ConfigurationDirective(ConfigurationBlock& block, std::string_view word, co
   if (colours && word == "display") {
     uint8_t b = 0;
     unsigned long v = 0;
-    if (args.size() != 1) why = "@display takes colour, monochrome or a byte";
-    else if (args[0].value == "colour") b = 'C';
-    else if (args[0].value == "monochrome") b = 'M';
-    else if (ParseNumber(args[0].value, 255, v)) b = static_cast<uint8_t>(v);
-    else why = "@display takes colour, monochrome or a byte";
+    if (args.size() != 1)
+      why = "@display takes colour, monochrome or a byte";
+    else if (args[0].value == "colour")
+      b = 'C';
+    else if (args[0].value == "monochrome")
+      b = 'M';
+    else if (ParseNumber(args[0].value, 255, v))
+      b = static_cast<uint8_t>(v);
+    else
+      why = "@display takes colour, monochrome or a byte";
     if (!why.empty()) return false;
     block.bytes[2] = static_cast<char>(b);
     return true;
@@ -168,8 +191,10 @@ bool ConfigurationDirective(ConfigurationBlock& block, std::string_view word, co
     for (int f = 0; f < 4; ++f) {
       if (args[0].value != kFlagNames[f]) continue;
       unsigned long v = 0;
-      if (args[1].value == "true") v = 'T';
-      else if (args[1].value == "false") v = 'F';
+      if (args[1].value == "true")
+        v = 'T';
+      else if (args[1].value == "false")
+        v = 'F';
       else if (!ParseNumber(args[1].value, 255, v)) {
         why = "a setting is true, false or a byte";
         return false;
@@ -178,7 +203,8 @@ bool ConfigurationDirective(ConfigurationBlock& block, std::string_view word, co
       block.given[f] = true;
       return true;
     }
-    why = "'" + args[0].value + "' is no setting (leftHandedMouse, mouseBarUnlabelled, menuBarShown, "
+    why = "'" + args[0].value +
+          "' is no setting (leftHandedMouse, mouseBarUnlabelled, menuBarShown, "
           "cursorKeysSelectLinks, title)";
     return false;
   }

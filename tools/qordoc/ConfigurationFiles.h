@@ -23,9 +23,9 @@ std::string DumpConfigurationFile(ConfigurationKind kind, const std::string& nam
 // A @colourfile or @settingsfile block while it is built.
 struct ConfigurationBlock {
   ConfigurationKind kind = ConfigurationKind::Colours;
-  Bytes bytes;               // the fixed layout, filled as directives come
-  std::vector<bool> given;   // colour entries 1-15, or the five settings
-  bool raw = false;          // @raw gave the whole file
+  Bytes bytes;              // the fixed layout, filled as directives come
+  std::vector<bool> given;  // colour entries 1-15, or the five settings
+  bool raw = false;         // @raw gave the whole file
 };
 
 ConfigurationBlock NewConfigurationBlock(ConfigurationKind kind);

@@ -178,7 +178,8 @@ void Checker::CheckText(const std::string& name, TextInfo& info) {
   bool stopped = false;
   for (const LineGroup& g : doc.groups) {
     if (g.end == 0x1A) {
-      Error(OnLine(name, shown), "the index group of this line ends with 0x1A; the viewer stops there and drops the line");
+      Error(OnLine(name, shown),
+            "the index group of this line ends with 0x1A; the viewer stops there and drops the line");
       stopped = true;
       break;
     }
@@ -318,7 +319,7 @@ void Checker::CheckPicture(const std::string& name) {
   for (int i = 0; i < 3; ++i)
     if (areas.colours[i] >= colours)
       Warn({Site::kColours, areasName, 0, -1}, "colour " + std::to_string(areas.colours[i]) + " is not below the " +
-                                                    std::to_string(colours) + " colours of the picture's mode");
+                                                   std::to_string(colours) + " colours of the picture's mode");
   std::vector<LinkUse> uses;
   for (size_t i = 0; i < areas.records.size(); ++i) {
     const HotAreaRecord& r = areas.records[i];

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "base/Cp437.h"
-#include "platform/machine/FileService.h"
 #include "platform/Machine.h"
 #include "platform/host/HostFileSystem.h"
+#include "platform/machine/FileService.h"
 
 namespace qordoc {
 

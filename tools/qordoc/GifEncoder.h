@@ -16,7 +16,7 @@ struct Rgb {
 // An indexed picture to encode: width x height pixel indices.
 struct Raster {
   int width = 0, height = 0;
-  int bitsPerPixel = 4;  // colour table of 2^bitsPerPixel entries
+  int bitsPerPixel = 4;      // colour table of 2^bitsPerPixel entries
   std::vector<Rgb> palette;  // 2^bitsPerPixel entries
   std::vector<uint8_t> pixels;
 };

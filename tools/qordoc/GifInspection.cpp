@@ -70,8 +70,8 @@ GifReport InspectPicture(const std::string& dosName) {
     report.reason = std::string("damaged picture data: ") + fault;
   } else if (made < wanted) {
     report.verdict = GifVerdict::Incomplete;
-    report.reason = "picture data ends after " + std::to_string(made) + " of " + std::to_string(wanted) +
-                    " pixels (" + std::to_string(count.rows) + " of " + std::to_string(report.height) + " rows)";
+    report.reason = "picture data ends after " + std::to_string(made) + " of " + std::to_string(wanted) + " pixels (" +
+                    std::to_string(count.rows) + " of " + std::to_string(report.height) + " rows)";
   }
   return report;
 }

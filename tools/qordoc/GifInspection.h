@@ -17,7 +17,7 @@ enum class GifVerdict { Fine, HeaderFault, Unsupported, Damaged, Incomplete };
 struct GifReport {
   GifVerdict verdict = GifVerdict::Fine;
   int width = 0, height = 0, colourCount = 0;
-  int mode = 0;  // 14, 16, 18 or 19 when supported (on a VGA)
+  int mode = 0;        // 14, 16, 18 or 19 when supported (on a VGA)
   std::string reason;  // what is wrong, for the check listing
 };
 

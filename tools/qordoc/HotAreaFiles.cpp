@@ -34,8 +34,8 @@ struct Reader {
 
 bool ReadRecord(Reader& in, HotAreaRecord& r) {
   return in.Word(r.flags) && in.String(r.label) && in.String(r.target) && in.String(r.caption) &&
-         in.Byte(r.placement) && in.Word(r.column) && in.Word(r.row) && in.Word(r.left) &&
-         in.Word(r.top) && in.Word(r.right) && in.Word(r.bottom) && in.Byte(r.continuation);
+         in.Byte(r.placement) && in.Word(r.column) && in.Word(r.row) && in.Word(r.left) && in.Word(r.top) &&
+         in.Word(r.right) && in.Word(r.bottom) && in.Byte(r.continuation);
 }
 
 void PutWord(Bytes& out, uint16_t v) {
@@ -122,8 +122,8 @@ std::string PlacementFault(const HotAreaRecord& r, int mode) {
     return "";
   }
   if (r.left <= r.right && r.top <= r.bottom && (r.right >= g.screenWidth || r.bottom >= g.screenHeight))
-    return "the rectangle reaches beyond the " + std::to_string(g.screenWidth) + " x " + std::to_string(g.screenHeight) +
-           " picture";
+    return "the rectangle reaches beyond the " + std::to_string(g.screenWidth) + " x " +
+           std::to_string(g.screenHeight) + " picture";
   return "";
 }
 

@@ -27,9 +27,9 @@ struct HotAreaRecord {
 };
 
 struct HotAreaFile {
-  Bytes magic = Bytes("M\x01", 2);  // as found; fewer than two bytes in a short file
+  Bytes magic = Bytes("M\x01", 2);     // as found; fewer than two bytes in a short file
   std::vector<HotAreaRecord> records;  // complete records
-  bool hasColours = true;  // the four words after the '#' are present
+  bool hasColours = true;              // the four words after the '#' are present
   uint16_t colours[4] = {15, 14, 12, 0};
   Bytes tail;
 };

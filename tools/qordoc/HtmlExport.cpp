@@ -8,11 +8,10 @@
 #include "PictureRendering.h"
 #include "PngWriter.h"
 #include "TextOutline.h"
-#include "settings/ColourScheme.h"
 #include "base/Cp437.h"
 #include "base/TextColours.h"
 #include "platform/machine/FileService.h"
-#include "base/TextColours.h"
+#include "settings/ColourScheme.h"
 
 namespace qordoc {
 
@@ -21,11 +20,16 @@ namespace {
 std::string Html(const std::string& utf8) {
   std::string out;
   for (char c : utf8) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '>') out += "&gt;";
-    else if (c == '"') out += "&quot;";
-    else out += c;
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else if (c == '"')
+      out += "&quot;";
+    else
+      out += c;
   }
   return out;
 }
@@ -60,14 +64,14 @@ std::string Css(const qor::ColourPair& pair) {
   qor::VgaTextRgb(pair.foreground, fg);
   qor::VgaTextRgb(pair.background, bg);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "color: #%02x%02x%02x; background: #%02x%02x%02x;", fg[0], fg[1], fg[2], bg[0],
-                bg[1], bg[2]);
+  std::snprintf(buf, sizeof buf, "color: #%02x%02x%02x; background: #%02x%02x%02x;", fg[0], fg[1], fg[2], bg[0], bg[1],
+                bg[2]);
   return buf;
 }
 
 struct TextPage {
-  std::string name;  // DOS name as first named
-  std::vector<Bytes> lines;     // 80 cells at most, as the viewer holds them
+  std::string name;               // DOS name as first named
+  std::vector<Bytes> lines;       // 80 cells at most, as the viewer holds them
   std::vector<LineGroup> groups;  // empty for a plain text
   bool indexed = false;
   TextOutline outline;
@@ -233,8 +237,10 @@ std::string Exporter::LinkHtml(const Bytes& label, const Bytes& target, uint16_t
                                const std::string& cells, std::string& title) {
   std::string why;
   // Shown but inert: the exit label, and programs with their command as the title.
-  if (label == "&Ende") why = "&Ende";
-  else if (flags & kRunProgram) why = Shown(target);
+  if (label == "&Ende")
+    why = "&Ende";
+  else if (flags & kRunProgram)
+    why = Shown(target);
   const std::string href = why.empty() ? Href(label, target, flags, here, why) : "";
   title = why;
   if (href.empty()) return "<span class=\"link inert\" title=\"" + Html(why) + "\">" + cells + "</span>";
@@ -305,7 +311,8 @@ std::string Exporter::TextHtml(const TextPage& t) {
       }
       c = run;
     }
-    if (!ids.empty()) line = "<span id=\"" + ids.substr(0, ids.size() - 1) + "\">" + (line.empty() ? " " : line) + "</span>";
+    if (!ids.empty())
+      line = "<span id=\"" + ids.substr(0, ids.size() - 1) + "\">" + (line.empty() ? " " : line) + "</span>";
     body += line + "\n";
   }
   return Page(ShownPath(t.name), body + "</pre>\n</section>\n</main>\n");
@@ -322,19 +329,24 @@ std::string Exporter::PictureHtml(const PicturePage& p) {
   if (!p.picture.areas.empty()) {
     body += "<map name=\"hotareas\">\n";
     for (const RenderedArea& a : p.picture.areas) {
-      const int right = std::min(a.right, p.picture.width - 1) + 1, bottom = std::min(a.bottom, p.picture.height - 1) + 1;
+      const int right = std::min(a.right, p.picture.width - 1) + 1,
+                bottom = std::min(a.bottom, p.picture.height - 1) + 1;
       const std::string coords = std::to_string(std::max(a.left, 0)) + "," + std::to_string(std::max(a.top, 0)) + "," +
                                  std::to_string(right) + "," + std::to_string(bottom);
       std::string why;
       std::string href;
       if (a.flags & kReference) {
-        if (a.label == "&Ende") why = "&Ende";
-        else if (a.flags & kRunProgram) why = Shown(a.target);
-        else href = Href(a.label, a.target, a.flags, nullptr, why);
+        if (a.label == "&Ende")
+          why = "&Ende";
+        else if (a.flags & kRunProgram)
+          why = Shown(a.target);
+        else
+          href = Href(a.label, a.target, a.flags, nullptr, why);
       }
       const std::string alt = Html(Shown(a.caption.empty() ? a.target : a.caption));
       body += "<area shape=\"rect\" coords=\"" + coords + "\"" +
-              (href.empty() ? " title=\"" + Html(why) + "\"" : " href=\"" + Html(href) + "\" alt=\"" + alt + "\"") + ">\n";
+              (href.empty() ? " title=\"" + Html(why) + "\"" : " href=\"" + Html(href) + "\" alt=\"" + alt + "\"") +
+              ">\n";
     }
     body += "</map>\n";
   }
@@ -351,19 +363,31 @@ ExportResult Exporter::Run(const std::string& start) {
   // The viewer's colours, with the directory's QOR.COL when it has one.
   qor::SetMonochromeDisplay(false);
   qor::SetDefaultColours();
-  const std::string css =
-      "body { margin: 0; " + Css({7, 0}) + " font-family: \"DejaVu Sans Mono\", monospace; font-size: 16px; }\n"
-      "nav { padding: 4px 1ch; " + Css(qor::Colour(qor::MenuColour)) + " }\n"
-      "nav a { color: inherit; }\n"
-      "main { padding: 8px 1ch; }\n"
-      "section.part { margin: 0 0 8px; " + Css(qor::Colour(qor::TextColour)) + " width: 82ch; }\n"
-      "pre { margin: 0; padding: 4px 1ch; font: inherit; line-height: 20px; }\n"
-      ".hl { " + Css(qor::Colour(qor::HighlightColour)) + " }\n"
-      ".link { " + Css(qor::Colour(qor::LinkColour)) + " text-decoration: none; }\n"
-      "a.link:hover, a.link:focus { " + Css(qor::Colour(qor::SelectedLinkColour)) + " outline: none; }\n"
-      ".inert { cursor: not-allowed; }\n"
-      ".refused { " + Css(qor::Colour(qor::ErrorColour)) + " padding: 4px 1ch; }\n"
-      "img { display: block; image-rendering: pixelated; }\n";
+  const std::string css = "body { margin: 0; " + Css({7, 0}) +
+                          " font-family: \"DejaVu Sans Mono\", monospace; font-size: 16px; }\n"
+                          "nav { padding: 4px 1ch; " +
+                          Css(qor::Colour(qor::MenuColour)) +
+                          " }\n"
+                          "nav a { color: inherit; }\n"
+                          "main { padding: 8px 1ch; }\n"
+                          "section.part { margin: 0 0 8px; " +
+                          Css(qor::Colour(qor::TextColour)) +
+                          " width: 82ch; }\n"
+                          "pre { margin: 0; padding: 4px 1ch; font: inherit; line-height: 20px; }\n"
+                          ".hl { " +
+                          Css(qor::Colour(qor::HighlightColour)) +
+                          " }\n"
+                          ".link { " +
+                          Css(qor::Colour(qor::LinkColour)) +
+                          " text-decoration: none; }\n"
+                          "a.link:hover, a.link:focus { " +
+                          Css(qor::Colour(qor::SelectedLinkColour)) +
+                          " outline: none; }\n"
+                          ".inert { cursor: not-allowed; }\n"
+                          ".refused { " +
+                          Css(qor::Colour(qor::ErrorColour)) +
+                          " padding: 4px 1ch; }\n"
+                          "img { display: block; image-rendering: pixelated; }\n";
   Collect(startName_);
   std::string index = "<main>\n<h1>" + Html(ShownPath(startName_)) + "</h1>\n<ul>\n";
   for (const std::string& key : order_) {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "document/Loader.h"
 #include "base/UpperCase.h"
+#include "document/Loader.h"
 
 namespace qordoc {
 
@@ -50,9 +50,9 @@ struct TextLine {
 struct Hypertext {
   std::vector<TextLine> lines;
   bool hasIndex = true;
-  Bytes header;  // the header line as the viewer consumes it, CR and LF included
+  Bytes header;                   // the header line as the viewer consumes it, CR and LF included
   std::vector<LineGroup> groups;  // complete groups, in file order
-  Bytes tail;  // bytes after the last complete group (partial group, or after 0x1A)
+  Bytes tail;                     // bytes after the last complete group (partial group, or after 0x1A)
 };
 
 void ParseTextFile(const Bytes& zxt, Hypertext& doc);

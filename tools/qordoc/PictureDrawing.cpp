@@ -12,11 +12,10 @@ namespace qordoc {
 
 namespace {
 
-constexpr Rgb kEgaColours[16] = {
-    {0, 0, 0},          {0, 0, 0xA8},       {0, 0xA8, 0},       {0, 0xA8, 0xA8},
-    {0xA8, 0, 0},       {0xA8, 0, 0xA8},    {0xA8, 0x54, 0},    {0xA8, 0xA8, 0xA8},
-    {0x54, 0x54, 0x54}, {0x54, 0x54, 0xFC}, {0x54, 0xFC, 0x54}, {0x54, 0xFC, 0xFC},
-    {0xFC, 0x54, 0x54}, {0xFC, 0x54, 0xFC}, {0xFC, 0xFC, 0x54}, {0xFC, 0xFC, 0xFC}};
+constexpr Rgb kEgaColours[16] = {{0, 0, 0},          {0, 0, 0xA8},       {0, 0xA8, 0},       {0, 0xA8, 0xA8},
+                                 {0xA8, 0, 0},       {0xA8, 0, 0xA8},    {0xA8, 0x54, 0},    {0xA8, 0xA8, 0xA8},
+                                 {0x54, 0x54, 0x54}, {0x54, 0x54, 0xFC}, {0x54, 0xFC, 0x54}, {0x54, 0xFC, 0xFC},
+                                 {0xFC, 0x54, 0x54}, {0xFC, 0x54, 0xFC}, {0xFC, 0xFC, 0x54}, {0xFC, 0xFC, 0xFC}};
 
 void Plot(Raster& r, long x, long y, long c) {
   if (x >= 0 && y >= 0 && x < r.width && y < r.height)
@@ -47,8 +46,8 @@ bool NewRaster(int width, int height, int colours, Raster& raster, std::string& 
       raster.palette.push_back(kEgaColours[i]);
     } else if (i < 232) {
       const int k = i - 16;
-      raster.palette.push_back({static_cast<uint8_t>(k / 36 * 51), static_cast<uint8_t>(k / 6 % 6 * 51),
-                                static_cast<uint8_t>(k % 6 * 51)});
+      raster.palette.push_back(
+          {static_cast<uint8_t>(k / 36 * 51), static_cast<uint8_t>(k / 6 % 6 * 51), static_cast<uint8_t>(k % 6 * 51)});
     } else {
       const auto g = static_cast<uint8_t>((i - 232) * 255 / 23);
       raster.palette.push_back({g, g, g});

@@ -49,7 +49,8 @@ bool RenderPicture(const std::string& dosName, RenderedPicture& out, std::string
     return false;
   }
   out = RenderedPicture{};
-  const std::string areasName(qor::ThePictureState().hotAreaFileName, strnlen(qor::ThePictureState().hotAreaFileName, 51));
+  const std::string areasName(qor::ThePictureState().hotAreaFileName,
+                              strnlen(qor::ThePictureState().hotAreaFileName, 51));
   if (qor::FileExists(areasName)) {
     qor::HotAreaColours colours;
     qor::HotArea* ring = qor::ReadHotAreaFile(areasName, colours);

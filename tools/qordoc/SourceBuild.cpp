@@ -79,13 +79,13 @@ struct TextBlock {
   int line = 0;
   Hypertext doc;
   bool headerSet = false;
-  bool indexEnded = false;   // after @endindex: lines without groups
-  bool groupsOnly = false;   // after @notext: no more text lines
+  bool indexEnded = false;  // after @endindex: lines without groups
+  bool groupsOnly = false;  // after @notext: no more text lines
   bool highlightBlock = false;
   bool lastIsGroup = false;  // the last entry has a group that directives attach to
   size_t lastLength = 0;     // cells of the text line of that group
   std::vector<Reference> references;
-  std::vector<Origin> lineOrigins;                // one per group
+  std::vector<Origin> lineOrigins;               // one per group
   std::vector<std::vector<Origin>> linkOrigins;  // one per group's link
 };
 
@@ -275,7 +275,8 @@ void Builder::Source(const SourceFile& source) {
     }
     if (block_ == Block::HotAreas || block_ == Block::Configuration) {
       if (line.find_first_not_of(" \t") != std::string_view::npos)
-        Error(block_ == Block::HotAreas ? "text line in a hot-area block" : "text line in a colour or settings file block");
+        Error(block_ == Block::HotAreas ? "text line in a hot-area block"
+                                        : "text line in a colour or settings file block");
       continue;
     }
     TextLine(line);
@@ -486,9 +487,12 @@ void Builder::TextDirective(std::string_view word, std::string_view rest) {
     if (!t.doc.lines.empty() || !t.doc.groups.empty()) Error("@noindex must come before the text's lines");
     t.doc.hasIndex = false;
   } else if (word == "highlight" && !args.empty()) {
-    if (args[0].value == "begin") t.highlightBlock = true;
-    else if (args[0].value == "end") t.highlightBlock = false;
-    else Error("@highlight takes 'begin', 'end' or nothing");
+    if (args[0].value == "begin")
+      t.highlightBlock = true;
+    else if (args[0].value == "end")
+      t.highlightBlock = false;
+    else
+      Error("@highlight takes 'begin', 'end' or nothing");
   } else if (word == "highlight") {
     if (LineGroup* g = AttachGroup(word)) g->flags |= kHighlighted;
   } else if (word == "section") {
@@ -786,15 +790,22 @@ void Builder::AreaDirective(const std::vector<Argument>& args) {
         start = comma + 1;
       }
     };
-    if (a.key.empty() && a.value == "unchecked") unchecked = true;
-    else if (a.key == "flags") word16(r.flags);
-    else if (a.key == "label") String(a, r.label);
-    else if (a.key == "target") String(a, r.target);
-    else if (a.key == "caption") String(a, r.caption);
+    if (a.key.empty() && a.value == "unchecked")
+      unchecked = true;
+    else if (a.key == "flags")
+      word16(r.flags);
+    else if (a.key == "label")
+      String(a, r.label);
+    else if (a.key == "target")
+      String(a, r.target);
+    else if (a.key == "caption")
+      String(a, r.caption);
     else if (a.key == "placement") {
       if (Number(a, 255, v)) r.placement = static_cast<uint8_t>(v);
-    } else if (a.key == "column") word16(r.column);
-    else if (a.key == "row") word16(r.row);
+    } else if (a.key == "column")
+      word16(r.column);
+    else if (a.key == "row")
+      word16(r.row);
     else if (a.key == "cell") {
       r.placement = 1;
       placed = true;
@@ -806,7 +817,7 @@ void Builder::AreaDirective(const std::vector<Argument>& args) {
       if (Number(a, 255, v)) r.continuation = static_cast<uint8_t>(v);
       explicitNext = true;
     } else if (a.key == "to") {
-     ReadDestination(a, r.flags, r.label, r.target);
+      ReadDestination(a, r.flags, r.label, r.target);
     } else {
       Error("unknown @area field '" + (a.key.empty() ? a.value : a.key) + "'");
     }
@@ -914,12 +925,15 @@ void Builder::CheckReferences(const std::vector<Reference>& refs, const TextBloc
 }
 
 void Builder::TextOutlineWarnings(const TextBlock& t, const TextOutline& outline, const std::vector<bool>& reached) {
-  auto origin = [&](size_t line) { return line < t.lineOrigins.size() ? t.lineOrigins[line] : Origin{t.file, t.line, 1}; };
+  auto origin = [&](size_t line) {
+    return line < t.lineOrigins.size() ? t.lineOrigins[line] : Origin{t.file, t.line, 1};
+  };
   auto linkOrigin = [&](const AnchorSite& a) {
     if (a.line < t.linkOrigins.size())
       for (size_t k = 0; k < t.doc.groups[a.line].links.size(); ++k) {
         const LinkRecord& l = t.doc.groups[a.line].links[k];
-        if (!(l.flags & kReference) && l.column == a.column && HeldLabel(l.label) == a.label) return t.linkOrigins[a.line][k];
+        if (!(l.flags & kReference) && l.column == a.column && HeldLabel(l.label) == a.label)
+          return t.linkOrigins[a.line][k];
       }
     return origin(a.line);
   };
@@ -929,12 +943,14 @@ void Builder::TextOutlineWarnings(const TextBlock& t, const TextOutline& outline
                               first.file + ":" + std::to_string(first.line));
   }
   for (const AnchorSite& a : outline.onBreaks)
-    WarnAt(linkOrigin(a), "the anchor '" + Shown(a.label) + "' lies on a section break: a link to it shows an empty page");
+    WarnAt(linkOrigin(a),
+           "the anchor '" + Shown(a.label) + "' lies on a section break: a link to it shows an empty page");
   for (size_t i = 0; i < outline.sections.size(); ++i) {
     const Section& s = outline.sections[i];
     if (s.blank || reached[i]) continue;
     bool anchored = false;
-    for (const auto& [label, site] : outline.anchors) anchored = anchored || outline.SectionOf(site.line) == static_cast<int>(i);
+    for (const auto& [label, site] : outline.anchors)
+      anchored = anchored || outline.SectionOf(site.line) == static_cast<int>(i);
     const Origin end = origin(s.last);
     WarnAt(origin(s.first - 1),
            std::string("the section after this break (to ") + end.file + ":" + std::to_string(end.line) +
@@ -986,7 +1002,8 @@ void Builder::Finish() {
       if (h.explicitNext[i]) continue;
       h.areas.records[i].continuation = i + 1 == h.areas.records.size() ? '#' : '+';
     }
-    if (OutputFile* f = output(h.name, h.file, h.line, WriteHotAreaFile(h.areas), OutputKind::HotAreas)) f->lines = h.origins;
+    if (OutputFile* f = output(h.name, h.file, h.line, WriteHotAreaFile(h.areas), OutputKind::HotAreas))
+      f->lines = h.origins;
   }
   for (const PictureBlock& p : pictures_) output(p.name, p.file, p.line, EncodeGif(p.raster), OutputKind::Picture);
   for (const ConfigurationFileBlock& c : configurations_) {

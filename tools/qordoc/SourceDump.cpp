@@ -31,9 +31,12 @@ bool CleanLine(const TextLine& line) {
 void AppendPlain(std::string& out, const Bytes& bytes, size_t from, size_t to) {
   for (size_t i = from; i < to; ++i) {
     const auto b = static_cast<uint8_t>(bytes[i]);
-    if (i == 0 && b == '@') out += "\\@";
-    else if (i + 1 == bytes.size() && b == ' ') out += "\\x20";
-    else AppendSourceByte(out, b, "\\[]");
+    if (i == 0 && b == '@')
+      out += "\\@";
+    else if (i + 1 == bytes.size() && b == ' ')
+      out += "\\x20";
+    else
+      AppendSourceByte(out, b, "\\[]");
   }
 }
 
@@ -57,9 +60,12 @@ bool InlineLine(const Bytes& text, const std::vector<LinkRecord>& links, std::st
     out += '[';
     for (size_t i = link.column; i <= last; ++i) {
       const auto b = static_cast<uint8_t>(text[i]);
-      if (b == '_') out += ' ';
-      else if (b == ' ') out += "\\x20";
-      else AppendSourceByte(out, b, "\\[]");
+      if (b == '_')
+        out += ' ';
+      else if (b == ' ')
+        out += "\\x20";
+      else
+        AppendSourceByte(out, b, "\\[]");
     }
     out += "](" + dest + ")";
     at = last + 1;
@@ -74,7 +80,8 @@ std::string LinkDirective(const LinkRecord& link, size_t lineLength) {
       link.label.size() <= kLabelLimit)
     return "@anchor " + QuoteBytes(link.label) + "\n";
   std::string out = "@link ";
-  if (FormatDestination(link.flags, link.label, link.target, dest)) out += "to=\"" + dest + "\"";
+  if (FormatDestination(link.flags, link.label, link.target, dest))
+    out += "to=\"" + dest + "\"";
   else
     out += "flags=" + Hex(link.flags, 4) + " label=" + QuoteBytes(link.label) + " target=" + QuoteBytes(link.target);
   out += " column=" + std::to_string(link.column) + " extent=" + std::to_string(link.extent);
@@ -133,8 +140,10 @@ std::string DumpHypertext(const std::string& textName, const Bytes& zxt, const B
         (group->flags & kSectionBreak)) {
       out += "@section\n";
       const uint16_t rest = group->flags & ~kSectionBreak;
-      if (rest == kHighlighted) out += "@highlight\n";
-      else if (rest != 0) out += "@flags " + Hex(group->flags, 4) + "\n";
+      if (rest == kHighlighted)
+        out += "@highlight\n";
+      else if (rest != 0)
+        out += "@flags " + Hex(group->flags, 4) + "\n";
       if (group->end != kGroupEnd) out += "@end " + Hex(group->end, 2) + "\n";
       continue;
     }
@@ -173,8 +182,10 @@ std::string DumpHotAreas(const std::string& pictureName, const Bytes& file) {
   for (size_t i = 0; i < areas.records.size(); ++i) {
     const HotAreaRecord& r = areas.records[i];
     out += "@area ";
-    if (FormatDestination(r.flags, r.label, r.target, dest)) out += "to=\"" + dest + "\"";
-    else out += "flags=" + Hex(r.flags, 4) + " label=" + QuoteBytes(r.label) + " target=" + QuoteBytes(r.target);
+    if (FormatDestination(r.flags, r.label, r.target, dest))
+      out += "to=\"" + dest + "\"";
+    else
+      out += "flags=" + Hex(r.flags, 4) + " label=" + QuoteBytes(r.label) + " target=" + QuoteBytes(r.target);
     if (!r.caption.empty()) out += " caption=" + QuoteBytes(r.caption);
     const std::string rect = std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
                              "," + std::to_string(r.bottom);
@@ -191,7 +202,8 @@ std::string DumpHotAreas(const std::string& pictureName, const Bytes& file) {
     if (!HotAreaFault(r).empty()) out += " unchecked";
     out += "\n";
   }
-  if (!areas.hasColours) out += "@nocolours\n";
+  if (!areas.hasColours)
+    out += "@nocolours\n";
   else
     out += "@colours " + std::to_string(areas.colours[0]) + " " + std::to_string(areas.colours[1]) + " " +
            std::to_string(areas.colours[2]) + " " + std::to_string(areas.colours[3]) + "\n";

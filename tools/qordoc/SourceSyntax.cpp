@@ -215,8 +215,7 @@ bool FormatDestination(uint16_t flags, const Bytes& label, const Bytes& target, 
         put(label);
       }
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -33,22 +33,39 @@ bool IsMarkdown(const std::string& name) {
 // Characters typed for glyphs code page 437 lacks, in the forms it has.
 const char* Transliteration(char32_t c) {
   switch (c) {
-    case 0x201E: case 0x201C: case 0x201D: case 0x201F: case 0x2033: return "\"";  // „ “ ” ‟ ″
-    case 0x201A: return ",";                                                      // ‚
-    case 0x2018: case 0x2019: case 0x201B: case 0x2032: case 0x00B4: case 0x0060: return "'";  // ‘ ’ ‛ ′ ´
-    case 0x2013: case 0x2014: case 0x2212: case 0x2010: case 0x2011: return "-";  // – — − ‐ ‑
+    case 0x201E:
+    case 0x201C:
+    case 0x201D:
+    case 0x201F:
+    case 0x2033: return "\"";  // „ “ ” ‟ ″
+    case 0x201A: return ",";   // ‚
+    case 0x2018:
+    case 0x2019:
+    case 0x201B:
+    case 0x2032:
+    case 0x00B4:
+    case 0x0060: return "'";  // ‘ ’ ‛ ′ ´
+    case 0x2013:
+    case 0x2014:
+    case 0x2212:
+    case 0x2010:
+    case 0x2011: return "-";  // – — − ‐ ‑
     case 0x20AC: return "EUR";
     case 0x2026: return "...";
     case 0x00A9: return "(c)";
     case 0x00AE: return "(R)";
     case 0x2122: return "(TM)";
     case 0x2192: return "->";  // the glyph of 0x1A, which would end the text
-    case 0x266A: return "";     // the glyph of 0x0D
-    case 0x25D9: return "";     // the glyph of 0x0A
+    case 0x266A: return "";    // the glyph of 0x0D
+    case 0x25D9: return "";    // the glyph of 0x0A
     case 0x2190: return "<-";
     case 0x00D7: return "x";
-    case 0x2009: case 0x202F: case 0x200A: return " ";
-    case 0x200B: case 0xFEFF: case 0x00AD: return "";
+    case 0x2009:
+    case 0x202F:
+    case 0x200A: return " ";
+    case 0x200B:
+    case 0xFEFF:
+    case 0x00AD: return "";
     default: return nullptr;
   }
 }
@@ -59,7 +76,9 @@ struct FileImport {
   std::vector<Diagnostic>* diagnostics = nullptr;
   std::map<std::string, bool> warned;  // characters already reported
   int line = 0;
-  void Warn(const std::string& m, int column = 1) { diagnostics->push_back({Severity::Warning, file, line, column, m}); }
+  void Warn(const std::string& m, int column = 1) {
+    diagnostics->push_back({Severity::Warning, file, line, column, m});
+  }
 };
 
 // UTF-8 with every character in its code page 437 form or transliterated;
@@ -149,9 +168,12 @@ std::string Slug(std::string_view heading) {
     const char32_t c = qor::DecodeUtf8(heading, i);
     if (c < 0x80) {
       const char a = static_cast<char>(c);
-      if ((a >= 'a' && a <= 'z') || (a >= '0' && a <= '9') || a == '_' || a == '-') out += a;
-      else if (a >= 'A' && a <= 'Z') out += static_cast<char>(a - 'A' + 'a');
-      else if (a == ' ') out += '-';
+      if ((a >= 'a' && a <= 'z') || (a >= '0' && a <= '9') || a == '_' || a == '-')
+        out += a;
+      else if (a >= 'A' && a <= 'Z')
+        out += static_cast<char>(a - 'A' + 'a');
+      else if (a == ' ')
+        out += '-';
     } else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
       qor::AppendUtf8(out, c + 0x20);  // Latin-1 capitals to small letters
     } else if (c >= 0xDF && c <= 0xFF && c != 0xF7) {
@@ -175,7 +197,7 @@ struct HeadingInfo {
 
 // What all files know of each other: their text names and anchors.
 struct ImportSet {
-  std::map<std::string, std::string> textNames;                  // lower-case base name -> text name
+  std::map<std::string, std::string> textNames;                      // lower-case base name -> text name
   std::map<std::string, std::map<std::string, std::string>> labels;  // text name -> slug -> label
 };
 
@@ -246,8 +268,10 @@ std::string MarkdownFile::Destination(const std::string& url, bool& link) {
     } else {
       target = ImportedTextName(base);
       const std::string lower = Lower(base);
-      if (lower.ends_with(".gif")) target = qor::Cp437ToUtf8(UpperCaseName(qor::Utf8ToCp437(BaseName(file))));
-      else f_.Warn("the link to '" + url + "' leads to " + target + ", which is not among the files imported");
+      if (lower.ends_with(".gif"))
+        target = qor::Cp437ToUtf8(UpperCaseName(qor::Utf8ToCp437(BaseName(file))));
+      else
+        f_.Warn("the link to '" + url + "' leads to " + target + ", which is not among the files imported");
     }
   }
   const std::string into = target.empty() ? textName_ : target;
@@ -431,8 +455,9 @@ bool Rule(const std::string& line) {
   std::string s;
   for (char c : line)
     if (c != ' ') s += c;
-  return s.size() >= 3 && (s.find_first_not_of('-') == std::string::npos || s.find_first_not_of('*') == std::string::npos ||
-                           s.find_first_not_of('_') == std::string::npos);
+  return s.size() >= 3 &&
+         (s.find_first_not_of('-') == std::string::npos || s.find_first_not_of('*') == std::string::npos ||
+          s.find_first_not_of('_') == std::string::npos);
 }
 
 // A line of code as it stands, cut into lines of 80 cells where longer.
@@ -474,7 +499,8 @@ std::string MarkdownFile::Convert(const std::vector<std::string>& lines, const s
     const std::string& raw = lines[f_.line - 1];
     // Transliterated here, so that warnings name the line they stand on.
     const std::string line = Clean(f_, ExpandTabs(raw));
-    if (line.find_first_not_of(' ') != std::string::npos && line.substr(line.find_first_not_of(' ')).starts_with("```")) {
+    if (line.find_first_not_of(' ') != std::string::npos &&
+        line.substr(line.find_first_not_of(' ')).starts_with("```")) {
       endParagraph();
       inCode = !inCode;
       if (inCode) Blank();
@@ -579,7 +605,8 @@ std::vector<HeadingInfo> Headings(const std::vector<std::string>& lines) {
   std::set<std::string> labels, slugs;
   bool inCode = false;
   for (const std::string& raw : lines) {
-    if (raw.find_first_not_of(' ') != std::string::npos && raw.substr(raw.find_first_not_of(' ')).starts_with("```")) inCode = !inCode;
+    if (raw.find_first_not_of(' ') != std::string::npos && raw.substr(raw.find_first_not_of(' ')).starts_with("```"))
+      inCode = !inCode;
     if (inCode || !HeadingLevel(raw)) continue;
     std::string slug = Slug(HeadingText(raw));
     for (int n = 1; slugs.count(slug); ++n) slug = Slug(HeadingText(raw)) + "-" + std::to_string(n);
@@ -616,7 +643,10 @@ std::string ConvertPlain(FileImport& f, const std::vector<std::string>& lines) {
       }
       const std::string piece = rest.substr(0, cut);
       out += (piece.starts_with("@") ? "\\" : "") + Escaped(piece) + "\n";
-      rest = cut < rest.size() ? rest.substr(rest.find_first_not_of(' ', cut) == std::string::npos ? rest.size() : rest.find_first_not_of(' ', cut)) : "";
+      rest = cut < rest.size()
+                 ? rest.substr(rest.find_first_not_of(' ', cut) == std::string::npos ? rest.size()
+                                                                                     : rest.find_first_not_of(' ', cut))
+                 : "";
     } while (!rest.empty());
   }
   return out;
@@ -629,7 +659,8 @@ std::string ImportedTextName(const std::string& fileName) {
   std::string stem = base.substr(0, base.find('.'));
   if (stem.empty()) stem = "TEXT";
   for (char& c : stem) {
-    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    const bool keep =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
     c = keep ? qor::UpperAscii(c) : '_';
   }
   return stem + ".ZXT";

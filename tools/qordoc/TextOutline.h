@@ -14,8 +14,8 @@
 namespace qordoc {
 
 struct AnchorSite {
-  Bytes label;       // as the viewer holds it: 21 characters, up to a NUL
-  size_t line = 0;   // 0-based line (group) of the text
+  Bytes label;      // as the viewer holds it: 21 characters, up to a NUL
+  size_t line = 0;  // 0-based line (group) of the text
   uint8_t column = 0;
 };
 

@@ -87,10 +87,14 @@ std::unique_ptr<ByteReader> HostFileSystem::Open(const std::string& path) {
 WriteError WriteErrorFor(int hostError) {
   switch (hostError) {
     case 0: return WriteError::kNone;
-    case ENOSPC: case EDQUOT: case EFBIG: return WriteError::kDiskFull;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return WriteError::kDiskFull;
     case EROFS: return WriteError::kReadOnly;
-    case EACCES: case EPERM: return WriteError::kNoPermission;
-    case ENOENT: case ENOTDIR: return WriteError::kNoDirectory;
+    case EACCES:
+    case EPERM: return WriteError::kNoPermission;
+    case ENOENT:
+    case ENOTDIR: return WriteError::kNoDirectory;
     default: return WriteError::kOther;
   }
 }

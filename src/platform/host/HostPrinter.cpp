@@ -175,8 +175,9 @@ PrinterTarget ParsePrinterTarget(const std::string& setting) {
   std::string value = Trimmed(setting);
   // An encoding named before the target overrides the target's own.
   int forced = -1;
-  for (const auto& [prefix, encoding] : {std::pair{"utf8:", PrinterTarget::kUtf8}, std::pair{"utf-8:", PrinterTarget::kUtf8},
-                                         std::pair{"cp437:", PrinterTarget::kCp437}}) {
+  for (const auto& [prefix, encoding] :
+       {std::pair{"utf8:", PrinterTarget::kUtf8}, std::pair{"utf-8:", PrinterTarget::kUtf8},
+        std::pair{"cp437:", PrinterTarget::kCp437}}) {
     if (StartsWithIgnoringCase(value, prefix)) {
       forced = encoding;
       value = Trimmed(value.substr(std::strlen(prefix)));
@@ -318,7 +319,8 @@ void HostPrinter::EndCommand() {
   const int64_t deadline = NowMs() + patience_.terminateMs;
   for (;;) {
     siginfo_t info{};
-    if (waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child_) break;
+    if (waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child_)
+      break;
     if (NowMs() >= deadline) break;
     SleepMs(kPollSliceMs);
   }
@@ -366,8 +368,10 @@ uint8_t HostPrinter::Status() {
 uint8_t HostPrinter::Send(uint8_t byte) {
   if (!Open()) return kPrinterNotReadyStatus;
   std::vector<uint8_t> encoded;
-  if (!pending_.empty() && pendingByte_ == byte) encoded.swap(pending_);
-  else Encode(byte, target_.Effective(), encoded);
+  if (!pending_.empty() && pendingByte_ == byte)
+    encoded.swap(pending_);
+  else
+    Encode(byte, target_.Effective(), encoded);
   pending_.clear();
   size_t written = 0;
   bool broken = false;

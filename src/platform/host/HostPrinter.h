@@ -84,8 +84,8 @@ class HostPrinter : public Printer {
   PrinterPatience patience_;
   std::vector<uint8_t> job_;  // code page 437, as the pages were sent
   int fd_ = -1;
-  int child_ = -1;             // the command while it runs, also after its input was closed
-  bool inputClosed_ = false;   // EndJob closed the command's input and waits for it
+  int child_ = -1;            // the command while it runs, also after its input was closed
+  bool inputClosed_ = false;  // EndJob closed the command's input and waits for it
   bool fileHoldsJob_ = true;
   // The part of a byte's encoding a full target did not take yet, sent
   // first when the same byte is offered again.

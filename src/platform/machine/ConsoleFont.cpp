@@ -92,16 +92,25 @@ bool ParsePsfFont(const uint8_t* data, size_t size, Cp437Font& font) {
         const uint16_t u = static_cast<uint16_t>(data[at] | data[at + 1] << 8);
         at += 2;
         if (u == 0xFFFF) break;
-        if (u == 0xFFFE) inSequence = true;
-        else if (!inSequence) AssignGlyph(font, u, glyph);
+        if (u == 0xFFFE)
+          inSequence = true;
+        else if (!inSequence)
+          AssignGlyph(font, u, glyph);
       }
     } else {
       // UTF-8; 0xFE starts sequences, 0xFF ends the glyph.
       bool inSequence = false;
       while (at < size) {
         const uint8_t c = data[at];
-        if (c == 0xFF) { ++at; break; }
-        if (c == 0xFE) { inSequence = true; ++at; continue; }
+        if (c == 0xFF) {
+          ++at;
+          break;
+        }
+        if (c == 0xFE) {
+          inSequence = true;
+          ++at;
+          continue;
+        }
         size_t end = at + 1;
         while (end < size && (data[end] & 0xC0) == 0x80) ++end;
         std::string_view one(reinterpret_cast<const char*>(data + at), end - at);
@@ -124,7 +133,9 @@ const Cp437Font* FontForHeight(int height) {
     cache.tried[slot] = true;
     auto font = std::make_unique<Cp437Font>();
     const uint8_t* embedded = slot == 0 ? kEmbeddedPsf8 : slot == 1 ? kEmbeddedPsf14 : kEmbeddedPsf16;
-    const size_t embeddedSize = slot == 0 ? sizeof kEmbeddedPsf8 : slot == 1 ? sizeof kEmbeddedPsf14 : sizeof kEmbeddedPsf16;
+    const size_t embeddedSize = slot == 0   ? sizeof kEmbeddedPsf8
+                                : slot == 1 ? sizeof kEmbeddedPsf14
+                                            : sizeof kEmbeddedPsf16;
     bool ok = ParsePsfFont(embedded, embeddedSize, *font);
     if (!ok) {
       const std::vector<uint8_t> bytes =

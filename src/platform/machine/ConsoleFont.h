@@ -8,9 +8,9 @@
 namespace qor {
 
 struct Cp437Font {
-  int height = 0;               // rows per glyph; 0: no font
-  uint8_t rows[256][32] = {};   // one byte per row, bit 7 the leftmost pixel
-  bool present[256] = {};       // the font has a glyph for this byte
+  int height = 0;              // rows per glyph; 0: no font
+  uint8_t rows[256][32] = {};  // one byte per row, bit 7 the leftmost pixel
+  bool present[256] = {};      // the font has a glyph for this byte
 };
 
 // Reads a PSF 1 or PSF 2 font (already decompressed) of width 8 into font.

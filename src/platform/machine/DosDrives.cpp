@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "base/Cp437.h"
-#include "platform/machine/FileService.h"
 #include "platform/Machine.h"
+#include "platform/machine/FileService.h"
 
 namespace qor {
 

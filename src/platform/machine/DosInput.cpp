@@ -2,12 +2,12 @@
 
 #include <deque>
 
+#include "base/ProgramState.h"
 #include "platform/Console.h"
 #include "platform/GraphicsPresenter.h"
 #include "platform/Machine.h"
 #include "platform/TextScreen.h"
 #include "platform/machine/GraphicsPresentation.h"
-#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -57,8 +57,10 @@ void PollOnce(int idleMs) {
   const bool pause = !input.noPause;
   input.noPause = false;
   PollFrame frame;
-  if (console.NextFrame(frame)) Apply(frame);
-  else if (pause) console.WaitForInput(idleMs);
+  if (console.NextFrame(frame))
+    Apply(frame);
+  else if (pause)
+    console.WaitForInput(idleMs);
 }
 }  // namespace
 

@@ -1,14 +1,14 @@
 #include "platform/machine/FileService.h"
 
 #include <algorithm>
-#include <numeric>
 #include <cctype>
 #include <cstring>
+#include <numeric>
 
 #include "base/Cp437.h"
+#include "base/ProgramState.h"
 #include "base/UpperCase.h"
 #include "platform/Machine.h"
-#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -29,8 +29,10 @@ std::string FoldName(std::string_view utf8) {
   size_t i = 0;
   while (i < utf8.size()) {
     char32_t cp = DecodeUtf8(utf8, i);
-    if (cp >= 'a' && cp <= 'z') cp = cp - 'a' + 'A';
-    else if ((cp >= 0xE0 && cp <= 0xFE && cp != 0xF7)) cp -= 0x20;
+    if (cp >= 'a' && cp <= 'z')
+      cp = cp - 'a' + 'A';
+    else if ((cp >= 0xE0 && cp <= 0xFE && cp != 0xF7))
+      cp -= 0x20;
     AppendUtf8(out, cp);
   }
   return out;
@@ -226,8 +228,10 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 
 bool ListDosDirectory(std::string_view dosDirectory, std::vector<DirEntry>& entries) {
   std::string host;
-  if (dosDirectory.empty()) host = TheFiles().CurrentDirectory();
-  else if (!ResolveDosName(dosDirectory, host)) return false;
+  if (dosDirectory.empty())
+    host = TheFiles().CurrentDirectory();
+  else if (!ResolveDosName(dosDirectory, host))
+    return false;
   if (!TheFiles().List(host, entries)) return false;
   SortInDirectoryOrder(entries);
   for (auto& e : entries) e.name = Utf8ToCp437(e.name);
@@ -239,8 +243,10 @@ bool FindFirstFile(std::string_view mask, std::string& name) {
   const std::string directory(mask.substr(0, start));
   const std::string_view pattern = mask.substr(start);
   std::string host;
-  if (directory.empty()) host = TheFiles().CurrentDirectory();
-  else if (!ResolveDosName(directory, host)) return false;
+  if (directory.empty())
+    host = TheFiles().CurrentDirectory();
+  else if (!ResolveDosName(directory, host))
+    return false;
   std::vector<DirEntry> entries;
   if (!TheFiles().List(host, entries)) return false;
   const DirEntry* first = nullptr;

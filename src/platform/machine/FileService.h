@@ -24,7 +24,7 @@ const std::string& DriveRoot(char letter);
 // Resolves a DOS name (code page 437) to a host path. True when every
 // component exists; otherwise host is the best path for creating it.
 bool ResolveDosName(std::string_view dosName, std::string& host);
-bool FileExists(std::string_view dosName);       // an existing regular file
+bool FileExists(std::string_view dosName);  // an existing regular file
 
 // Where the last component of a DOS name begins: after its last '\' or '/',
 // or after a drive "X:". The parts that cut a name at its '.' look here only,

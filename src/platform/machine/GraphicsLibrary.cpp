@@ -6,9 +6,9 @@
 #include <cstring>
 #include <utility>
 
+#include "base/ProgramState.h"
 #include "platform/machine/ConsoleFont.h"
 #include "platform/machine/VgaMemory.h"
-#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -50,8 +50,10 @@ void Plot(int x, int y, uint8_t colour) {
     if (at >= kPlaneBytes) return;
     const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
     for (int p = 0; p < 4; ++p) {
-      if (colour & (1 << p)) v.planes[p][at] |= bit;
-      else v.planes[p][at] &= static_cast<uint8_t>(~bit);
+      if (colour & (1 << p))
+        v.planes[p][at] |= bit;
+      else
+        v.planes[p][at] &= static_cast<uint8_t>(~bit);
     }
   }
 }
@@ -134,8 +136,14 @@ void DrawLine(int x1, int y1, int x2, int y2, uint8_t colour) {
     ++step;
     if (x1 == x2 && y1 == y2) break;
     const int e2 = 2 * error;
-    if (e2 >= dy) { error += dy; x1 += sx; }
-    if (e2 <= dx) { error += dx; y1 += sy; }
+    if (e2 >= dy) {
+      error += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      error += dx;
+      y1 += sy;
+    }
   }
   ++TheVgaState().generation;
 }

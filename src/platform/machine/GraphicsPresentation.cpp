@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "base/ProgramState.h"
 #include "platform/machine/ConsoleFont.h"
 #include "platform/machine/GraphicsLibrary.h"
 #include "platform/machine/VgaMemory.h"
-#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -19,7 +19,7 @@ struct PresentationState {
   GraphicsFrame frame;
   uint64_t shownGeneration = ~0ull;
   uint64_t lastPresentMs = 0;
-  bool presented = false;  // a picture is on the terminal
+  bool presented = false;        // a picture is on the terminal
   std::vector<uint8_t> scratch;  // the picture without the crosshair, reused
 };
 PresentationState presentation;

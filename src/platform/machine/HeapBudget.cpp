@@ -13,7 +13,8 @@ HeapState heap;
 
 size_t TakeBudget() {
   if (heap.budget == 0) {
-    if (const char* env = std::getenv("QOR_HEAP_BUDGET")) heap.budget = static_cast<size_t>(std::strtoull(env, nullptr, 10));
+    if (const char* env = std::getenv("QOR_HEAP_BUDGET"))
+      heap.budget = static_cast<size_t>(std::strtoull(env, nullptr, 10));
     if (heap.budget == 0) heap.budget = DefaultHeapBudget(ReadMachineMemory());
     if (heap.budget == 0) heap.budget = 1;
   }

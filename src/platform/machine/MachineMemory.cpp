@@ -25,7 +25,8 @@ uint64_t Number(std::string_view text) {
   uint64_t value = 0;
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = value * 10 + static_cast<uint64_t>(text[i] - '0');
   return value;
 }
 
@@ -100,8 +101,10 @@ size_t DefaultHeapBudget(const MachineMemory& machine) {
     if (least == 0 || left < least) least = left;
   };
   if (machine.available) consider(machine.available);
-  if (machine.addressLimit) consider(machine.addressLimit > machine.addressInUse ? machine.addressLimit - machine.addressInUse : 1);
-  if (machine.groupLimit) consider(machine.groupLimit > machine.groupInUse ? machine.groupLimit - machine.groupInUse : 1);
+  if (machine.addressLimit)
+    consider(machine.addressLimit > machine.addressInUse ? machine.addressLimit - machine.addressInUse : 1);
+  if (machine.groupLimit)
+    consider(machine.groupLimit > machine.groupInUse ? machine.groupLimit - machine.groupInUse : 1);
   if (least == 0) return size_t{1} << 30;
   return static_cast<size_t>(least / 2);
 }

@@ -8,9 +8,7 @@ uint8_t PrinterInitialise(uint16_t printerNumber) {
   return printerNumber == 0 ? ThePrinter().Initialise() : kPrinterTimeOut;
 }
 
-uint8_t PrinterStatus(uint16_t printerNumber) {
-  return printerNumber == 0 ? ThePrinter().Status() : kPrinterTimeOut;
-}
+uint8_t PrinterStatus(uint16_t printerNumber) { return printerNumber == 0 ? ThePrinter().Status() : kPrinterTimeOut; }
 
 uint8_t PrinterSend(uint16_t printerNumber, uint8_t byte) {
   return printerNumber == 0 ? ThePrinter().Send(byte) : kPrinterTimeOut;

@@ -15,5 +15,4 @@ void PrinterAbortJob(uint16_t printerNumber);
 // Where printer 0's pages go; kUnknown for the others.
 PrinterDestination PrinterDestinationOf(uint16_t printerNumber);
 
-
 }  // namespace qor

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/machine/FileService.h"
 #include "platform/Machine.h"
+#include "platform/machine/FileService.h"
 
 namespace qor {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/machine/LargeBlocks.h"
 #include "platform/Machine.h"
+#include "platform/machine/LargeBlocks.h"
 
 namespace qor {
 

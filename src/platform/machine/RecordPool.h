@@ -61,8 +61,8 @@ class RecordPool {
 #else
   std::vector<Block> blocks_;
   std::vector<uint32_t> byAddress_;  // block numbers in the order of their addresses
-  uint32_t freeSlot_ = 0;  // first of the freed records, chained through their first bytes
-  uint32_t used_ = 0;      // records carved from the newest block
+  uint32_t freeSlot_ = 0;            // first of the freed records, chained through their first bytes
+  uint32_t used_ = 0;                // records carved from the newest block
 #endif
 };
 

@@ -33,11 +33,19 @@ void PortOut(uint16_t port, uint8_t value) {
       break;
     case 0x3CE: vga.graphicsIndex = value; break;
     case 0x3CF:
-      if (vga.graphicsIndex == 4) vga.readMap = value & 3;
-      else if (vga.graphicsIndex == 5) vga.graphicsMode = value;
+      if (vga.graphicsIndex == 4)
+        vga.readMap = value & 3;
+      else if (vga.graphicsIndex == 5)
+        vga.graphicsMode = value;
       break;
-    case 0x3C6: vga.pelMask = value; ++vga.generation; break;
-    case 0x3C8: vga.dacWriteIndex = value; vga.dacComponent = 0; break;
+    case 0x3C6:
+      vga.pelMask = value;
+      ++vga.generation;
+      break;
+    case 0x3C8:
+      vga.dacWriteIndex = value;
+      vga.dacComponent = 0;
+      break;
     case 0x3C9:
       vga.dac[vga.dacWriteIndex][vga.dacComponent] = value & 0x3F;
       if (++vga.dacComponent == 3) {
@@ -190,14 +198,14 @@ void VgaLoadStandardPalette(VgaLayout layout) {
     const uint8_t b = static_cast<uint8_t>((i & 1) * 42 + ((i >> 3) & 1) * 21);
     SetDac(i, r, g, b);
   }
-  static constexpr uint8_t kEgaRegisters[16] = {0, 1, 2, 3, 4, 5, 0x14, 7, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+  static constexpr uint8_t kEgaRegisters[16] = {0,    1,    2,    3,    4,    5,    0x14, 7,
+                                                0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
   std::memcpy(vga.paletteRegisters, kEgaRegisters, 16);
   if (layout == VgaLayout::kLinear) {
     // Mode 19's start palette: the 16 text colours, 16 greys, then a colour cube.
-    static constexpr uint8_t kText[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-                                             {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-                                             {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-                                             {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+    static constexpr uint8_t kText[16][3] = {
+        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+        {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
     for (int i = 0; i < 16; ++i) SetDac(i, kText[i][0], kText[i][1], kText[i][2]);
     for (int i = 0; i < 16; ++i) {
       const uint8_t g = static_cast<uint8_t>(i * 63 / 15);

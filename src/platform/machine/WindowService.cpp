@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/ProgramState.h"
 #include "platform/Machine.h"
 #include "platform/TextScreen.h"
-#include "base/ProgramState.h"
 
 namespace qor {
 
@@ -344,7 +344,6 @@ void SnapshotWindow() {
     }
   }
 }
-
 
 void ResetWindowService() {
   ws.stack.clear();

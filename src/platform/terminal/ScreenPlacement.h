@@ -5,9 +5,9 @@
 namespace qor {
 
 struct ScreenPlacement {
-  int columns = 80, rows = 25;       // the terminal's size in cells
+  int columns = 80, rows = 25;          // the terminal's size in cells
   int originColumn = 0, originRow = 0;  // the screen's top-left cell on the terminal, 0-based
-  bool fits = true;                  // the terminal has room for 80 x 25
+  bool fits = true;                     // the terminal has room for 80 x 25
 };
 
 ScreenPlacement PlaceScreen(int columns, int rows);

@@ -126,9 +126,12 @@ TerminalEnvironment ReadTerminalEnvironment() {
 RendererOptions ChooseRendererOptions(const TerminalEnvironment& env, const TerminalOptions& options) {
   RendererOptions r;
   const std::string colorTerm = Lower(env.colorTerm);
-  if (options.forceMonochrome || env.noColor || MonochromeTerminal(env)) r.colours = ColourMode::kMonochrome;
-  else if (!options.ownPalette && (colorTerm == "truecolor" || colorTerm == "24bit")) r.colours = ColourMode::kTrueColour;
-  else r.colours = ColourMode::kAnsi16;
+  if (options.forceMonochrome || env.noColor || MonochromeTerminal(env))
+    r.colours = ColourMode::kMonochrome;
+  else if (!options.ownPalette && (colorTerm == "truecolor" || colorTerm == "24bit"))
+    r.colours = ColourMode::kTrueColour;
+  else
+    r.colours = ColourMode::kAnsi16;
   const std::string charset = Lower(env.charset);
   if (charset.find("utf-8") != std::string::npos || charset.find("utf8") != std::string::npos)
     r.glyphs = GlyphSet::kUtf8;
@@ -142,9 +145,7 @@ RendererOptions ChooseRendererOptions(const TerminalEnvironment& env, const Term
 
 void FramesForEvent(FrameProducerState& s, const TerminalEvent& e, std::deque<PollFrame>& frames) {
   switch (e.kind) {
-    case TerminalEventKind::kKey:
-      KeyFrames(s, e, frames);
-      return;
+    case TerminalEventKind::kKey: KeyFrames(s, e, frames); return;
     case TerminalEventKind::kAltPress:
       s.altHeld = true;
       s.realAltKeys = true;
@@ -179,8 +180,7 @@ void FramesForEvent(FrameProducerState& s, const TerminalEvent& e, std::deque<Po
       return;
     }
     case TerminalEventKind::kReply:
-    case TerminalEventKind::kFocus:
-      return;
+    case TerminalEventKind::kFocus: return;
   }
 }
 

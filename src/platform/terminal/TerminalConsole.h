@@ -47,7 +47,7 @@ struct FrameProducerState {
   bool realAltKeys = false;  // ... and has done so: no Alt polls are made up
   uint16_t cellX = 0, cellY = 0;
   float fracX = 0.5f, fracY = 0.5f;
-  int cellWidth = 0, cellHeight = 0;  // pixels per cell for pixel reports
+  int cellWidth = 0, cellHeight = 0;    // pixels per cell for pixel reports
   int originColumn = 0, originRow = 0;  // the screen's top-left cell on a larger terminal
 };
 

@@ -40,9 +40,7 @@ void PngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uin
   Be32(png, static_cast<uint32_t>(crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
 }
 
-std::string CursorAt(int row, int column) {
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
-}
+std::string CursorAt(int row, int column) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H"; }
 
 // The pixel bounds of a run of cells over a frame dimension.
 int CellEdge(int cell, int pixels, int cells) { return static_cast<int>(static_cast<long>(cell) * pixels / cells); }
@@ -71,7 +69,8 @@ std::vector<uint8_t> CutAndScale(const uint8_t* rgb, int width, int height, int 
     const int sy = std::min(height - 1, y0 + static_cast<int>(static_cast<long>(y) * (y1 - y0) / toHeight));
     for (int x = 0; x < toWidth; ++x) {
       const int sx = std::min(width - 1, x0 + static_cast<int>(static_cast<long>(x) * (x1 - x0) / toWidth));
-      std::memcpy(&out[(static_cast<size_t>(y) * toWidth + x) * 3], &rgb[(static_cast<size_t>(sy) * width + sx) * 3], 3);
+      std::memcpy(&out[(static_cast<size_t>(y) * toWidth + x) * 3], &rgb[(static_cast<size_t>(sy) * width + sx) * 3],
+                  3);
     }
   }
   return out;
@@ -237,8 +236,10 @@ std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, in
   std::vector<uint8_t> bits(static_cast<size_t>(std::max(w, 0)));
   std::vector<bool> inBand(shownColours.size());
   auto runs = [&out](int count, char ch) {
-    if (count > 3) out += "!" + std::to_string(count) + ch;
-    else out.append(static_cast<size_t>(count), ch);
+    if (count > 3)
+      out += "!" + std::to_string(count) + ch;
+    else
+      out.append(static_cast<size_t>(count), ch);
   };
   for (int band = 0; band < canvasHeight; band += 6) {
     // Rows of the band that hold pixels of the region.
@@ -334,7 +335,8 @@ BlockCell BlockCellOf(const uint8_t* rgb, int width, int height, int column, int
   int second = -1;
   long best = 0;
   for (int k = 0; k < kinds; ++k) {
-    const long score = static_cast<long>(seen[static_cast<size_t>(k)].second) * distance(seen[static_cast<size_t>(k)].first, a);
+    const long score =
+        static_cast<long>(seen[static_cast<size_t>(k)].second) * distance(seen[static_cast<size_t>(k)].first, a);
     if (k != first && score > best) {
       best = score;
       second = k;
@@ -370,8 +372,9 @@ BlockCell BlockCellOf(const uint8_t* rgb, int width, int height, int column, int
 }
 
 std::string BlockCellBytes(const BlockCell& c) {
-  static constexpr const char* kQuadrants[16] = {" ", "\u2598", "\u259D", "\u2580", "\u2596", "\u258C", "\u259E", "\u259B",
-                                                 "\u2597", "\u259A", "\u2590", "\u259C", "\u2584", "\u2599", "\u259F", "\u2588"};
+  static constexpr const char* kQuadrants[16] = {" ",      "\u2598", "\u259D", "\u2580", "\u2596", "\u258C",
+                                                 "\u259E", "\u259B", "\u2597", "\u259A", "\u2590", "\u259C",
+                                                 "\u2584", "\u2599", "\u259F", "\u2588"};
   return "\x1b[38;2;" + std::to_string(c.foreground[0]) + ";" + std::to_string(c.foreground[1]) + ";" +
          std::to_string(c.foreground[2]) + ";48;2;" + std::to_string(c.background[0]) + ";" +
          std::to_string(c.background[1]) + ";" + std::to_string(c.background[2]) + "m" + kQuadrants[c.quadrants & 15];
@@ -379,8 +382,9 @@ std::string BlockCellBytes(const BlockCell& c) {
 
 namespace {
 
-constexpr const char* kQuadrantSymbols[16] = {" ", "\u2598", "\u259D", "\u2580", "\u2596", "\u258C", "\u259E", "\u259B",
-                                              "\u2597", "\u259A", "\u2590", "\u259C", "\u2584", "\u2599", "\u259F", "\u2588"};
+constexpr const char* kQuadrantSymbols[16] = {" ",      "\u2598", "\u259D", "\u2580", "\u2596", "\u258C",
+                                              "\u259E", "\u259B", "\u2597", "\u259A", "\u2590", "\u259C",
+                                              "\u2584", "\u2599", "\u259F", "\u2588"};
 
 int32_t Rgb(const uint8_t* c) { return static_cast<int32_t>(c[0]) << 16 | c[1] << 8 | c[2]; }
 
@@ -658,7 +662,8 @@ SymbolCell TerminalGraphics::SymbolAt(const GraphicsFrame& f, int column, int ro
     const uint8_t* ink = &textColours_[at * 3];
     std::memcpy(cell.block.foreground, ink, 3);
     if (std::memcmp(cell.block.background, ink, 3) == 0) {
-      const int x0 = CellEdge(column, f.width, kColumns), x1 = std::max(x0 + 1, CellEdge(column + 1, f.width, kColumns));
+      const int x0 = CellEdge(column, f.width, kColumns),
+                x1 = std::max(x0 + 1, CellEdge(column + 1, f.width, kColumns));
       const int y0 = CellEdge(row, f.height, kRows), y1 = std::max(y0 + 1, CellEdge(row + 1, f.height, kRows));
       std::map<int32_t, int> counts;
       for (int y = y0; y < y1 && y < f.height; ++y)
@@ -783,8 +788,10 @@ void TerminalGraphics::PresentBlocks(const GraphicsFrame& f) {
 
 void TerminalGraphics::Remove() {
   if (!pictureOnScreen_) return;
-  if (method_ == GraphicsMethod::kKitty) write_(KittyDelete(0));
-  else write_("\x1b[0m\x1b[2J");
+  if (method_ == GraphicsMethod::kKitty)
+    write_(KittyDelete(0));
+  else
+    write_("\x1b[0m\x1b[2J");
   Invalidate();
   if (pause_) pause_(false);
 }

@@ -17,12 +17,12 @@ namespace qor {
 enum class GraphicsMethod : uint8_t { kKitty, kSixel, kIterm2, kBlocks };
 
 struct GraphicsCapabilities {
-  bool kittyGraphics = false;  // the kitty graphics query was answered OK
-  bool sixel = false;          // DA1 listed 4
-  std::string version;         // the XTVERSION reply, e.g. "tmux 3.3a", "iTerm2 3.5"
-  bool insideTmux = false;     // TMUX is set (a hint; XTVERSION is the evidence)
+  bool kittyGraphics = false;         // the kitty graphics query was answered OK
+  bool sixel = false;                 // DA1 listed 4
+  std::string version;                // the XTVERSION reply, e.g. "tmux 3.3a", "iTerm2 3.5"
+  bool insideTmux = false;            // TMUX is set (a hint; XTVERSION is the evidence)
   int cellWidth = 0, cellHeight = 0;  // pixels of a cell, 0 when unknown
-  int sixelRegisters = 256;  // colour registers a sixel image may use
+  int sixelRegisters = 256;           // colour registers a sixel image may use
 };
 
 // The colour registers a sixel terminal has: what it answered (XTSMGRAPHICS),
@@ -56,8 +56,8 @@ std::string SixelImage(const uint8_t* rgb, int width, int height);
 // transparent; more colours than registers are mapped to the nearest of
 // the most frequent ones. Without declareSize the image has no raster
 // attributes: its size is what it paints.
-std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, int h, int left, int top,
-                        int registers, bool declareSize = true);
+std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, int h, int left, int top, int registers,
+                        bool declareSize = true);
 std::vector<uint8_t> PngImage(const uint8_t* rgb, int width, int height);
 // iTerm2: an inline PNG over columns x rows cells at the cursor.
 std::string ItermImage(const uint8_t* rgb, int width, int height, int columns, int rows);

@@ -114,11 +114,15 @@ void CollectParameterByte(TerminalInputState& s, uint8_t b) {
   } else if (b == ':') {
     if (s.count == 0) StartParameter(s);
     if (s.overflow) return;
-    if (s.subCount[s.count - 1] >= kMaxSubParameters) s.overflow = true;
-    else ++s.subCount[s.count - 1];
+    if (s.subCount[s.count - 1] >= kMaxSubParameters)
+      s.overflow = true;
+    else
+      ++s.subCount[s.count - 1];
   } else {  // '<' '=' '>' '?': only as the first byte
-    if (NothingCollected(s)) s.prefix = static_cast<char>(b);
-    else s.overflow = true;
+    if (NothingCollected(s))
+      s.prefix = static_cast<char>(b);
+    else
+      s.overflow = true;
   }
 }
 
@@ -152,8 +156,8 @@ void MouseEvent(std::vector<TerminalEvent>& out, const TerminalInputState& s, in
   }
   static constexpr uint8_t kPcButton[4] = {0, 2, 1, 3};  // terminal: left, middle, right
   if (e.action != MouseAction::kRelease || e.button != 3) e.button = kPcButton[low];
-  e.modifiers = static_cast<uint8_t>(((code & 4) ? kModShift : 0) | ((code & 8) ? kModAlt : 0) |
-                                     ((code & 16) ? kModCtrl : 0));
+  e.modifiers =
+      static_cast<uint8_t>(((code & 4) ? kModShift : 0) | ((code & 8) ? kModAlt : 0) | ((code & 16) ? kModCtrl : 0));
   out.push_back(std::move(e));
 }
 
@@ -263,12 +267,9 @@ void DispatchCsi(TerminalInputState& s, uint8_t final, std::vector<TerminalEvent
       if (NamedKeyForTilde(Param(s, 0, 0), key)) NamedKeyEvent(out, key, kModCtrl, KeyEventType::kPress);
       return;
     case '@':
-      if (NamedKeyForTilde(Param(s, 0, 0), key))
-        NamedKeyEvent(out, key, kModCtrl | kModShift, KeyEventType::kPress);
+      if (NamedKeyForTilde(Param(s, 0, 0), key)) NamedKeyEvent(out, key, kModCtrl | kModShift, KeyEventType::kPress);
       return;
-    case 'u':
-      KittyKey(out, s);
-      return;
+    case 'u': KittyKey(out, s); return;
     case 'I':
     case 'O':
       if (s.count == 0) {
@@ -281,13 +282,15 @@ void DispatchCsi(TerminalInputState& s, uint8_t final, std::vector<TerminalEvent
       break;
     case 't': {
       const int what = Param(s, 0, 0);
-      if (what == 6) EmitReply(out, TerminalReply::kCellPixelSize, Param(s, 2, 0), Param(s, 1, 0), false);
-      else if (what == 4) EmitReply(out, TerminalReply::kTextAreaPixels, Param(s, 2, 0), Param(s, 1, 0), false);
-      else if (what == 8) EmitReply(out, TerminalReply::kTextAreaCells, Param(s, 2, 0), Param(s, 1, 0), false);
+      if (what == 6)
+        EmitReply(out, TerminalReply::kCellPixelSize, Param(s, 2, 0), Param(s, 1, 0), false);
+      else if (what == 4)
+        EmitReply(out, TerminalReply::kTextAreaPixels, Param(s, 2, 0), Param(s, 1, 0), false);
+      else if (what == 8)
+        EmitReply(out, TerminalReply::kTextAreaCells, Param(s, 2, 0), Param(s, 1, 0), false);
       return;
     }
-    default:
-      break;
+    default: break;
   }
   if (NamedKeyForFinal(f, key, extra)) NamedKeyEvent(out, key, modifiers | extra, EventType(s, 1));
 }
@@ -353,20 +356,18 @@ void PasteByte(TerminalInputState& s, uint8_t b, std::vector<TerminalEvent>& out
   // A false start of the end marker was content (its ESC is dropped).
   for (int i = 1; i < s.pasteMatch; ++i) PasteContent(s, static_cast<uint8_t>(kPasteEnd[i]), out);
   s.pasteMatch = 0;
-  if (b == 0x1B) s.pasteMatch = 1;
-  else PasteContent(s, b, out);
+  if (b == 0x1B)
+    s.pasteMatch = 1;
+  else
+    PasteContent(s, b, out);
 }
 
 void GroundByte(TerminalInputState& s, uint8_t b, std::vector<TerminalEvent>& out) {
   char32_t cp = 0;
   switch (StepInput(s, b, cp)) {
-    case Utf8Step::kNeedMore:
-      return;
-    case Utf8Step::kComplete:
-      EmitKey(out, MapCharacter(cp, 0), 0);
-      return;
-    case Utf8Step::kSingleByte:
-      break;
+    case Utf8Step::kNeedMore: return;
+    case Utf8Step::kComplete: EmitKey(out, MapCharacter(cp, 0), 0); return;
+    case Utf8Step::kSingleByte: break;
   }
   if (b == 0x1B) {
     s.mode = ParserMode::kEscape;
@@ -379,7 +380,11 @@ void EscapeByte(TerminalInputState& s, uint8_t b, std::vector<TerminalEvent>& ou
   switch (b) {
     case '[': BeginSequence(s, ParserMode::kCsi); return;
     case 'O': BeginSequence(s, ParserMode::kSs3); return;
-    case 'P': case '_': case ']': case 'X': case '^': BeginString(s, static_cast<char>(b)); return;
+    case 'P':
+    case '_':
+    case ']':
+    case 'X':
+    case '^': BeginString(s, static_cast<char>(b)); return;
     case 0x1B:
       // ESC ESC: the first was a key of its own.
       EmitKey(out, MapControlByte(0x1B, 0), 0);
@@ -432,21 +437,14 @@ void SequenceByte(TerminalInputState& s, uint8_t b, std::vector<TerminalEvent>& 
 // One byte of input through the parser's modes; what it completes goes to out.
 void FeedByte(TerminalInputState& s, uint8_t b, std::vector<TerminalEvent>& out) {
   switch (s.mode) {
-    case ParserMode::kGround:
-      GroundByte(s, b, out);
-      return;
-    case ParserMode::kEscape:
-      EscapeByte(s, b, out);
-      return;
+    case ParserMode::kGround: GroundByte(s, b, out); return;
+    case ParserMode::kEscape: EscapeByte(s, b, out); return;
     case ParserMode::kCsi:
-    case ParserMode::kSs3:
-      SequenceByte(s, b, out);
-      return;
+    case ParserMode::kSs3: SequenceByte(s, b, out); return;
     case ParserMode::kLinuxFunction:
       s.mode = ParserMode::kGround;
       if (b >= 'A' && b <= 'E')
-        NamedKeyEvent(out, static_cast<NamedKey>(static_cast<int>(NamedKey::kF1) + (b - 'A')), 0,
-                      KeyEventType::kPress);
+        NamedKeyEvent(out, static_cast<NamedKey>(static_cast<int>(NamedKey::kF1) + (b - 'A')), 0, KeyEventType::kPress);
       else if (b == 0x1B)
         s.mode = ParserMode::kEscape;
       return;
@@ -458,9 +456,12 @@ void FeedByte(TerminalInputState& s, uint8_t b, std::vector<TerminalEvent>& out)
       }
       return;
     case ParserMode::kString:
-      if (b == 0x1B) s.mode = ParserMode::kStringEscape;
-      else if (b == 0x07) FinishString(s, out);  // BEL ends OSC in xterm's dialect
-      else if (s.stringBytes.size() < kMaxStringBytes) s.stringBytes += static_cast<char>(b);
+      if (b == 0x1B)
+        s.mode = ParserMode::kStringEscape;
+      else if (b == 0x07)
+        FinishString(s, out);  // BEL ends OSC in xterm's dialect
+      else if (s.stringBytes.size() < kMaxStringBytes)
+        s.stringBytes += static_cast<char>(b);
       return;
     case ParserMode::kStringEscape:
       if (b == '\\') {
@@ -472,9 +473,7 @@ void FeedByte(TerminalInputState& s, uint8_t b, std::vector<TerminalEvent>& out)
         EscapeByte(s, b, out);
       }
       return;
-    case ParserMode::kPaste:
-      PasteByte(s, b, out);
-      return;
+    case ParserMode::kPaste: PasteByte(s, b, out); return;
   }
 }
 
@@ -486,12 +485,9 @@ void ParseTerminalInput(TerminalInputState& state, std::string_view bytes, std::
 
 InputWait TerminalInputWaiting(const TerminalInputState& state) {
   switch (state.mode) {
-    case ParserMode::kGround:
-      return state.utf8.remaining > 0 ? InputWait::kPartialSequence : InputWait::kNothing;
-    case ParserMode::kEscape:
-      return InputWait::kLoneEscape;
-    default:
-      return InputWait::kPartialSequence;
+    case ParserMode::kGround: return state.utf8.remaining > 0 ? InputWait::kPartialSequence : InputWait::kNothing;
+    case ParserMode::kEscape: return InputWait::kLoneEscape;
+    default: return InputWait::kPartialSequence;
   }
 }
 
@@ -500,9 +496,7 @@ void TerminalInputTimedOut(TerminalInputState& state, std::vector<TerminalEvent>
   // introducer alone; only the pause tells them from a sequence.
   char introducer = 0;
   switch (state.mode) {
-    case ParserMode::kEscape:
-      EmitKey(out, MapControlByte(0x1B, 0), 0);
-      break;
+    case ParserMode::kEscape: EmitKey(out, MapControlByte(0x1B, 0), 0); break;
     case ParserMode::kCsi:
       if (NothingCollected(state)) introducer = '[';
       break;
@@ -512,8 +506,7 @@ void TerminalInputTimedOut(TerminalInputState& state, std::vector<TerminalEvent>
     case ParserMode::kString:
       if (state.stringBytes.empty()) introducer = state.stringKind;
       break;
-    default:
-      break;
+    default: break;
   }
   if (introducer != 0) EmitKey(out, MapCharacter(static_cast<char32_t>(introducer), kModAlt), kModAlt);
   ResetTerminalInput(state);

@@ -19,22 +19,22 @@ enum class TerminalEventKind : uint8_t {
   kAltPress,    // the Alt key itself went down (kitty keyboard protocol only)
   kAltRelease,  // ... and up
   kMouse,
-  kReply,       // an answer to a start-up query
-  kFocus,       // the terminal window gained (value 1) or lost (0) focus
+  kReply,  // an answer to a start-up query
+  kFocus,  // the terminal window gained (value 1) or lost (0) focus
 };
 
 enum class MouseAction : uint8_t { kPress, kRelease, kMotion, kWheelUp, kWheelDown };
 
 enum class TerminalReply : uint8_t {
-  kDeviceAttributes,   // DA1; flag: sixel listed
-  kModeReport,         // DECRQM: value mode, value2 state (0 unknown, 1 set, 2 reset, 3/4 permanent)
-  kKittyKeyboard,      // CSI ? flags u; value the flags
-  kKittyGraphics,      // APC G ... ; flag: OK
-  kVersion,            // XTVERSION; text
-  kCellPixelSize,      // CSI 6 ; height ; width t; value width, value2 height
-  kTextAreaPixels,     // CSI 4 ; height ; width t
-  kTextAreaCells,      // CSI 8 ; rows ; columns t; value columns, value2 rows
-  kColourRegisters,    // XTSMGRAPHICS CSI ? 1 ; 0 ; n S: value the sixel colour registers
+  kDeviceAttributes,  // DA1; flag: sixel listed
+  kModeReport,        // DECRQM: value mode, value2 state (0 unknown, 1 set, 2 reset, 3/4 permanent)
+  kKittyKeyboard,     // CSI ? flags u; value the flags
+  kKittyGraphics,     // APC G ... ; flag: OK
+  kVersion,           // XTVERSION; text
+  kCellPixelSize,     // CSI 6 ; height ; width t; value width, value2 height
+  kTextAreaPixels,    // CSI 4 ; height ; width t
+  kTextAreaCells,     // CSI 8 ; rows ; columns t; value columns, value2 rows
+  kColourRegisters,   // XTSMGRAPHICS CSI ? 1 ; 0 ; n S: value the sixel colour registers
 };
 
 struct TerminalEvent {
@@ -42,11 +42,11 @@ struct TerminalEvent {
   // kKey
   uint8_t character = 0;
   uint8_t scanCode = 0;
-  uint8_t modifiers = 0;      // KeyModifier bits held with the key
-  bool pasted = false;        // part of a bracketed paste
+  uint8_t modifiers = 0;  // KeyModifier bits held with the key
+  bool pasted = false;    // part of a bracketed paste
   // kMouse: 0-based cell, or pixel when pixels is set
   MouseAction action = MouseAction::kMotion;
-  uint8_t button = 0;         // 0 left, 1 right, 2 middle (the PC's order)
+  uint8_t button = 0;  // 0 left, 1 right, 2 middle (the PC's order)
   bool pixels = false;
   int x = 0;
   int y = 0;
@@ -71,7 +71,15 @@ inline constexpr size_t kMaxStringBytes = 512;
 inline constexpr size_t kMaxPasteCharacters = 4096;
 
 enum class ParserMode : uint8_t {
-  kGround, kEscape, kCsi, kSs3, kLinuxFunction, kX10Mouse, kString, kStringEscape, kPaste,
+  kGround,
+  kEscape,
+  kCsi,
+  kSs3,
+  kLinuxFunction,
+  kX10Mouse,
+  kString,
+  kStringEscape,
+  kPaste,
 };
 
 struct TerminalInputState {

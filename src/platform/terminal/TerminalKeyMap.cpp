@@ -14,10 +14,12 @@ uint8_t ModifiersFromParameter(int parameter) {
 
 bool NamedKeyForTilde(int number, NamedKey& key) {
   switch (number) {
-    case 1: case 7: key = NamedKey::kHome; return true;
+    case 1:
+    case 7: key = NamedKey::kHome; return true;
     case 2: key = NamedKey::kInsert; return true;
     case 3: key = NamedKey::kDelete; return true;
-    case 4: case 8: key = NamedKey::kEnd; return true;
+    case 4:
+    case 8: key = NamedKey::kEnd; return true;
     case 5: key = NamedKey::kPgUp; return true;
     case 6: key = NamedKey::kPgDn; return true;
     case 11: key = NamedKey::kF1; return true;
@@ -49,19 +51,40 @@ bool NamedKeyForFinal(char final, NamedKey& key, uint8_t& extraModifiers) {
     case 'Q': key = NamedKey::kF2; return true;
     case 'R': key = NamedKey::kF3; return true;
     case 'S': key = NamedKey::kF4; return true;
-    case 'Z': key = NamedKey::kTab; extraModifiers = kModShift; return true;
+    case 'Z':
+      key = NamedKey::kTab;
+      extraModifiers = kModShift;
+      return true;
     // rxvt: Shift+arrows as CSI a..d, Ctrl+arrows as SS3 a..d (the caller adds Ctrl).
-    case 'a': key = NamedKey::kUp; extraModifiers = kModShift; return true;
-    case 'b': key = NamedKey::kDown; extraModifiers = kModShift; return true;
-    case 'c': key = NamedKey::kRight; extraModifiers = kModShift; return true;
-    case 'd': key = NamedKey::kLeft; extraModifiers = kModShift; return true;
+    case 'a':
+      key = NamedKey::kUp;
+      extraModifiers = kModShift;
+      return true;
+    case 'b':
+      key = NamedKey::kDown;
+      extraModifiers = kModShift;
+      return true;
+    case 'c':
+      key = NamedKey::kRight;
+      extraModifiers = kModShift;
+      return true;
+    case 'd':
+      key = NamedKey::kLeft;
+      extraModifiers = kModShift;
+      return true;
     default: return false;
   }
 }
 
 bool KeypadCharacterForSs3(char final, uint8_t& character) {
-  if (final == 'M') { character = 13; return true; }
-  if (final == 'X') { character = '='; return true; }
+  if (final == 'M') {
+    character = 13;
+    return true;
+  }
+  if (final == 'X') {
+    character = '=';
+    return true;
+  }
   static constexpr char kKeypad[] = "*+,-./0123456789";  // ESC O j .. ESC O y
   if (final >= 'j' && final <= 'y') {
     character = static_cast<uint8_t>(kKeypad[final - 'j']);
@@ -73,8 +96,10 @@ bool KeypadCharacterForSs3(char final, uint8_t& character) {
 bool NamedKeyForKittyCode(uint32_t code, NamedKey& key) {
   switch (code) {
     case 9: key = NamedKey::kTab; return true;
-    case 13: case 57414: key = NamedKey::kEnter; return true;  // Enter, keypad Enter
-    case 8: case 127: key = NamedKey::kBackspace; return true;
+    case 13:
+    case 57414: key = NamedKey::kEnter; return true;  // Enter, keypad Enter
+    case 8:
+    case 127: key = NamedKey::kBackspace; return true;
     case 27: key = NamedKey::kEscape; return true;
     case 57417: key = NamedKey::kLeft; return true;
     case 57418: key = NamedKey::kRight; return true;
@@ -96,8 +121,14 @@ bool KittyKeypadCharacter(uint32_t code, uint8_t& character) {
     character = static_cast<uint8_t>(kKeypad[code - 57399]);
     return true;
   }
-  if (code == 57415) { character = '='; return true; }
-  if (code == 57416) { character = ','; return true; }
+  if (code == 57415) {
+    character = '=';
+    return true;
+  }
+  if (code == 57416) {
+    character = ',';
+    return true;
+  }
   return false;
 }
 

@@ -26,11 +26,20 @@ char AsciiFallback(uint8_t b, char32_t cp) {
   if (cp >= 0x2591 && cp <= 0x2593) return ':';
   if (cp >= 0x2580 && cp <= 0x259F) return '#';
   switch (cp) {
-    case 0x2190: case 0x25C4: return '<';
-    case 0x2192: case 0x25BA: return '>';
-    case 0x2191: case 0x25B2: return '^';
-    case 0x2193: case 0x25BC: return 'v';
-    case 0x2022: case 0x2219: case 0x00B7: case 0x25CB: case 0x25D8: case 0x25D9: return '*';
+    case 0x2190:
+    case 0x25C4: return '<';
+    case 0x2192:
+    case 0x25BA: return '>';
+    case 0x2191:
+    case 0x25B2: return '^';
+    case 0x2193:
+    case 0x25BC: return 'v';
+    case 0x2022:
+    case 0x2219:
+    case 0x00B7:
+    case 0x25CB:
+    case 0x25D8:
+    case 0x25D9: return '*';
     case 0x00DF: return 's';
     case 0x00A0: return ' ';
     case 0x2261: return '=';
@@ -127,8 +136,7 @@ void ApplyAttribute(TerminalRendererState& s, uint8_t attribute, bool blank, std
 }
 
 void AppendCell(TerminalRendererState& s, uint8_t c, uint8_t attribute, std::string& out) {
-  const bool hidden =
-      s.options.colours == ColourMode::kMonochrome && (MonochromeStyle(attribute) & kMonoHidden) != 0;
+  const bool hidden = s.options.colours == ColourMode::kMonochrome && (MonochromeStyle(attribute) & kMonoHidden) != 0;
   const bool blank = IsBlankGlyph(c) || hidden;
   ApplyAttribute(s, attribute, blank, out);
   out += Glyphs(s.options.glyphs)[hidden ? 0x20 : c];
@@ -266,8 +274,7 @@ void RenderTextScreen(TerminalRendererState& s, const TextScreen& screen, std::s
     s.noticeShown = false;
     s.shownValid = false;
   }
-  if (s.shownValid && CursorAsShown(s, screen) && std::memcmp(screen.cells, s.shown.cells, kScreenBytes) == 0)
-    return;
+  if (s.shownValid && CursorAsShown(s, screen) && std::memcmp(screen.cells, s.shown.cells, kScreenBytes) == 0) return;
   if (!s.shownValid) {
     // Clearing first blanks whatever lies around our 80 x 25, in black
     // (the terminal erases in the background colour in effect).

@@ -33,7 +33,7 @@ struct TerminalRendererState {
   RendererOptions options;
   int columns = kScreenColumns;  // the terminal's size
   int rows = kScreenRows;
-  ScreenPlacement placement;     // where the screen sits on the terminal
+  ScreenPlacement placement;  // where the screen sits on the terminal
   TextScreen shown;
   bool shownValid = false;   // false: the next frame redraws everything
   bool noticeShown = false;  // the terminal is too small and says so

@@ -162,7 +162,8 @@ void OnStop(int) {
     givenBackForStop = 1;
   }
   // Stop as if we had not caught it.
-  struct sigaction stop {}, ours {};
+  struct sigaction stop {
+  }, ours{};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
   sigaction(SIGTSTP, &stop, &ours);

@@ -48,8 +48,7 @@ inline constexpr int kPartialSequenceTimeoutMs = 250;
 // Takes over the terminal on the given descriptors (for tests: a pty).
 // Events that arrived during the start-up queries (keys typed early) are
 // appended to early. False when inFd is no terminal.
-bool OpenTerminalSession(int inFd, int outFd, const TerminalSessionOptions& options,
-                         std::vector<TerminalEvent>& early);
+bool OpenTerminalSession(int inFd, int outFd, const TerminalSessionOptions& options, std::vector<TerminalEvent>& early);
 // The same on the controlling terminal (/dev/tty).
 bool OpenControllingTerminal(const TerminalSessionOptions& options, std::vector<TerminalEvent>& early);
 bool TerminalSessionOpen();

@@ -99,7 +99,8 @@ TEST_F(XTermTest, ASixelPictureAt80x25IsThePicturePixelForPixelAfterTheCrosshair
   // The crosshair over the whole screen, row by row, and back to its start.
   std::vector<std::pair<int, int>> sweep;
   for (int y = 2; y < H; y += ch)
-    for (int x = (y / ch) % 2 ? W - 3 : 2; x >= 0 && x < W; x += (y / ch) % 2 ? -cw * 3 : cw * 3) sweep.push_back({x, y});
+    for (int x = (y / ch) % 2 ? W - 3 : 2; x >= 0 && x < W; x += (y / ch) % 2 ? -cw * 3 : cw * 3)
+      sweep.push_back({x, y});
   sweep.push_back({W - 1, H - 1});
   sweep.push_back({0, H - 1});
   // Back to just inside a cell's corner: a crosshair placed by cells would
@@ -119,7 +120,8 @@ TEST_F(XTermTest, ASixelPictureAt80x25IsThePicturePixelForPixelAfterTheCrosshair
       const int sx = x * 640 / W, sy = y * 480 / H;
       const uint8_t index = picture[static_cast<size_t>(sy) * 640 + sx];
       int off = 0;
-      for (int c = 0; c < 3; ++c) off = std::max(off, std::abs(shot.At(x, y)[c] - Expand(test::ColourComponent(index, c))));
+      for (int c = 0; c < 3; ++c)
+        off = std::max(off, std::abs(shot.At(x, y)[c] - Expand(test::ColourComponent(index, c))));
       if (off <= 3) continue;  // sixel colours are percent
       if (std::abs(x - endX) <= 16 && std::abs(y - endY) <= 16) {
         crossLeft = std::min(crossLeft, x);
@@ -143,7 +145,8 @@ TEST_F(XTermTest, ASixelPictureAt80x25IsThePicturePixelForPixelAfterTheCrosshair
       std::fclose(f);
     }
   }
-  EXPECT_EQ(wrong, 0) << "pixels unlike the picture, the first at " << firstX << "," << firstY << ", off by up to " << worst;
+  EXPECT_EQ(wrong, 0) << "pixels unlike the picture, the first at " << firstX << "," << firstY << ", off by up to "
+                      << worst;
   // The crosshair stands on the pointer: its pixels lie around it.
   ASSERT_GE(crossRight, 0) << "no crosshair";
   EXPECT_LE(std::abs((crossLeft + crossRight) / 2 - endX), 2) << crossLeft << ".." << crossRight;

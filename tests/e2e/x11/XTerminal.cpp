@@ -84,8 +84,8 @@ XServer::XServer() {
     dup2(null, 1);
     dup2(null, 2);
     const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-           "-noreset", static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
+           static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -113,10 +113,20 @@ XTerm::XTerm(const XServer& server, const std::vector<std::string>& options, con
   char pattern[] = "/tmp/qor-xdump-XXXXXX";
   if (!mkdtemp(pattern)) return;
   dumpDirectory_ = pattern;
-  std::vector<std::string> args = {"xterm", "-geometry", "80x25+0+0", "-fa", "DejaVu Sans Mono", "-fs", "9",
-                                   "-b", std::to_string(border_), "-xrm",
+  std::vector<std::string> args = {"xterm",
+                                   "-geometry",
+                                   "80x25+0+0",
+                                   "-fa",
+                                   "DejaVu Sans Mono",
+                                   "-fs",
+                                   "9",
+                                   "-b",
+                                   std::to_string(border_),
+                                   "-xrm",
                                    "XTerm*VT100.translations: #override Ctrl<Key>F12: print-immediate()",
-                                   "-xrm", "XTerm*printFileImmediate: " + dumpDirectory_ + "/screen", "-xrm",
+                                   "-xrm",
+                                   "XTerm*printFileImmediate: " + dumpDirectory_ + "/screen",
+                                   "-xrm",
                                    "XTerm*printAttributes: 0"};
   args.insert(args.end(), options.begin(), options.end());
   args.push_back("-e");

@@ -107,11 +107,11 @@ std::string MountScratch(const std::string& directory, const std::string& option
 
 std::string Skipped(const std::string& report) { return report.rfind("skip: ", 0) == 0 ? report.substr(6) : ""; }
 
-#define EXPECT_REPORT_OK(report)                              \
-  do {                                                        \
-    const std::string r_ = (report);                          \
-    if (!Skipped(r_).empty()) GTEST_SKIP() << Skipped(r_);    \
-    EXPECT_EQ(r_, "");                                        \
+#define EXPECT_REPORT_OK(report)                           \
+  do {                                                     \
+    const std::string r_ = (report);                       \
+    if (!Skipped(r_).empty()) GTEST_SKIP() << Skipped(r_); \
+    EXPECT_EQ(r_, "");                                     \
   } while (0)
 
 class HostFileSystemTest : public ::testing::Test {

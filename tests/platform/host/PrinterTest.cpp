@@ -21,10 +21,10 @@
 #include "base/Cp437.h"
 #include "platform/Machine.h"
 #include "platform/host/HostPrinter.h"
+#include "platform/machine/PrinterService.h"
 #include "screen/Input.h"
 #include "support/MemoryPrinter.h"
 #include "support/ProgramHarness.h"
-#include "platform/machine/PrinterService.h"
 
 namespace qor {
 namespace {
@@ -145,8 +145,10 @@ class ScopedEnvironment {
     setenv(name, value.c_str(), 1);
   }
   ~ScopedEnvironment() {
-    if (hadValue_) setenv(name_, old_.c_str(), 1);
-    else unsetenv(name_);
+    if (hadValue_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:
@@ -179,8 +181,10 @@ TEST_F(PrinterTest, TheSettingNamesTheTarget) {
     SCOPED_TRACE(std::string("setting \"") + c.setting + "\"");
     const PrinterTarget t = ParsePrinterTarget(c.setting);
     EXPECT_EQ(t.kind, c.kind);
-    if (c.kind == PrinterTarget::kAppendToFile) EXPECT_EQ(t.path, c.path);
-    else EXPECT_EQ(t.command, c.command);
+    if (c.kind == PrinterTarget::kAppendToFile)
+      EXPECT_EQ(t.path, c.path);
+    else
+      EXPECT_EQ(t.command, c.command);
   }
 }
 
@@ -201,12 +205,16 @@ TEST_F(PrinterTest, AFileTargetAppendsEachJob) {
   std::ofstream(out, std::ios::binary) << "alt\n";
   HostPrinter printer({PrinterTarget::kAppendToFile, out, {}});
   EXPECT_TRUE(Ready(printer.Initialise()));
-  ASSERT_TRUE(SendAll(printer, std::string("Gr\x81\xE1" "e\r\n\f", 8)));
+  ASSERT_TRUE(SendAll(printer, std::string("Gr\x81\xE1"
+                                           "e\r\n\f",
+                                           8)));
   EXPECT_TRUE(printer.EndJob());
   printer.Initialise();
   ASSERT_TRUE(SendAll(printer, "2\f"));
   EXPECT_TRUE(printer.EndJob());
-  EXPECT_EQ(Contents(out), std::string("alt\nGr\x81\xE1" "e\r\n\f2\f", 14));
+  EXPECT_EQ(Contents(out), std::string("alt\nGr\x81\xE1"
+                                       "e\r\n\f2\f",
+                                       14));
 }
 
 TEST_F(PrinterTest, AFileThatCannotBeOpenedIsNotReady) {
@@ -318,7 +326,10 @@ TEST_F(PrinterTest, TheSettingCanForceTheEncoding) {
 
 TEST_F(PrinterTest, ACommandGetsUtf8AndAFileTheExactCodePage437Bytes) {
   // "Grüße ═║" in code page 437, a line end and the form feed.
-  const std::string page("Gr\x81\xE1" "e \xCD\xBA\x10\r\n\f", 12);
+  const std::string page(
+      "Gr\x81\xE1"
+      "e \xCD\xBA\x10\r\n\f",
+      12);
   const std::string utf8 = "Grüße ═║►\r\n\f";
   const std::string script = Script("spool", "cat > \"$1\"");
   struct Case {

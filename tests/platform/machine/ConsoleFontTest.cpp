@@ -22,10 +22,17 @@ Bytes Psf1() {
     b.push_back(static_cast<uint8_t>(v & 0xFF));
     b.push_back(static_cast<uint8_t>(v >> 8));
   };
-  u('A'); u(0xFFFF);
-  u(0x263A); u('a'); u(0xFFFF);
-  u(0xFFFE); u('B'); u(0x0301); u(0xFFFF);
-  u(0x2500); u(0xFFFF);
+  u('A');
+  u(0xFFFF);
+  u(0x263A);
+  u('a');
+  u(0xFFFF);
+  u(0xFFFE);
+  u('B');
+  u(0x0301);
+  u(0xFFFF);
+  u(0x2500);
+  u(0xFFFF);
   for (int g = 4; g < 256; ++g) u(0xFFFF);
   return b;
 }
@@ -35,7 +42,14 @@ Bytes Psf2(uint32_t width) {
   auto le = [&](uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
   };
-  le(0x864AB572u); le(0); le(32); le(1); le(2); le(14); le(14); le(width);
+  le(0x864AB572u);
+  le(0);
+  le(32);
+  le(1);
+  le(2);
+  le(14);
+  le(14);
+  le(width);
   b.insert(b.end(), 14, 0x3C);
   b.insert(b.end(), 14, 0x42);
   const std::string table = "\xC3\xA4\xFF\xE2\x95\x94Z\xFF";  // ä | ╔ and Z
@@ -74,7 +88,10 @@ TEST(ConsoleFontTest, WhatIsNotAFontIsRefused) {
   const struct {
     const char* what;
     Bytes bytes;
-  } cases[] = {{"empty", {}}, {"truncated glyphs", truncated}, {"16 pixels wide", wide}, {"no magic", garbage},
+  } cases[] = {{"empty", {}},
+               {"truncated glyphs", truncated},
+               {"16 pixels wide", wide},
+               {"no magic", garbage},
                {"zero height", Bytes{0x36, 0x04, 0x00, 0}}};
   for (const auto& c : cases) {
     Cp437Font font;

@@ -2,10 +2,10 @@
 // directory DOS would report for it, and which drives can be read.
 #include <gtest/gtest.h>
 
-#include "platform/machine/DosDrives.h"
-#include "platform/machine/FileService.h"
 #include "platform/FileSystem.h"
 #include "platform/Machine.h"
+#include "platform/machine/DosDrives.h"
+#include "platform/machine/FileService.h"
 #include "support/MemoryFileSystem.h"
 
 namespace qor {
@@ -64,14 +64,14 @@ TEST_F(DosDrivesTest, OtherDrivesReportTheirRoot) {
 }
 
 TEST_F(DosDrivesTest, ValidAndReadableDrives) {
-  SetDriveRoot('A', "/diskette");   // no disk: the directory is missing
-  SetDriveRoot('E', "/eine.datei"); // not a directory
+  SetDriveRoot('A', "/diskette");    // no disk: the directory is missing
+  SetDriveRoot('E', "/eine.datei");  // not a directory
   SetDriveRoot('D', "/daten");
   const struct {
     int drive;
     bool valid, readable;
   } cases[] = {
-      {0, false, false}, {1, true, false}, {2, false, false}, {3, true, true},
+      {0, false, false}, {1, true, false}, {2, false, false},  {3, true, true},
       {4, true, true},   {5, true, false}, {26, false, false}, {27, false, false},
   };
   for (const auto& c : cases) {

@@ -32,8 +32,8 @@ TEST(FileNameParts, TheLastComponent) {
     const char* directory;
   };
   const std::vector<Case> cases = {
-      {"TEXT.ZXT", 0, ""},         {"v1.2/HILFE", 5, "v1.2/"},    {"C:\\A.B\\TEXT.ZXT", 7, "C:\\A.B\\"},
-      {"C:TEXT.ZXT", 2, "C:"},     {"handbuch\\", 9, "handbuch\\"}, {"", 0, ""},
+      {"TEXT.ZXT", 0, ""},      {"v1.2/HILFE", 5, "v1.2/"},      {"C:\\A.B\\TEXT.ZXT", 7, "C:\\A.B\\"},
+      {"C:TEXT.ZXT", 2, "C:"},  {"handbuch\\", 9, "handbuch\\"}, {"", 0, ""},
       {"a/b\\c.d", 4, "a/b\\"},
   };
   for (const Case& c : cases) {
@@ -69,8 +69,7 @@ TEST_F(FileServiceTest, ALinkedNameIsSoughtInTheCurrentDirectoryThenBesideItsHol
       {"an absolute holder", "KAPITEL.ZXT", "\\doc\\handbuch\\HAUPT.ZXT", true, "\\doc\\handbuch\\KAPITEL.ZXT"},
       {"a holder on a drive", "D1.ZXT", "D:\\HAUPT.ZXT", true, "D:\\D1.ZXT"},
       {"a holder in the current directory", "KAPITEL.ZXT", "HAUPT.ZXT", false, "KAPITEL.ZXT"},
-      {"a name with a drive is not sought elsewhere", "C:KAPITEL.ZXT", "handbuch/HAUPT.ZXT", false,
-       "C:KAPITEL.ZXT"},
+      {"a name with a drive is not sought elsewhere", "C:KAPITEL.ZXT", "handbuch/HAUPT.ZXT", false, "C:KAPITEL.ZXT"},
       {"nor an absolute one", "\\KAPITEL.ZXT", "handbuch/HAUPT.ZXT", false, "\\KAPITEL.ZXT"},
       {"a directory is no file", "ORDNER", "handbuch/HAUPT.ZXT", false, "ORDNER"},
       {"found nowhere", "FEHLT.ZXT", "handbuch/HAUPT.ZXT", false, "FEHLT.ZXT"},
@@ -140,7 +139,10 @@ class DosNameTest : public ::testing::Test {
     InstallMachine(nullptr, &files);
     files.AddFile("/d/Abc.txt", "first");
     files.AddFile("/d/ABC.TXT", "exact");
-    files.AddFile("/d/Gr\xC3\xB6\xC3\x9F" "e.txt", "umlaut");  // Größe.txt in UTF-8
+    files.AddFile(
+        "/d/Gr\xC3\xB6\xC3\x9F"
+        "e.txt",
+        "umlaut");  // Größe.txt in UTF-8
     files.AddFile("/media/stick/ZIEL.TXT", "d");
     files.AddDirectory("/work");
     files.ChangeDirectory("/work");
@@ -158,11 +160,15 @@ TEST_F(DosNameTest, ResolvesDosNamesOnTheHost) {
     bool found;
     const char* host;
   } cases[] = {
-      {"\\d\\ABC.TXT", true, "/d/ABC.TXT"},        // an exact match wins
-      {"\\D\\abc.TXT", true, "/d/ABC.TXT"},        // else the first in directory order
-      {"C:\\d\\Abc.txt", true, "/d/Abc.txt"},      // C: is the host's root
-      {"/d/./../d/ABC.TXT", true, "/d/ABC.TXT"},   // ./' too, '.' and '..' as on DOS
-      {"\\d\\GR\x99\xE1" "E.TXT", true, "/d/Gr\xC3\xB6\xC3\x9F" "e.txt"},  // GRÖßE.TXT in code page 437
+      {"\\d\\ABC.TXT", true, "/d/ABC.TXT"},       // an exact match wins
+      {"\\D\\abc.TXT", true, "/d/ABC.TXT"},       // else the first in directory order
+      {"C:\\d\\Abc.txt", true, "/d/Abc.txt"},     // C: is the host's root
+      {"/d/./../d/ABC.TXT", true, "/d/ABC.TXT"},  // ./' too, '.' and '..' as on DOS
+      {"\\d\\GR\x99\xE1"
+       "E.TXT",
+       true,
+       "/d/Gr\xC3\xB6\xC3\x9F"
+       "e.txt"},                                      // GRÖßE.TXT in code page 437
       {"D:ZIEL.TXT", true, "/media/stick/ZIEL.TXT"},  // a drive without a separator: its root
       {"d:\\ziel.txt", true, "/media/stick/ZIEL.TXT"},
       {"\\d\\fehlt\\abc.txt", false, "/d/fehlt/abc.txt"},  // the path to create it under
@@ -185,10 +191,18 @@ TEST_F(DosNameTest, MasksMatchAsDosComparesNames) {
     const char* mask;
     bool matches;
   } cases[] = {
-      {"QOR.ZXT", "*.ZXT", true},  {"qor.zxt", "*.ZXT", true},   {"QOR.ZXTX", "*.ZXT", false},
-      {"QOR.TXT", "*.?XT", true},  {"QOR.ZX", "*.?XT", false},   {"A.B", "?.?", true},
-      {"AB.B", "?.?", false},      {"ABXC", "A*C", true},        {"ABC", "A*C*", true},
-      {"", "*", true},             {"X", "", false},             {"AXBXC", "*X*X*", true},
+      {"QOR.ZXT", "*.ZXT", true},
+      {"qor.zxt", "*.ZXT", true},
+      {"QOR.ZXTX", "*.ZXT", false},
+      {"QOR.TXT", "*.?XT", true},
+      {"QOR.ZX", "*.?XT", false},
+      {"A.B", "?.?", true},
+      {"AB.B", "?.?", false},
+      {"ABXC", "A*C", true},
+      {"ABC", "A*C*", true},
+      {"", "*", true},
+      {"X", "", false},
+      {"AXBXC", "*X*X*", true},
   };
   for (const Case& c : cases) EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches) << c.name << " ~ " << c.mask;
 }
@@ -205,7 +219,9 @@ TEST_F(DosNameTest, FindFirstFileSkipsDirectoriesAndReportsNone) {
 }
 
 TEST_F(DosNameTest, ReadingFollowsTheEndOfFileRulesOfDos) {
-  files.AddFile("/work/ENDE.TXT", std::string("AB\x1A" "C", 4));
+  files.AddFile("/work/ENDE.TXT", std::string("AB\x1A"
+                                              "C",
+                                              4));
   InputFile file;
   EXPECT_FALSE(file.Open("FEHLT.TXT", 8));
   EXPECT_FALSE(file.IsOpen());

@@ -27,9 +27,9 @@ TEST_F(GraphicsLibraryTest, ModesPerAdapter) {
     int mode;
     bool ok;
   } cases[] = {
-      {AdapterType::kVga, 3, true},   {AdapterType::kVga, 14, true},  {AdapterType::kVga, 16, true},
-      {AdapterType::kVga, 18, true},  {AdapterType::kVga, 19, true},  {AdapterType::kVga, 13, false},
-      {AdapterType::kEga, 14, true},  {AdapterType::kEga, 16, true},  {AdapterType::kEga, 18, false},
+      {AdapterType::kVga, 3, true},   {AdapterType::kVga, 14, true},   {AdapterType::kVga, 16, true},
+      {AdapterType::kVga, 18, true},  {AdapterType::kVga, 19, true},   {AdapterType::kVga, 13, false},
+      {AdapterType::kEga, 14, true},  {AdapterType::kEga, 16, true},   {AdapterType::kEga, 18, false},
       {AdapterType::kEga, 19, false}, {AdapterType::kNone, 14, false}, {AdapterType::kNone, 3, true},
   };
   for (const auto& c : cases) {

@@ -88,7 +88,8 @@ TEST_F(VgaMemoryTest, DacPortsAdvanceThroughComponentsAndEntries) {
 
 TEST_F(VgaMemoryTest, ModeSetsLoadTheStandardPalette) {
   uint8_t rgb[3];
-  TheVgaState().planes[0][0] = TheVgaState().planes[1][0] = TheVgaState().planes[2][0] = TheVgaState().planes[3][0] = 0x80;
+  TheVgaState().planes[0][0] = TheVgaState().planes[1][0] = TheVgaState().planes[2][0] = TheVgaState().planes[3][0] =
+      0x80;
   PixelRgb(0, 0, rgb);  // value 15: white
   EXPECT_EQ(rgb[0], 255);
   EXPECT_EQ(rgb[2], 255);

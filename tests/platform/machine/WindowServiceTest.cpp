@@ -80,8 +80,8 @@ TEST_F(WindowServiceTest, GotoXYIsClampedAndReachesTheFrame) {
   };
   // Inner size 10 x 3 in both windows.
   const Case cases[] = {
-      {false, 0, 0, 1, 1},   {false, 5, 2, 5, 2},  {false, 99, 99, 10, 3},
-      {true, 0, 0, 0, 0},    {true, 11, 4, 11, 4}, {true, 50, -3, 11, 0},
+      {false, 0, 0, 1, 1}, {false, 5, 2, 5, 2},  {false, 99, 99, 10, 3},
+      {true, 0, 0, 0, 0},  {true, 11, 4, 11, 4}, {true, 50, -3, 11, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "framed " << c.framed << " at " << c.x << "," << c.y);

@@ -69,9 +69,7 @@ TEST(TerminalFrames, EventsBecomePolls) {
       {"character", {Key('a', 0)}, {"shift 00 key 61"}},
       {"extended key", {Key(0, 0x48)}, {"shift 00 key 0 48"}},
       {"Ctrl+PgUp carries Ctrl", {Key(0, 0x84, kModCtrl)}, {"shift 04 key 0 84"}},
-      {"Alt+letter as three polls",
-       {Key(0, 0x20, kModAlt)},
-       {"shift 08", "shift 08 key 0 20", "shift 00"}},
+      {"Alt+letter as three polls", {Key(0, 0x20, kModAlt)}, {"shift 08", "shift 08 key 0 20", "shift 00"}},
       {"Alt+digit as three polls", {Key(0, 0x78, kModAlt)}, {"shift 08", "shift 08 key 0 78", "shift 00"}},
       {"Alt+F1 is a key only", {Key(0, 0x68, kModAlt)}, {"shift 00 key 0 68"}},
       {"F9 is a lone Alt tap", {Key(0, 0x43)}, {"shift 08", "shift 00"}},
@@ -79,7 +77,9 @@ TEST(TerminalFrames, EventsBecomePolls) {
       {"real Alt keys: no Alt polls made up",
        {Of(TerminalEventKind::kAltPress), Key(0, 0x20, kModAlt), Of(TerminalEventKind::kAltRelease)},
        {"shift 08", "shift 08 key 0 20", "shift 00"}},
-      {"real Alt tap", {Of(TerminalEventKind::kAltPress), Of(TerminalEventKind::kAltRelease)}, {"shift 08", "shift 00"}},
+      {"real Alt tap",
+       {Of(TerminalEventKind::kAltPress), Of(TerminalEventKind::kAltRelease)},
+       {"shift 08", "shift 00"}},
       {"buttons held are reported on every report",
        {Mouse(MouseAction::kPress, 0, 10, 5), Mouse(MouseAction::kPress, 1, 10, 5),
         Mouse(MouseAction::kMotion, 0, 12, 6), Mouse(MouseAction::kRelease, 0, 12, 6),
@@ -88,7 +88,8 @@ TEST(TerminalFrames, EventsBecomePolls) {
         "shift 00 mouse 12,6 buttons 2", "shift 00 mouse 12,6 buttons 0"}},
       {"middle button is bit 2", {Mouse(MouseAction::kPress, 2, 1, 1)}, {"shift 00 mouse 1,1 buttons 4"}},
       {"X10 release lets go of every button",
-       {Mouse(MouseAction::kPress, 0, 3, 3), Mouse(MouseAction::kPress, 2, 3, 3), Mouse(MouseAction::kRelease, 3, 3, 3)},
+       {Mouse(MouseAction::kPress, 0, 3, 3), Mouse(MouseAction::kPress, 2, 3, 3),
+        Mouse(MouseAction::kRelease, 3, 3, 3)},
        {"shift 00 mouse 3,3 buttons 1", "shift 00 mouse 3,3 buttons 5", "shift 00 mouse 3,3 buttons 0"}},
       {"motion without a button after a lost release",
        {Mouse(MouseAction::kPress, 0, 3, 3), Mouse(MouseAction::kMotion, 3, 4, 3)},
@@ -128,9 +129,10 @@ TEST(TerminalFrames, MousePositionsOnACentredScreen) {
     int x, y;
     int cellX, cellY;
   };
-  const PlaceCase cases[] = {{false, 10, 2, 0, 0},   {false, 50, 12, 40, 10}, {false, 95, 30, 79, 24},
-                             {false, 3, 0, 0, 0},    {true, 100, 40, 0, 0},   {true, 100 + 405, 40 + 45, 40, 2},
-                             {true, 5, 5, 0, 0},     {true, 100 + 800, 40 + 500, 79, 24}};
+  const PlaceCase cases[] = {{false, 10, 2, 0, 0},    {false, 50, 12, 40, 10},
+                             {false, 95, 30, 79, 24}, {false, 3, 0, 0, 0},
+                             {true, 100, 40, 0, 0},   {true, 100 + 405, 40 + 45, 40, 2},
+                             {true, 5, 5, 0, 0},      {true, 100 + 800, 40 + 500, 79, 24}};
   for (const auto& c : cases) {
     FrameProducerState state;
     state.cellWidth = 10;
@@ -176,12 +178,24 @@ TEST(TerminalEnvironmentChoice, ColoursAndGlyphsFollowEnvironmentAndOptions) {
   TerminalOptions mono;
   mono.forceMonochrome = true;
   const std::vector<EnvCase> cases = {
-      {"24-bit colour", {"xterm-256color", "truecolor", "de_DE.UTF-8", false}, plain, ColourMode::kTrueColour, GlyphSet::kUtf8},
+      {"24-bit colour",
+       {"xterm-256color", "truecolor", "de_DE.UTF-8", false},
+       plain,
+       ColourMode::kTrueColour,
+       GlyphSet::kUtf8},
       {"24bit spelling", {"xterm", "24bit", "C.utf8", false}, plain, ColourMode::kTrueColour, GlyphSet::kUtf8},
-      {"own palette wins over 24-bit", {"xterm", "truecolor", "en_US.UTF-8", false}, ownPalette, ColourMode::kAnsi16, GlyphSet::kUtf8},
+      {"own palette wins over 24-bit",
+       {"xterm", "truecolor", "en_US.UTF-8", false},
+       ownPalette,
+       ColourMode::kAnsi16,
+       GlyphSet::kUtf8},
       {"16 colours", {"xterm", "", "en_US.UTF-8", false}, plain, ColourMode::kAnsi16, GlyphSet::kUtf8},
       {"NO_COLOR", {"xterm", "truecolor", "en_US.UTF-8", true}, plain, ColourMode::kMonochrome, GlyphSet::kUtf8},
-      {"monochrome terminal type", {"vt100", "", "en_US.UTF-8", false}, plain, ColourMode::kMonochrome, GlyphSet::kUtf8},
+      {"monochrome terminal type",
+       {"vt100", "", "en_US.UTF-8", false},
+       plain,
+       ColourMode::kMonochrome,
+       GlyphSet::kUtf8},
       {"forced monochrome", {"xterm", "", "en_US.UTF-8", false}, mono, ColourMode::kMonochrome, GlyphSet::kUtf8},
       {"Latin-1 locale", {"xterm", "", "de_DE.ISO-8859-1", false}, plain, ColourMode::kAnsi16, GlyphSet::kLatin1},
       {"C locale", {"xterm", "", "C", false}, plain, ColourMode::kAnsi16, GlyphSet::kAscii},

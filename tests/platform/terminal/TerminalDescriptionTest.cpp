@@ -21,12 +21,8 @@ TEST(TerminalDescription, FactsOfKnownTypes) {
     bool cursorAddressing;
   };
   const std::vector<Case> cases = {
-      {"xterm", true, 8, true},
-      {"xterm-256color", true, 256, true},
-      {"linux", true, 8, true},
-      {"vt100", true, -1, true},
-      {"dumb", true, -1, false},
-      {"qor-kein-solches-terminal", false, -1, false},
+      {"xterm", true, 8, true},  {"xterm-256color", true, 256, true}, {"linux", true, 8, true},
+      {"vt100", true, -1, true}, {"dumb", true, -1, false},           {"qor-kein-solches-terminal", false, -1, false},
       {"", false, -1, false},
   };
   for (const Case& c : cases) {
@@ -71,8 +67,10 @@ TEST(TerminalDescription, TheDatabaseNamedByTerminfoIsRead) {
   setenv("TERMINFO", dir.c_str(), 1);
   const TerminfoFacts probe = LookUpTerminfo("qorprobe");
   const bool able = TerminalCanAddressCursor("qorprobe");
-  if (before) setenv("TERMINFO", saved.c_str(), 1);
-  else unsetenv("TERMINFO");
+  if (before)
+    setenv("TERMINFO", saved.c_str(), 1);
+  else
+    unsetenv("TERMINFO");
   std::filesystem::remove_all(dir);
   EXPECT_TRUE(probe.known);
   EXPECT_EQ(probe.colours, 2);

@@ -83,8 +83,7 @@ TEST(TerminalGraphicsTest, Base64) {
   const struct {
     std::string in, out;
   } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}};
-  for (const auto& c : cases)
-    EXPECT_EQ(Base64(reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size()), c.out);
+  for (const auto& c : cases) EXPECT_EQ(Base64(reinterpret_cast<const uint8_t*>(c.in.data()), c.in.size()), c.out);
 }
 
 TEST(TerminalGraphicsTest, KittyImagesReadBack) {
@@ -115,12 +114,14 @@ TEST(TerminalGraphicsTest, PngReadsBack) {
   EXPECT_EQ(png[29], static_cast<uint8_t>(crc >> 24));
   // IDAT inflates to the rows, each after a filter byte 0.
   const size_t idat = 33;
-  const uint32_t length = static_cast<uint32_t>(png[idat] << 24 | png[idat + 1] << 16 | png[idat + 2] << 8 | png[idat + 3]);
+  const uint32_t length =
+      static_cast<uint32_t>(png[idat] << 24 | png[idat + 1] << 16 | png[idat + 2] << 8 | png[idat + 3]);
   std::vector<uint8_t> z(png.begin() + idat + 8, png.begin() + idat + 8 + length);
   const auto raw = Inflate(z, 3 * 16);
   ASSERT_EQ(raw.size(), 48u);
   EXPECT_EQ(raw[0], 0);
-  EXPECT_EQ(std::vector<uint8_t>(raw.begin() + 1, raw.begin() + 16), std::vector<uint8_t>(rgb.begin(), rgb.begin() + 15));
+  EXPECT_EQ(std::vector<uint8_t>(raw.begin() + 1, raw.begin() + 16),
+            std::vector<uint8_t>(rgb.begin(), rgb.begin() + 15));
 }
 
 TEST(TerminalGraphicsTest, SixelRegistersAndRuns) {
@@ -182,7 +183,8 @@ GraphicsFrame Frame(int w, int h, int crossX, int crossY) {
 }
 
 TEST(TerminalGraphicsTest, AMovingCrosshairCostsItsCellsNotThePicture) {
-  for (GraphicsMethod method : {GraphicsMethod::kKitty, GraphicsMethod::kSixel, GraphicsMethod::kIterm2, GraphicsMethod::kBlocks}) {
+  for (GraphicsMethod method :
+       {GraphicsMethod::kKitty, GraphicsMethod::kSixel, GraphicsMethod::kIterm2, GraphicsMethod::kBlocks}) {
     SCOPED_TRACE(static_cast<int>(method));
     std::string out;
     GraphicsCapabilities caps;
@@ -215,7 +217,8 @@ TEST(TerminalGraphicsTest, TheKittyCrosshairIsItsOwnImage) {
   bool picture = false, cross = false;
   for (const auto& c : controls) {
     picture = picture || c.find("i=1,") != std::string::npos;
-    cross = cross || (c.find("f=32") != std::string::npos && c.find("i=2,") != std::string::npos && c.find("z=1") != std::string::npos);
+    cross = cross || (c.find("f=32") != std::string::npos && c.find("i=2,") != std::string::npos &&
+                      c.find("z=1") != std::string::npos);
   }
   EXPECT_TRUE(picture);
   EXPECT_TRUE(cross);

@@ -22,9 +22,12 @@ std::string Describe(const TerminalEvent& e) {
   std::string s;
   switch (e.kind) {
     case TerminalEventKind::kKey:
-      if (e.character >= 0x20 && e.character < 0x7F) s = std::string("'") + static_cast<char>(e.character) + "'";
-      else if (e.character != 0) s = "chr " + Hex(e.character);
-      else s = "scan " + Hex(e.scanCode);
+      if (e.character >= 0x20 && e.character < 0x7F)
+        s = std::string("'") + static_cast<char>(e.character) + "'";
+      else if (e.character != 0)
+        s = "chr " + Hex(e.character);
+      else
+        s = "scan " + Hex(e.scanCode);
       if (e.modifiers & kModAlt) s += " alt";
       if (e.modifiers & kModCtrl) s += " ctrl";
       if (e.modifiers & kModShift) s += " shift";
@@ -36,7 +39,8 @@ std::string Describe(const TerminalEvent& e) {
       static const char* kActions[] = {"press", "release", "motion", "wheel up", "wheel down"};
       static const char* kButtons[] = {"L", "R", "M", "all"};
       s = kActions[static_cast<int>(e.action)];
-      if (e.action == MouseAction::kPress || e.action == MouseAction::kRelease) s += std::string(" ") + kButtons[e.button];
+      if (e.action == MouseAction::kPress || e.action == MouseAction::kRelease)
+        s += std::string(" ") + kButtons[e.button];
       s += " " + std::to_string(e.x) + "," + std::to_string(e.y);
       if (e.pixels) s += " px";
       return s;
@@ -49,7 +53,8 @@ std::string Describe(const TerminalEvent& e) {
         case TerminalReply::kKittyGraphics: return e.flag ? "kitty graphics ok" : "kitty graphics refused";
         case TerminalReply::kVersion: return "version " + e.text;
         case TerminalReply::kCellPixelSize: return "cell " + std::to_string(e.value) + "x" + std::to_string(e.value2);
-        case TerminalReply::kTextAreaPixels: return "area px " + std::to_string(e.value) + "x" + std::to_string(e.value2);
+        case TerminalReply::kTextAreaPixels:
+          return "area px " + std::to_string(e.value) + "x" + std::to_string(e.value2);
         case TerminalReply::kTextAreaCells: return "area " + std::to_string(e.value) + "x" + std::to_string(e.value2);
         case TerminalReply::kColourRegisters: return "registers " + std::to_string(e.value);
       }
@@ -73,9 +78,12 @@ std::vector<std::string> Parse(const std::string& bytes, bool bytewise = false) 
 std::string Printable(const std::string& bytes) {
   std::string s;
   for (unsigned char c : bytes) {
-    if (c == 0x1B) s += "\\e";
-    else if (c < 0x20 || c >= 0x7F) s += "\\x" + Hex(c).substr(2);
-    else s += static_cast<char>(c);
+    if (c == 0x1B)
+      s += "\\e";
+    else if (c < 0x20 || c >= 0x7F)
+      s += "\\x" + Hex(c).substr(2);
+    else
+      s += static_cast<char>(c);
   }
   return s;
 }
@@ -91,15 +99,24 @@ const std::vector<Case>& Cases() {
       // Typed characters and control bytes.
       {"letter", "a", {"'a'"}},
       {"umlaut in UTF-8 becomes code page 437", "\xC3\xA4\xC3\x9F", {"chr 0x84", "chr 0xE1"}},
-      {"character without a code page 437 form is dropped", "\xE2\x82\xAC" "b", {"'b'"}},
+      {"character without a code page 437 form is dropped",
+       "\xE2\x82\xAC"
+       "b",
+       {"'b'"}},
       {"DEL is Backspace", "\x7F", {"chr 0x08"}},
       {"BS is Backspace", "\x08", {"chr 0x08"}},
       {"CR is Enter", "\r", {"chr 0x0D"}},
       {"Tab", "\t", {"chr 0x09"}},
       {"Ctrl-C is only a character", "\x03", {"chr 0x03"}},
       {"NUL gives nothing", std::string(1, '\0') + "x", {"'x'"}},
-      {"malformed UTF-8 is dropped, the next byte kept", "\xC3" "a\xFF\x80z", {"'a'", "'z'"}},
-      {"overlong UTF-8 is dropped", "\xC0\xAF\xE0\x80\xAF" "k", {"'k'"}},
+      {"malformed UTF-8 is dropped, the next byte kept",
+       "\xC3"
+       "a\xFF\x80z",
+       {"'a'", "'z'"}},
+      {"overlong UTF-8 is dropped",
+       "\xC0\xAF\xE0\x80\xAF"
+       "k",
+       {"'k'"}},
       // xterm and tmux cursor and function keys.
       {"Up", "\x1b[A", {"scan 0x48"}},
       {"Down in SS3 form", "\x1bOB", {"scan 0x50"}},
@@ -126,10 +143,22 @@ const std::vector<Case>& Cases() {
       {"Linux console F1, F5", "\x1b[[A\x1b[[E", {"scan 0x3B", "scan 0x3F"}},
       {"keypad Enter in application mode", "\x1bOM", {"chr 0x0D"}},
       // Alt through metaSendsEscape.
-      {"Alt+d", "\x1b" "d", {"scan 0x20 alt"}},
-      {"Alt+D", "\x1b" "D", {"scan 0x20 alt"}},
-      {"Alt+1", "\x1b" "1", {"scan 0x78 alt"}},
-      {"Alt+0", "\x1b" "0", {"scan 0x81 alt"}},
+      {"Alt+d",
+       "\x1b"
+       "d",
+       {"scan 0x20 alt"}},
+      {"Alt+D",
+       "\x1b"
+       "D",
+       {"scan 0x20 alt"}},
+      {"Alt+1",
+       "\x1b"
+       "1",
+       {"scan 0x78 alt"}},
+      {"Alt+0",
+       "\x1b"
+       "0",
+       {"scan 0x81 alt"}},
       {"ESC ESC then a key", "\x1b\x1b[A", {"chr 0x1B", "scan 0x48"}},
       {"Alt+Backspace", "\x1b\x7F", {"scan 0x0E alt"}},
       // Mouse, SGR encoding.
@@ -174,7 +203,8 @@ const std::vector<Case>& Cases() {
       {"kitty letter release gives nothing", "\x1b[97;1:3u", {}},
       {"kitty Alt+d", "\x1b[100;3u", {"scan 0x20 alt"}},
       {"kitty Ctrl+c", "\x1b[99;5u", {"chr 0x03 ctrl"}},
-      {"kitty Enter, Escape, Backspace, Tab", "\x1b[13u\x1b[27u\x1b[127u\x1b[9u",
+      {"kitty Enter, Escape, Backspace, Tab",
+       "\x1b[13u\x1b[27u\x1b[127u\x1b[9u",
        {"chr 0x0D", "chr 0x1B", "chr 0x08", "chr 0x09"}},
       {"kitty umlaut", "\x1b[228;1;228u", {"chr 0x84"}},
       {"kitty keypad digit", "\x1b[57399u", {"'0'"}},
@@ -196,8 +226,14 @@ const std::vector<Case>& Cases() {
       // Broken sequences.
       {"CSI broken off by ESC", "\x1b[1;\x1b[B", {"scan 0x50"}},
       {"CSI broken off by a control byte", "\x1b[1\x03", {"chr 0x03"}},
-      {"unknown CSI final gives nothing", "\x1b[5z" "q", {"'q'"}},
-      {"prefix in the middle spoils the sequence", "\x1b[1?A" "q", {"'q'"}},
+      {"unknown CSI final gives nothing",
+       "\x1b[5z"
+       "q",
+       {"'q'"}},
+      {"prefix in the middle spoils the sequence",
+       "\x1b[1?A"
+       "q",
+       {"'q'"}},
   };
   return cases;
 }

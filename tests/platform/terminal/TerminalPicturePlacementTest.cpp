@@ -43,7 +43,8 @@ TEST(TerminalPicturePlacement, PatchesShowThePixelsOfTheWholeScaledFrame) {
     int wrong = 0;
     for (int y = p.y0; y < p.y1; ++y)
       for (int x = p.x0; x < p.x1; ++x)
-        wrong += std::memcmp(&patched[(static_cast<size_t>(y) * W + x) * 3], &whole[(static_cast<size_t>(y) * W + x) * 3], 3) != 0;
+        wrong += std::memcmp(&patched[(static_cast<size_t>(y) * W + x) * 3],
+                             &whole[(static_cast<size_t>(y) * W + x) * 3], 3) != 0;
     EXPECT_EQ(wrong, 0) << p.x0 << "," << p.y0;
     EXPECT_EQ(patched[0] == 7, p.x0 > 0 || p.y0 > 0) << "nothing outside the patch is written";
   }
@@ -80,8 +81,12 @@ DecodedSixel DecodeSixel(const std::string& s, int lastRowTop = -1, int canvas =
     const char c = s[i];
     if (c == '"') {
       ++i;
-      number(); ++i; number(); ++i;
-      d.width = number(); ++i;
+      number();
+      ++i;
+      number();
+      ++i;
+      d.width = number();
+      ++i;
       d.height = number();
       extent = d.height;
       d.pixels.assign(static_cast<size_t>(d.width) * d.height, -1);
@@ -89,22 +94,30 @@ DecodedSixel DecodeSixel(const std::string& s, int lastRowTop = -1, int canvas =
       ++i;
       colour = number();
       if (i < s.size() && s[i] == ';') {
-        ++i; number(); ++i;
-        const int r = number(); ++i;
-        const int g = number(); ++i;
+        ++i;
+        number();
+        ++i;
+        const int r = number();
+        ++i;
+        const int g = number();
+        ++i;
         const int b = number();
         d.colours[colour] = static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
       }
-    } else if (c == '$') { x = 0; ++i; }
-    else if (c == '-') {
+    } else if (c == '$') {
+      x = 0;
+      ++i;
+    } else if (c == '-') {
       if (lastRowTop >= 0 && band + std::min(6, extent - band) > lastRowTop) break;
       x = 0;
       band += 6;
       ++i;
-    }
-    else {
+    } else {
       int repeat = 1;
-      if (c == '!') { ++i; repeat = number(); }
+      if (c == '!') {
+        ++i;
+        repeat = number();
+      }
       const int bits = s[i++] - 63;
       for (int k = 0; k < repeat; ++k, ++x)
         for (int b = 0; b < 6; ++b)
@@ -136,7 +149,8 @@ TEST(TerminalPicturePlacement, ASixelRegionIsPlacedInATransparentImage) {
       ++painted;
       const uint8_t* p = &rgb[(static_cast<size_t>(y - 15 + 5) * 40 + (x - 22 + 10)) * 3];
       const uint32_t want = static_cast<uint32_t>((p[0] * 100 + 127) / 255) << 16 |
-                            static_cast<uint32_t>((p[1] * 100 + 127) / 255) << 8 | static_cast<uint32_t>((p[2] * 100 + 127) / 255);
+                            static_cast<uint32_t>((p[1] * 100 + 127) / 255) << 8 |
+                            static_cast<uint32_t>((p[2] * 100 + 127) / 255);
       wrong += reg < 0 || d.colours.at(static_cast<int>(reg)) != want;
     }
   EXPECT_EQ(painted, 12 * 9);
@@ -193,8 +207,10 @@ struct SymbolScreen {
         size_t j = i + 2;
         std::vector<int> v(1, 0);
         while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) {
-          if (s[j] == ';') v.push_back(0);
-          else v.back() = v.back() * 10 + (s[j] - '0');
+          if (s[j] == ';')
+            v.push_back(0);
+          else
+            v.back() = v.back() * 10 + (s[j] - '0');
           ++j;
         }
         const char final = s[j];
@@ -221,8 +237,16 @@ struct SymbolScreen {
         }
         continue;
       }
-      if (s[i] == '\r') { x = 0; ++i; continue; }
-      if (s[i] == '\n') { ++y; ++i; continue; }
+      if (s[i] == '\r') {
+        x = 0;
+        ++i;
+        continue;
+      }
+      if (s[i] == '\n') {
+        ++y;
+        ++i;
+        continue;
+      }
       char32_t cp = static_cast<unsigned char>(s[i]);
       int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
       if (extra) cp &= 0x3F >> extra;

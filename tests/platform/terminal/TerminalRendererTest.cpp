@@ -99,14 +99,21 @@ struct TerminalModel {
     std::vector<int> v;
     int n = -1;
     for (char c : p) {
-      if (c >= '0' && c <= '9') n = (n < 0 ? 0 : n * 10) + (c - '0');
-      else if (c == ';') { v.push_back(n); n = -1; }
+      if (c >= '0' && c <= '9')
+        n = (n < 0 ? 0 : n * 10) + (c - '0');
+      else if (c == ';') {
+        v.push_back(n);
+        n = -1;
+      }
     }
     v.push_back(n);
     return v;
   }
   void Csi(const std::string& p, char final) {
-    if (p == "?25" && (final == 'h' || final == 'l')) { cursorVisible = final == 'h'; return; }
+    if (p == "?25" && (final == 'h' || final == 'l')) {
+      cursorVisible = final == 'h';
+      return;
+    }
     if (p == "?2026" && (final == 'h' || final == 'l')) return;
     auto v = Numbers(p);
     switch (final) {
@@ -114,7 +121,10 @@ struct TerminalModel {
         y = (v.size() > 0 && v[0] > 0 ? v[0] : 1) - 1;
         x = (v.size() > 1 && v[1] > 0 ? v[1] : 1) - 1;
         return;
-      case 'C': x += v[0] > 0 ? v[0] : 1; if (x > columns - 1) x = columns - 1; return;
+      case 'C':
+        x += v[0] > 0 ? v[0] : 1;
+        if (x > columns - 1) x = columns - 1;
+        return;
       case 'J':
         if (v[0] == 2) {
           Clear();
@@ -126,10 +136,15 @@ struct TerminalModel {
       case 'm':
         for (size_t k = 0; k < v.size(); ++k) {
           const int n = v[k] < 0 ? 0 : v[k];
-          if (n == 0) { curFg = 39; curBg = 49; }
-          else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) curFg = n;
-          else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) curBg = n;
-          else unknownSequence = true;
+          if (n == 0) {
+            curFg = 39;
+            curBg = 49;
+          } else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97))
+            curFg = n;
+          else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107))
+            curBg = n;
+          else
+            unknownSequence = true;
         }
         return;
       default: unknownSequence = true;
@@ -333,7 +348,8 @@ TEST(TerminalRenderer, TheNoticeSaysWhatToDoInTheProgramsColours) {
     uint8_t topRow;
     const char* sgr;
   };
-  const NoticeCase cases[] = {{0x70, "\x1b[0;30;47m\x1b[2J"}, {0x4E, "\x1b[0;93;41m\x1b[2J"}, {0x00, "\x1b[0;97;44m\x1b[2J"}};
+  const NoticeCase cases[] = {
+      {0x70, "\x1b[0;30;47m\x1b[2J"}, {0x4E, "\x1b[0;93;41m\x1b[2J"}, {0x00, "\x1b[0;97;44m\x1b[2J"}};
   for (const auto& c : cases) {
     TerminalRendererState state = Renderer();
     TextScreen screen;
@@ -341,7 +357,9 @@ TEST(TerminalRenderer, TheNoticeSaysWhatToDoInTheProgramsColours) {
     SetTerminalSize(state, 60, 20);
     const std::string notice = Render(state, screen);
     EXPECT_EQ(notice.find(c.sgr), 0u) << int(c.topRow) << ": " << notice;
-    EXPECT_NE(notice.find("Bitte das Fenster vergr\xC3\xB6\xC3\x9F" "ern,"), std::string::npos);
+    EXPECT_NE(notice.find("Bitte das Fenster vergr\xC3\xB6\xC3\x9F"
+                          "ern,"),
+              std::string::npos);
     EXPECT_NE(notice.find("xterm -geometry 80x25"), std::string::npos);
     EXPECT_NE(notice.find("jetzt sind es 60 x 20."), std::string::npos);
   }

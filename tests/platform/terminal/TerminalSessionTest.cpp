@@ -128,8 +128,8 @@ TEST_F(TerminalSessionTest, TakesOverAndGivesBackTheTerminal) {
   EXPECT_EQ(during.c_iflag & (IXON | ICRNL), 0u);
 
   const std::string entered = WaitFor(terminal, "\x1b[>27u");
-  for (const char* mode : {"\x1b[?1049h", "\x1b[?7l", "\x1b[?1003h", "\x1b[?1006h", "\x1b[?1016h", "\x1b[?2004h",
-                           "\x1b[>27u"})
+  for (const char* mode :
+       {"\x1b[?1049h", "\x1b[?7l", "\x1b[?1003h", "\x1b[?1006h", "\x1b[?1016h", "\x1b[?2004h", "\x1b[>27u"})
     EXPECT_NE(entered.find(mode), std::string::npos) << &mode[1];
   // Queries end with DA1.
   const size_t da1 = entered.find("\x1b[c");
@@ -209,13 +209,17 @@ TEST_F(TerminalSessionTest, InsideTmuxOrScreenNoQueryBecomesTheTitle) {
     ResetTerminalSession();
     const char* saved = std::getenv("TMUX");
     const std::string keep = saved ? saved : "";
-    if (inside) setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
-    else unsetenv("TMUX");
+    if (inside)
+      setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
+    else
+      unsetenv("TMUX");
     FakeTerminal terminal("");
     std::vector<TerminalEvent> early;
     const bool opened = OpenTerminalSession(terminal.slave(), terminal.slave(), TerminalSessionOptions{}, early);
-    if (saved) setenv("TMUX", keep.c_str(), 1);
-    else unsetenv("TMUX");
+    if (saved)
+      setenv("TMUX", keep.c_str(), 1);
+    else
+      unsetenv("TMUX");
     ASSERT_TRUE(opened);
     const std::string sent = WaitFor(terminal, "\x1b[?2004h");
     EXPECT_NE(sent.find("\x1b[c"), std::string::npos);
@@ -368,8 +372,10 @@ int InChild(Body body, bool closeMaster = false) {
   // Keep the pty drained so that the child never blocks on output.
   for (;;) {
     if (waitpid(child, &status, WNOHANG) == child) break;
-    if (!closeMasterInParent) Drain(master);
-    else usleep(5000);
+    if (!closeMasterInParent)
+      Drain(master);
+    else
+      usleep(5000);
   }
   if (!closeMasterInParent) close(master);
   close(slave);
