@@ -50,6 +50,7 @@ demo_seeds() {
     fuzz_hot_area_file)
       for f in "$demo"/*.GIF; do
         stem="${f%.GIF}"
+        [[ -f "$stem.QDA" ]] || continue  # a picture without hot areas
         for mode in 0 1 2 3; do { byte "$mode"; cat "$stem.QDA"; } >"$out/demo-$(basename "$stem")-$mode"; done
       done ;;
     fuzz_qordoc_dump)
@@ -59,6 +60,7 @@ demo_seeds() {
       done
       for f in "$demo"/*.GIF; do
         stem="${f%.GIF}"
+        [[ -f "$stem.QDA" ]] || continue  # a picture without hot areas
         { byte 2; byte 0; byte 0; cat "$stem.QDA"; } >"$out/demo-areas-$(basename "$stem")"
         { byte 3; split_word "$f"; cat "$f" "$stem.QDA"; } >"$out/demo-picture-$(basename "$stem")"
       done ;;
