@@ -21,6 +21,13 @@ void Plot(Raster& r, long x, long y, long c) {
     r.pixels[static_cast<size_t>(y) * r.width + x] = static_cast<uint8_t>(c);
 }
 
+// The part of the span from..to (inclusive) that lies within 0..size-1; a
+// shape far larger than the picture is then walked only where it is seen.
+struct Span {
+  long first, last;
+};
+Span Clip(long from, long to, long size) { return {std::max(from, 0L), std::min(to, size - 1)}; }
+
 }  // namespace
 
 bool NewRaster(int width, int height, int colours, Raster& raster, std::string& why) {
@@ -94,21 +101,24 @@ bool DrawCommand(Raster& r, std::string_view line, std::string& why) {
   } else if (cmd == "rect") {
     // rect X0 Y0 X1 Y1 C: a filled rectangle, corners included.
     if (!want(5) || !colour(n[4])) return false;
-    for (long y = n[1]; y <= n[3]; ++y)
-      for (long x = n[0]; x <= n[2]; ++x) Plot(r, x, y, n[4]);
+    const Span xs = Clip(n[0], n[2], r.width), ys = Clip(n[1], n[3], r.height);
+    for (long y = ys.first; y <= ys.last; ++y)
+      for (long x = xs.first; x <= xs.last; ++x) Plot(r, x, y, n[4]);
   } else if (cmd == "frame") {
     // frame X0 Y0 X1 Y1 C [WIDTH]: the rectangle's border, WIDTH pixels thick.
     if (n.size() == 5) n.push_back(1);
     if (!want(6) || !colour(n[4])) return false;
     const long w = n[5];
-    for (long y = n[1]; y <= n[3]; ++y)
-      for (long x = n[0]; x <= n[2]; ++x)
+    const Span xs = Clip(n[0], n[2], r.width), ys = Clip(n[1], n[3], r.height);
+    for (long y = ys.first; y <= ys.last; ++y)
+      for (long x = xs.first; x <= xs.last; ++x)
         if (x - n[0] < w || n[2] - x < w || y - n[1] < w || n[3] - y < w) Plot(r, x, y, n[4]);
   } else if (cmd == "disc") {
     // disc X Y RADIUS C
     if (!want(4) || !colour(n[3])) return false;
-    for (long y = n[1] - n[2]; y <= n[1] + n[2]; ++y)
-      for (long x = n[0] - n[2]; x <= n[0] + n[2]; ++x)
+    const Span xs = Clip(n[0] - n[2], n[0] + n[2], r.width), ys = Clip(n[1] - n[2], n[1] + n[2], r.height);
+    for (long y = ys.first; y <= ys.last; ++y)
+      for (long x = xs.first; x <= xs.last; ++x)
         if ((x - n[0]) * (x - n[0]) + (y - n[1]) * (y - n[1]) <= n[2] * n[2]) Plot(r, x, y, n[3]);
   } else if (cmd == "line") {
     // line X0 Y0 X1 Y1 C
@@ -120,8 +130,9 @@ bool DrawCommand(Raster& r, std::string_view line, std::string& why) {
     // bands X0 Y0 X1 Y1 C0 C1: colours C0..C1 in horizontal bands, top to bottom.
     if (!want(6) || !colour(n[4]) || !colour(n[5])) return false;
     const long height = n[3] - n[1] + 1, span = n[5] - n[4] + (n[5] >= n[4] ? 1 : -1);
-    for (long y = n[1]; y <= n[3]; ++y)
-      for (long x = n[0]; x <= n[2]; ++x) Plot(r, x, y, n[4] + (height > 0 ? span * (y - n[1]) / height : 0));
+    const Span xs = Clip(n[0], n[2], r.width), ys = Clip(n[1], n[3], r.height);
+    for (long y = ys.first; y <= ys.last; ++y)
+      for (long x = xs.first; x <= xs.last; ++x) Plot(r, x, y, n[4] + (height > 0 ? span * (y - n[1]) / height : 0));
   } else if (cmd == "checker") {
     // checker X0 Y0 X1 Y1 SIZE C0 C1
     if (!want(7) || !colour(n[5]) || !colour(n[6])) return false;
@@ -129,18 +140,21 @@ bool DrawCommand(Raster& r, std::string_view line, std::string& why) {
       why = "'checker' needs a square size above 0";
       return false;
     }
-    for (long y = n[1]; y <= n[3]; ++y)
-      for (long x = n[0]; x <= n[2]; ++x) Plot(r, x, y, ((x - n[0]) / n[4] + (y - n[1]) / n[4]) % 2 ? n[6] : n[5]);
+    const Span xs = Clip(n[0], n[2], r.width), ys = Clip(n[1], n[3], r.height);
+    for (long y = ys.first; y <= ys.last; ++y)
+      for (long x = xs.first; x <= xs.last; ++x) Plot(r, x, y, ((x - n[0]) / n[4] + (y - n[1]) / n[4]) % 2 ? n[6] : n[5]);
   } else if (cmd == "swatches") {
     // swatches X0 Y0 COLUMNS ROWS WIDTH HEIGHT FIRST: a grid of squares in
     // the colours FIRST, FIRST + 1, ... row by row.
     if (!want(7)) return false;
     if (!colour(n[6] + std::max(0L, n[2] * n[3] - 1))) return false;
     for (long row = 0; row < n[3]; ++row)
-      for (long col = 0; col < n[2]; ++col)
-        for (long y = 0; y < n[5]; ++y)
-          for (long x = 0; x < n[4]; ++x)
-            Plot(r, n[0] + col * n[4] + x, n[1] + row * n[5] + y, n[6] + row * n[2] + col);
+      for (long col = 0; col < n[2]; ++col) {
+        const long left = n[0] + col * n[4], top = n[1] + row * n[5];
+        const Span xs = Clip(left, left + n[4] - 1, r.width), ys = Clip(top, top + n[5] - 1, r.height);
+        for (long y = ys.first; y <= ys.last; ++y)
+          for (long x = xs.first; x <= xs.last; ++x) Plot(r, x, y, n[6] + row * n[2] + col);
+      }
   } else {
     why = "unknown picture command '" + cmd + "'";
     return false;
