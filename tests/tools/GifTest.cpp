@@ -181,4 +181,31 @@ TEST(QorDocGif, DrawingCommandsRefuseWithTheirReason) {
   EXPECT_EQ(r.pixels[3 * 8 + 3], 2);
 }
 
+TEST(QorDocGif, ShapesFarLargerThanThePictureDrawOnlyWhatIsSeen) {
+  // Each command's numbers go up to 65535; the shapes are clipped to the
+  // picture and come out as the same pixels as a small shape would.
+  struct Case {
+    const char* command;
+    std::vector<uint8_t> pixels;  // 4 x 3, row by row
+  };
+  const std::vector<Case> cases = {
+      {"rect 2 1 65535 65535 1", {0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1}},
+      {"frame 0 0 65535 65535 1 65535", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {"frame 1 1 65535 65535 1 1", {0, 0, 0, 0, 0, 1, 1, 1, 0, 1, 0, 0}},
+      {"disc 0 0 65535 2", {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2}},
+      {"disc 65535 65535 65535 2", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"bands 0 0 65535 65535 0 3", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"checker 0 0 65535 65535 65535 1 2", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {"swatches 1 1 2 1 65535 65535 1", {0, 0, 0, 0, 0, 1, 1, 1, 0, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Raster r;
+    std::string why;
+    ASSERT_TRUE(qordoc::NewRaster(4, 3, 4, r, why));
+    ASSERT_TRUE(qordoc::DrawCommand(r, c.command, why)) << why;
+    EXPECT_EQ(r.pixels, c.pixels);
+  }
+}
+
 }  // namespace

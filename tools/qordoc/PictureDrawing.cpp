@@ -22,6 +22,13 @@ void Plot(Raster& r, long x, long y, long c) {
     r.pixels[static_cast<size_t>(y) * r.width + x] = static_cast<uint8_t>(c);
 }
 
+// The part of the span from..to (inclusive) that lies within 0..size-1; a
+// shape far larger than the picture is then walked only where it is seen.
+struct Span {
+  long first, last;
+};
+Span Clip(long from, long to, long size) { return {std::max(from, 0L), std::min(to, size - 1)}; }
+
 }  // namespace
 
 bool NewRaster(int width, int height, int colours, Raster& raster, std::string& why) {
@@ -113,8 +120,9 @@ bool DrawFill(Raster& r, const Command& c) {
 bool DrawRect(Raster& r, const Command& c) {
   const std::vector<long>& n = c.n;
   if (!c.Want(5) || !c.Colour(n[4])) return false;
-  for (long y = n[1]; y <= n[3]; ++y)
-    for (long x = n[0]; x <= n[2]; ++x) Plot(r, x, y, n[4]);
+  const Span xs = Clip(n[0], n[2], r.width), ys = Clip(n[1], n[3], r.height);
+  for (long y = ys.first; y <= ys.last; ++y)
+    for (long x = xs.first; x <= xs.last; ++x) Plot(r, x, y, n[4]);
   return true;
 }
 
@@ -124,8 +132,9 @@ bool DrawFrame(Raster& r, const Command& c) {
   if (n.size() == 5) n.push_back(1);
   if (!c.Want(6) || !c.Colour(n[4])) return false;
   const long w = n[5];
-  for (long y = n[1]; y <= n[3]; ++y)
-    for (long x = n[0]; x <= n[2]; ++x)
+  const Span xs = Clip(n[0], n[2], r.width), ys = Clip(n[1], n[3], r.height);
+  for (long y = ys.first; y <= ys.last; ++y)
+    for (long x = xs.first; x <= xs.last; ++x)
       if (x - n[0] < w || n[2] - x < w || y - n[1] < w || n[3] - y < w) Plot(r, x, y, n[4]);
   return true;
 }
@@ -134,8 +143,9 @@ bool DrawFrame(Raster& r, const Command& c) {
 bool DrawDisc(Raster& r, const Command& c) {
   const std::vector<long>& n = c.n;
   if (!c.Want(4) || !c.Colour(n[3])) return false;
-  for (long y = n[1] - n[2]; y <= n[1] + n[2]; ++y)
-    for (long x = n[0] - n[2]; x <= n[0] + n[2]; ++x)
+  const Span xs = Clip(n[0] - n[2], n[0] + n[2], r.width), ys = Clip(n[1] - n[2], n[1] + n[2], r.height);
+  for (long y = ys.first; y <= ys.last; ++y)
+    for (long x = xs.first; x <= xs.last; ++x)
       if ((x - n[0]) * (x - n[0]) + (y - n[1]) * (y - n[1]) <= n[2] * n[2]) Plot(r, x, y, n[3]);
   return true;
 }
@@ -155,8 +165,9 @@ bool DrawBands(Raster& r, const Command& c) {
   const std::vector<long>& n = c.n;
   if (!c.Want(6) || !c.Colour(n[4]) || !c.Colour(n[5])) return false;
   const long height = n[3] - n[1] + 1, span = n[5] - n[4] + (n[5] >= n[4] ? 1 : -1);
-  for (long y = n[1]; y <= n[3]; ++y)
-    for (long x = n[0]; x <= n[2]; ++x) Plot(r, x, y, n[4] + (height > 0 ? span * (y - n[1]) / height : 0));
+  const Span xs = Clip(n[0], n[2], r.width), ys = Clip(n[1], n[3], r.height);
+  for (long y = ys.first; y <= ys.last; ++y)
+    for (long x = xs.first; x <= xs.last; ++x) Plot(r, x, y, n[4] + (height > 0 ? span * (y - n[1]) / height : 0));
   return true;
 }
 
@@ -165,8 +176,9 @@ bool DrawChecker(Raster& r, const Command& c) {
   const std::vector<long>& n = c.n;
   if (!c.Want(7) || !c.Colour(n[5]) || !c.Colour(n[6])) return false;
   if (n[4] == 0) return c.Fail("'checker' needs a square size above 0");
-  for (long y = n[1]; y <= n[3]; ++y)
-    for (long x = n[0]; x <= n[2]; ++x) Plot(r, x, y, ((x - n[0]) / n[4] + (y - n[1]) / n[4]) % 2 ? n[6] : n[5]);
+  const Span xs = Clip(n[0], n[2], r.width), ys = Clip(n[1], n[3], r.height);
+  for (long y = ys.first; y <= ys.last; ++y)
+    for (long x = xs.first; x <= xs.last; ++x) Plot(r, x, y, ((x - n[0]) / n[4] + (y - n[1]) / n[4]) % 2 ? n[6] : n[5]);
   return true;
 }
 
@@ -177,9 +189,12 @@ bool DrawSwatches(Raster& r, const Command& c) {
   if (!c.Want(7)) return false;
   if (!c.Colour(n[6] + std::max(0L, n[2] * n[3] - 1))) return false;
   for (long row = 0; row < n[3]; ++row)
-    for (long col = 0; col < n[2]; ++col)
-      for (long y = 0; y < n[5]; ++y)
-        for (long x = 0; x < n[4]; ++x) Plot(r, n[0] + col * n[4] + x, n[1] + row * n[5] + y, n[6] + row * n[2] + col);
+    for (long col = 0; col < n[2]; ++col) {
+      const long left = n[0] + col * n[4], top = n[1] + row * n[5];
+      const Span xs = Clip(left, left + n[4] - 1, r.width), ys = Clip(top, top + n[5] - 1, r.height);
+      for (long y = ys.first; y <= ys.last; ++y)
+        for (long x = xs.first; x <= xs.last; ++x) Plot(r, x, y, n[6] + row * n[2] + col);
+    }
   return true;
 }
 
