@@ -14,15 +14,6 @@ namespace {
 
 using qor::e2e::PtyTerminal;
 
-size_t Settle(PtyTerminal& t) {
-  size_t before = t.Output().size();
-  for (;;) {
-    t.Pump(300);
-    if (t.Output().size() == before) return before;
-    before = t.Output().size();
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,24 +30,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the demo did not start\n");
     return 1;
   }
-  Settle(t);
+  t.Settle();
   // The main text's sixth link leads to the pictures.
   t.Type("\t\t\t\t\t\r");
   if (!t.WaitForText("Bilder und ihre hei", 3000)) {
     std::fprintf(stderr, "the pictures' text did not come\n");
     return 1;
   }
-  Settle(t);
+  t.Settle();
   const char* names[] = {"KARTE", "SCHIRM", "STREIFEN", "PALETTE"};
   for (int i = 0; i < 4; ++i) {
-    const size_t before = Settle(t);
+    const size_t before = t.Settle();
     t.Type("\r");
-    const size_t after = Settle(t);
+    const size_t after = t.Settle();
     std::printf("%s %zu\n", names[i], after - before);
     t.Type("\x1b");  // back to the text, the picture's link selected again
-    Settle(t);
+    t.Settle();
     t.Type("\t");  // the next picture's link
-    Settle(t);
+    t.Settle();
   }
   t.Type("\x1b[21~J");
   t.WaitForExit(3000);

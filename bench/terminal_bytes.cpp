@@ -13,16 +13,6 @@ namespace {
 
 using qor::e2e::PtyTerminal;
 
-size_t Settle(PtyTerminal& t) {
-  // Output has settled when nothing came for 300 ms.
-  size_t before = t.Output().size();
-  for (;;) {
-    t.Pump(300);
-    if (t.Output().size() == before) return before;
-    before = t.Output().size();
-  }
-}
-
 int Ansi(const qor::e2e::CellColour& c, bool background) {
   const int base = background ? 40 : 30;
   if (!c.indexed || c.index < 0) return base + 9;
@@ -65,12 +55,12 @@ int main() {
     std::fprintf(stderr, "the program did not show the document\n");
     return 1;
   }
-  const size_t startup = Settle(t);
+  const size_t startup = t.Settle();
   const size_t naive = NaiveRedraw(t);
   t.Type("\x1b[20~");  // F9: the first menu title highlighted
-  const size_t highlighted = Settle(t);
+  const size_t highlighted = t.Settle();
   t.Type("\x1b");  // ESC: back to plain
-  const size_t back = Settle(t);
+  const size_t back = t.Settle();
   t.Type("\x1b[21~J");
   t.WaitForExit(3000);
 

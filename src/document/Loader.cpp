@@ -42,8 +42,6 @@ constexpr size_t kLinkRecordMax = 2 + 1 + 255 + 1 + 255 + 2;
 // One slice in the main loop's idle turns, in lines and link records: well
 // under a millisecond, so that a key is answered at once.
 constexpr int kSliceUnits = 16384;
-// The first page: its 20 rows and the line after them (for the scroll arrow).
-constexpr uint64_t kFirstPageLines = 20 + 1;
 // Bytes at the end of a text block that a scan may read past the text.
 constexpr size_t kScanSlack = 128;
 
@@ -108,11 +106,12 @@ struct Load {
   Line* current = nullptr;   // the line being read: first, or the open line
   uint8_t* cells = nullptr;  // its cells in the text store
   unsigned cellCount = 0;
-  bool linked = false;    // links of the current line have been packed
-  bool inLinks = false;   // between the link records of the current group
-  bool more = false;      // the byte after them was there ...
-  uint8_t byte = 0;       // ... and this is it
-  uint64_t finished = 0;  // lines in the chain that the load is done with
+  bool linked = false;      // links of the current line have been packed
+  bool inLinks = false;     // between the link records of the current group
+  bool more = false;        // the byte after them was there ...
+  uint8_t byte = 0;         // ... and this is it
+  uint64_t finished = 0;    // lines in the chain that the load is done with
+  uint64_t firstLines = 0;  // where a first-page read pauses
   // The records of a step are counted at its end; till then memoryOk is
   // worked out here, record by record, as each allocation would.
   size_t room = 0;  // bytes of records before memoryOk turns false
@@ -329,7 +328,7 @@ void EndPlainForm() {
     ShowOpenEntry();
 }
 
-bool Paused(int& units, bool firstPage) { return --units <= 0 || (firstPage && load.finished >= kFirstPageLines); }
+bool Paused(int& units, bool firstPage) { return --units <= 0 || (firstPage && load.finished >= load.firstLines); }
 
 // Reads groups until units run out or the first page is there; true when
 // the load has ended.
@@ -451,7 +450,8 @@ LoadOutcome ReadDocumentFiles() {
   return start;
 }
 
-LoadOutcome ReadFirstPage() {
+LoadOutcome ReadFirstLines(uint64_t lines) {
+  load.firstLines = lines;
   const LoadOutcome start = StartLoad();
   if (start == LoadOutcome::kLoaded) Run(INT_MAX, true);
   return start;
@@ -475,6 +475,14 @@ void StopLoading() {
 void SetTextFile(const std::string& name) {
   loader.textFileName = name.size() < kFileNameSize ? name : name.substr(0, kFileNameSize - 1);
   loader.indexFileName = IndexFileNameFor(loader.textFileName);
+}
+
+std::string StartupTextName(const std::string& argument) {
+  std::string name = argument;
+  // Only the last component counts: v1.2/HILFE gets its .TXT too.
+  if (name.find('.', LastComponentStart(name)) == std::string::npos) name += ".TXT";
+  if (name.size() >= kFileNameSize) name.resize(kFileNameSize - 1);
+  return name;
 }
 
 void ClearTextFile() {

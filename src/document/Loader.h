@@ -30,10 +30,9 @@ bool TextFileExists();
 // not be opened; kRejected: the index was refused part-way (what was read stays).
 enum class LoadOutcome { kLoaded, kCannotOpen, kRejected };
 LoadOutcome ReadDocumentFiles();
-// As ReadDocumentFiles, but the reading stops once the first page and the
-// line after it are in the chain (or the document has ended); LoadMore and
-// CompleteLoad read the rest.
-LoadOutcome ReadFirstPage();
+// As ReadDocumentFiles, but the reading stops once that many lines are in the
+// chain (or the document has ended); LoadMore and CompleteLoad read the rest.
+LoadOutcome ReadFirstLines(uint64_t lines);
 // A load has begun and not ended (and is not running just now).
 bool LoadInProgress();
 // One slice of the load: a bounded number of lines and link records.
@@ -42,6 +41,9 @@ void CompleteLoad();
 // Abandons a load (the document is being freed).
 void StopLoading();
 
+// The text a command-line argument names: a name without a '.' in its last
+// component gets ".TXT"; cut to 255 characters.
+std::string StartupTextName(const std::string& argument);
 void ResetLoader();
 
 }  // namespace qor

@@ -46,23 +46,19 @@ ModeGeometry GeometryOfMode(uint16_t mode) {
 }
 
 void SetModeGeometry(uint16_t mode) {
+  const ModeGeometry m = GeometryOfMode(mode);
   ModeGeometry& g = geometry;
-  const VideoMode* m = FindVideoMode(mode);
-  g.planarMode = m && !m->linear;
-  g.linearMode = m && m->linear;
-  if (!m) {
-    // Text mode: the mouse driver's 640 x 200 units; the rest stays.
-    g.screenWidth = 640;
-    g.screenHeight = 200;
-    return;
-  }
-  g.screenWidth = m->width;
-  g.screenHeight = m->height;
-  g.bytesPerLine = m->bytesPerLine;
-  g.textRows = m->textRows;
-  g.textColumns = m->textColumns;
-  g.cellWidth = m->CellWidth();
-  g.cellHeight = m->CellHeight();
+  g.planarMode = m.planarMode;
+  g.linearMode = m.linearMode;
+  g.screenWidth = m.screenWidth;
+  g.screenHeight = m.screenHeight;
+  // Text mode keeps the lines and cells of the mode before it.
+  if (!FindVideoMode(mode)) return;
+  g.bytesPerLine = m.bytesPerLine;
+  g.textRows = m.textRows;
+  g.textColumns = m.textColumns;
+  g.cellWidth = m.cellWidth;
+  g.cellHeight = m.cellHeight;
 }
 
 void SetVideoMode(uint16_t mode) {

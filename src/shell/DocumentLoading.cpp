@@ -76,7 +76,8 @@ void LoadFirstPage() {
     return;
   }
   FreeDocument();
-  if (ReadFirstPage() == LoadOutcome::kRejected) return;
+  // The page and the line after it, for the scroll arrow.
+  if (ReadFirstLines(kPageRows + 1) == LoadOutcome::kRejected) return;
   ShowLevelIndicator();
 }
 

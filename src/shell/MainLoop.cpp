@@ -128,14 +128,6 @@ void LoadWithWaitBox() {
   RedrawPage();
 }
 
-std::string StartupTextName(const std::string& argument) {
-  std::string name = argument;
-  // Only the last component counts: v1.2/HILFE gets its .TXT too.
-  if (name.find('.', LastComponentStart(name)) == std::string::npos) name += ".TXT";
-  if (name.size() >= kFileNameSize) name.resize(kFileNameSize - 1);
-  return name;
-}
-
 bool FindStartupText(const std::string& directory, std::string& name) {
   std::string found;
   if (!FindFirstFile(directory + "*.ZXT", found)) return false;

@@ -29,9 +29,6 @@ void InitMainState();
 void RequestFirstLinkSelection();
 // The loop ends the program at its next turn (after "&Ende", "e", F10 + "Ja").
 void RequestExit();
-// The text a command-line argument names: ".TXT" appended when its last
-// component has no '.', cut to the length of textFileName.
-std::string StartupTextName(const std::string& argument);
 // The first "*.ZXT" file, in directory order, of a directory given as the
 // directory part of a DOS name ("" for the current one); name is that part
 // followed by the file's name.

@@ -108,6 +108,15 @@ void PtyTerminal::Type(std::string_view bytes) {
   }
 }
 
+size_t PtyTerminal::Settle() {
+  size_t before = output_.size();
+  for (;;) {
+    Pump(300);
+    if (output_.size() == before) return before;
+    before = output_.size();
+  }
+}
+
 void PtyTerminal::Pump(int ms) {
   const long long end = NowMs() + ms;
   for (;;) {

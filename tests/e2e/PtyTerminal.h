@@ -37,6 +37,8 @@ class PtyTerminal {
   void Type(std::string_view bytes);
   // Reads the program's output for about ms milliseconds.
   void Pump(int ms);
+  // Pumps until nothing came for 300 ms; the size of the output then.
+  size_t Settle();
   // Pumps until some row contains the UTF-8 text or waitMs passed.
   bool WaitForText(const std::string& utf8, int waitMs);
   // The first row that contains the UTF-8 text, or -1.

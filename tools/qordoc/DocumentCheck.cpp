@@ -127,9 +127,8 @@ void Checker::Report(Severity severity, const Site& site, const std::string& mes
 CheckResult Checker::Run(const std::vector<std::string>& startNames) {
   FilesInUse use(files_);
   for (const std::string& start : startNames) {
-    std::string name = start;
-    // As the viewer takes a name from its command line: a '.' in the last part, or ".TXT".
-    if (name.find('.', qor::LastComponentStart(name)) == std::string::npos) name += ".TXT";
+    // As the viewer takes a name from its command line.
+    const std::string name = qor::StartupTextName(start);
     if (!qor::FileExists(name)) {
       Error(OnFile(name), "file not found: the text does not exist");
       continue;
