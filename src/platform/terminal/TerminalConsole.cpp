@@ -203,15 +203,7 @@ bool TerminalConsole::Start() {
   const TerminalCapabilities& caps = TerminalCaps();
   renderer_.options.synchronizedUpdate = caps.synchronizedOutput;
   for (auto& e : early) events_.push_back(std::move(e));
-  GraphicsCapabilities pictures;
-  pictures.kittyGraphics = caps.kittyGraphics;
-  pictures.sixel = caps.sixel;
-  pictures.version = caps.version;
-  pictures.insideTmux = !Env("TMUX").empty();
-  pictures.cellWidth = caps.cellWidth;
-  pictures.cellHeight = caps.cellHeight;
-  pictures.sixelRegisters = SixelRegistersFor(caps.colourRegisters, caps.version);
-  ownGraphics_ = std::make_unique<TerminalGraphics>(ChooseGraphicsMethod(pictures), pictures, WriteRaw);
+  ownGraphics_ = std::make_unique<TerminalGraphics>(ChooseGraphicsMethod(caps, !Env("TMUX").empty()), caps, WriteRaw);
   // Pictures go to the terminal behind the renderer's back: once one covers
   // the text, and again once it is gone, the renderer knows nothing of the
   // cells, the cursor or the colours in effect.

@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/Base64.h"
+#include "platform/terminal/BlockPictures.h"
+#include "platform/terminal/KittyPictures.h"
+#include "platform/terminal/PictureScaling.h"
+#include "platform/terminal/PngImage.h"
+#include "platform/terminal/SixelPictures.h"
 #include "platform/terminal/TerminalGraphics.h"
 
 namespace qor {
@@ -64,19 +70,29 @@ std::vector<uint8_t> Picture(int w, int h) {
 }
 
 TEST(TerminalGraphicsTest, TheMethodFollowsTheTerminalsAnswers) {
+  auto caps = [](bool kitty, bool sixel, const char* version, int cellWidth, int cellHeight) {
+    TerminalCapabilities c;
+    c.kittyGraphics = kitty;
+    c.sixel = sixel;
+    c.version = version;
+    c.cellWidth = cellWidth;
+    c.cellHeight = cellHeight;
+    return c;
+  };
   const struct {
-    GraphicsCapabilities caps;
+    TerminalCapabilities caps;
+    bool insideTmux;
     GraphicsMethod method;
   } cases[] = {
-      {{true, true, "kitty(0.31)", false, 10, 20}, GraphicsMethod::kKitty},
-      {{true, false, "tmux 3.3a", false, 0, 0}, GraphicsMethod::kBlocks},
-      {{true, true, "", true, 8, 16}, GraphicsMethod::kBlocks},
-      {{false, true, "XTerm(388)", false, 8, 16}, GraphicsMethod::kSixel},
-      {{false, true, "XTerm(388)", false, 0, 0}, GraphicsMethod::kBlocks},  // sixel without cell pixels
-      {{false, false, "iTerm2 3.5.0", false, 0, 0}, GraphicsMethod::kIterm2},
-      {{false, false, "", false, 0, 0}, GraphicsMethod::kBlocks},
+      {caps(true, true, "kitty(0.31)", 10, 20), false, GraphicsMethod::kKitty},
+      {caps(true, false, "tmux 3.3a", 0, 0), false, GraphicsMethod::kBlocks},
+      {caps(true, true, "", 8, 16), true, GraphicsMethod::kBlocks},
+      {caps(false, true, "XTerm(388)", 8, 16), false, GraphicsMethod::kSixel},
+      {caps(false, true, "XTerm(388)", 0, 0), false, GraphicsMethod::kBlocks},  // sixel without cell pixels
+      {caps(false, false, "iTerm2 3.5.0", 0, 0), false, GraphicsMethod::kIterm2},
+      {caps(false, false, "", 0, 0), false, GraphicsMethod::kBlocks},
   };
-  for (const auto& c : cases) EXPECT_EQ(ChooseGraphicsMethod(c.caps), c.method) << c.caps.version;
+  for (const auto& c : cases) EXPECT_EQ(ChooseGraphicsMethod(c.caps, c.insideTmux), c.method) << c.caps.version;
 }
 
 TEST(TerminalGraphicsTest, Base64) {
@@ -187,7 +203,7 @@ TEST(TerminalGraphicsTest, AMovingCrosshairCostsItsCellsNotThePicture) {
        {GraphicsMethod::kKitty, GraphicsMethod::kSixel, GraphicsMethod::kIterm2, GraphicsMethod::kBlocks}) {
     SCOPED_TRACE(static_cast<int>(method));
     std::string out;
-    GraphicsCapabilities caps;
+    TerminalCapabilities caps;
     caps.cellWidth = 8;
     caps.cellHeight = 16;
     TerminalGraphics t(method, caps, [&](std::string_view s) { out += s; });

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/PictureScaling.h"
+#include "platform/terminal/SixelPictures.h"
 #include "platform/terminal/TerminalGraphics.h"
 
 namespace qor {
@@ -284,7 +286,7 @@ TEST(TerminalPicturePlacement, SixelImagesOnTheLastRowUseDisplayMode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
     Recorder r;
-    GraphicsCapabilities caps;
+    TerminalCapabilities caps;
     caps.sixel = true;
     caps.cellWidth = 6;
     caps.cellHeight = 13;
@@ -343,7 +345,7 @@ TEST(TerminalPicturePlacement, PicturesGoOnTheCentredScreen) {
   for (GraphicsMethod method : {GraphicsMethod::kKitty, GraphicsMethod::kIterm2, GraphicsMethod::kBlocks}) {
     SCOPED_TRACE(static_cast<int>(method));
     Recorder r;
-    GraphicsCapabilities caps;
+    TerminalCapabilities caps;
     caps.cellWidth = 8;
     caps.cellHeight = 16;
     TerminalGraphics t(method, caps, r.writer());
@@ -360,7 +362,7 @@ TEST(TerminalPicturePlacement, PicturesGoOnTheCentredScreen) {
 TEST(TerminalPicturePlacement, ATerminalTooSmallShowsTheNoticeInsteadOfThePicture) {
   Recorder r;
   int notices = 0;
-  GraphicsCapabilities caps;
+  TerminalCapabilities caps;
   caps.cellWidth = 8;
   caps.cellHeight = 16;
   TerminalGraphics t(GraphicsMethod::kBlocks, caps, r.writer());

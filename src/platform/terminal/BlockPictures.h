@@ -1,0 +1,61 @@
+#pragma once
+// Unicode quadrant symbols in 24-bit colour: pictures in character cells,
+// which every colour terminal shows (tmux and plain xterm too). The
+// picture's text (captions of text-placed hot areas) is shown as
+// characters, the crosshair's cell in inverse, and only the cells that
+// change are sent.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/PictureCells.h"
+#include "platform/terminal/PictureMethod.h"
+
+namespace qor {
+
+// Cell (column, row) of an 80 x 25 grid over the frame in two of its
+// colours, the most frequent one and the one that stands out most; each
+// quarter of the cell shows the second where enough of its pixels are
+// nearer to it. Thin lines and the crosshair thus stay visible.
+struct BlockCell {
+  uint8_t foreground[3] = {}, background[3] = {};
+  uint8_t quadrants = 0;  // bit 0 upper left, 1 upper right, 2 lower left, 3 lower right: foreground
+  bool operator==(const BlockCell&) const = default;
+};
+BlockCell BlockCellOf(const uint8_t* rgb, int width, int height, int column, int row);
+std::string BlockCellBytes(const BlockCell& cell);
+// A cell in character cells: a quadrant symbol, or a character of the
+// picture's text in its colour on the colour around it.
+struct SymbolCell {
+  BlockCell block;
+  uint8_t character = 0;  // code page 437; 0: the quadrant symbol
+  bool operator==(const SymbolCell&) const = default;
+};
+// The colours in effect on the terminal while symbols are sent; -1 unknown.
+struct SymbolPen {
+  int32_t foreground = -1, background = -1;
+};
+// Appends a cell with only the colours that change from the pen (a
+// symbol may be drawn the other way round to keep a colour in effect).
+void AppendSymbolCell(const SymbolCell& cell, SymbolPen& pen, std::string& out);
+// The cell shows one colour only.
+bool BlockCellPlain(const BlockCell& cell);
+
+class BlockPictures : public PictureMethod {
+ public:
+  void Present(const GraphicsFrame& f, bool whole, const PictureSurface& surface) override;
+  void Forget() override;
+
+ private:
+  SymbolCell SymbolAt(const GraphicsFrame& f, int column, int row) const;
+  bool CellAsBefore(const GraphicsFrame& f, int column, int row) const;
+  void PlaceTexts(const GraphicsFrame& f);
+
+  CrosshairTrack crosshair_;
+  std::vector<SymbolCell> cells_;     // what the terminal shows
+  std::vector<uint8_t> textCells_;    // the character of the picture's text at each cell, or 0
+  std::vector<uint8_t> textColours_;  // ... and its colour
+  std::vector<uint8_t> lastPicture_;  // the picture the symbols were made from
+};
+
+}  // namespace qor

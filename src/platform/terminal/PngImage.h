@@ -1,0 +1,14 @@
+#pragma once
+// Compressed picture data: zlib streams and PNG images of RGB pixels.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace qor {
+
+// A zlib stream of the bytes (empty when zlib fails).
+std::vector<uint8_t> Deflate(const uint8_t* bytes, size_t count);
+// An 8-bit RGB PNG of the pixels.
+std::vector<uint8_t> PngImage(const uint8_t* rgb, int width, int height);
+
+}  // namespace qor
