@@ -135,20 +135,21 @@ bool BlockCellPlain(const BlockCell& c) {
   return q == 0 || q == 15 || std::memcmp(c.foreground, c.background, 3) == 0;
 }
 
-void AppendSymbolCell(const SymbolCell& cell, SymbolPen& pen, std::string& out) {
+SymbolLook LookOf(const SymbolCell& cell, const SymbolPen& pen) {
   const int32_t a = Rgb(cell.block.background), b = Rgb(cell.block.foreground);
+  SymbolLook look;
   if (cell.character != 0) {
-    SetPen(pen, b, a, out);
-    AppendUtf8(out, kCp437ToUnicode[cell.character]);
-    return;
+    look.foreground = b;
+    look.background = a;
+    look.character = cell.character;
+    return look;
   }
-  uint8_t q = cell.block.quadrants & 15;
+  const uint8_t q = cell.block.quadrants & 15;
   if (q == 0 || a == b || q == 15) {
     // One colour: a blank in it. (A full block in the foreground would
     // save a colour now and then, but fonts leave seams between blocks.)
-    SetPen(pen, -1, q == 15 ? b : a, out);
-    out += ' ';
-    return;
+    look.background = q == 15 ? b : a;
+    return look;
   }
   // Two colours: drawn as given or with the colours and quarters swapped,
   // whichever keeps more of the pen, as long as the symbol covers at most
@@ -158,12 +159,27 @@ void AppendSymbolCell(const SymbolCell& cell, SymbolPen& pen, std::string& out) 
   const bool small = std::popcount(static_cast<unsigned>(q)) <= 2;
   const bool inverseSmall = std::popcount(static_cast<unsigned>(~q & 15)) <= 2;
   if (inverseSmall && (swapped < asGiven || (!small && swapped <= asGiven))) {
-    SetPen(pen, a, b, out);
-    q = static_cast<uint8_t>(~q & 15);
+    look.foreground = a;
+    look.background = b;
+    look.quadrants = static_cast<uint8_t>(~q & 15);
   } else {
-    SetPen(pen, b, a, out);
+    look.foreground = b;
+    look.background = a;
+    look.quadrants = q;
   }
-  out += kQuadrantSymbols[q];
+  return look;
+}
+
+void AppendLook(const SymbolLook& look, SymbolPen& pen, std::string& out) {
+  SetPen(pen, look.foreground, look.background, out);
+  if (look.character != 0)
+    AppendUtf8(out, kCp437ToUnicode[look.character]);
+  else
+    out += kQuadrantSymbols[look.quadrants & 15];
+}
+
+void AppendSymbolCell(const SymbolCell& cell, SymbolPen& pen, std::string& out) {
+  AppendLook(LookOf(cell, pen), pen, out);
 }
 
 void BlockPictures::PlaceTexts(const GraphicsFrame& f) {
@@ -239,15 +255,41 @@ SymbolCell BlockPictures::SymbolAt(const GraphicsFrame& f, int column, int row) 
 }
 
 namespace {
+// Runs of one blank this long are erased rather than written.
+constexpr int kErasedRun = 8;
+
+bool Blank(const SymbolLook& look) { return look.character == 0 && (look.quadrants & 15) == 0; }
+
 // How many cells from (row, column) on are to be sent and show the same
-// symbol as it: a run erased in one go.
-int PlainRun(const std::vector<SymbolCell>& cells, const std::array<bool, kColumns>& send, int row, int column) {
-  const SymbolCell& cell = cells[CellAt(row, column)];
+// blank as it: a run erased in one go.
+int BlankRun(const std::vector<SymbolLook>& looks, const std::vector<bool>& send, int row, int column) {
+  const SymbolLook& look = looks[CellAt(row, column)];
   int next = column + 1;
-  while (next < kColumns && send[static_cast<size_t>(next)] && cells[CellAt(row, next)] == cell) ++next;
+  while (next < kColumns && send[CellAt(row, next)] && SameLook(looks[CellAt(row, next)], look)) ++next;
   return next - column;
 }
 }  // namespace
+
+bool SameLook(const SymbolLook& a, const SymbolLook& b) {
+  // A blank shows no foreground.
+  return a.character == b.character && a.quadrants == b.quadrants && a.background == b.background &&
+         (Blank(a) || a.foreground == b.foreground);
+}
+
+void BlockPictures::TakeLooks() {
+  looks_.resize(kCells);
+  for (int row = 0; row < kRows; ++row) {
+    // Each row on its own, as if drawn from an unknown pen: a change in one
+    // row never turns a symbol round in another.
+    SymbolPen pen;
+    for (int column = 0; column < kColumns; ++column) {
+      const SymbolLook look = LookOf(cells_[CellAt(row, column)], pen);
+      if (look.foreground >= 0) pen.foreground = look.foreground;
+      pen.background = look.background;
+      looks_[CellAt(row, column)] = look;
+    }
+  }
+}
 
 // A cell whose picture is as before and that neither had nor has the
 // crosshair keeps its symbol: a moving crosshair costs its cells.
@@ -271,68 +313,67 @@ bool BlockPictures::CellAsBefore(const GraphicsFrame& f, int column, int row) co
 
 void BlockPictures::Present(const GraphicsFrame& f, bool, const PictureSurface& surface) {
   // Nothing on the terminal (cells forgotten) or another picture's size: every cell.
-  const bool all = cells_.size() != kCells || lastPicture_.size() != f.picture.size();
+  bool all = cells_.size() != kCells || lastPicture_.size() != f.picture.size();
   if (all || f.pictureChanged) PlaceTexts(f);
   cells_.resize(kCells);
-  const CellRect cross = CrosshairTrack::CellsOf(f);
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < kColumns; ++column)
+      if (all || !CellAsBefore(f, column, row)) cells_[CellAt(row, column)] = SymbolAt(f, column, row);
+  crosshair_.Remember(f, CrosshairTrack::CellsOf(f));
+  if (f.pictureChanged || all) lastPicture_ = f.picture;
+  // How each cell is drawn follows from the cells of its row alone (which
+  // way round a symbol goes keeps the colours of the cells before it): an
+  // update sends every cell whose look changed and so leaves on the
+  // terminal exactly what a full frame would.
+  TakeLooks();
+  if (shown_.size() != kCells) all = true;
+  std::vector<bool> send(kCells, all);
+  bool any = all;
+  for (size_t at = 0; at < kCells && !all; ++at)
+    if (!SameLook(looks_[at], shown_[at])) send[at] = any = true;
+  shown_ = looks_;
+  if (!any) return;
   std::string out;
   SymbolPen pen;
   int cursorRow = -1, cursorColumn = -1;
   // The screen's right edge is the terminal's: erasing to the end of the
   // line paints no margin.
   const bool rightEdge = surface.placement.originColumn + kColumns >= surface.placement.columns;
-  std::array<bool, kColumns> send{};
-  for (int row = 0; row < kRows; ++row) {
+  for (int row = 0; row < kRows; ++row)
     for (int column = 0; column < kColumns; ++column) {
-      send[static_cast<size_t>(column)] = false;
-      if (!all && CellAsBefore(f, column, row)) continue;
-      const SymbolCell cell = SymbolAt(f, column, row);
-      SymbolCell& was = cells_[CellAt(row, column)];
-      if (!all && cell == was) continue;
-      was = cell;
-      send[static_cast<size_t>(column)] = true;
-    }
-    for (int column = 0; column < kColumns; ++column) {
-      if (!send[static_cast<size_t>(column)]) continue;
-      const SymbolCell& cell = cells_[CellAt(row, column)];
+      if (!send[CellAt(row, column)]) continue;
       if (cursorRow >= 0 && row == cursorRow + 1 && column == 0 && surface.placement.originColumn == 0)
         out += "\r\n";
       else if (row != cursorRow || column != cursorColumn)
         out += surface.Cursor(row, column);
       cursorRow = row;
-      // A run of one plain colour is erased in it (the terminal erases in the
-      // background in effect) rather than written blank by blank.
-      const int run = cell.character == 0 && BlockCellPlain(cell.block) ? PlainRun(cells_, send, row, column) : 1;
-      if (run >= 8) {
-        AppendSymbolCell(cell, pen, out);  // sets the colour, draws the first
-        const int rest = run - 1;
-        if (column + run == kColumns && rightEdge) {
-          out += "\x1b[K";
-          cursorColumn = column + 1;
-        } else {
-          out += "\x1b[" + std::to_string(rest) + "X";
-          cursorColumn = column + 1;
-          // Right after it the next cell to send, if on this row.
-          if (const int next = column + run; next < kColumns && send[static_cast<size_t>(next)]) {
-            out += "\x1b[" + std::to_string(rest) + "C";
-            cursorColumn = column + run;
-          }
-        }
-        column += run - 1;
-        continue;
-      }
-      AppendSymbolCell(cell, pen, out);
+      const SymbolLook& look = looks_[CellAt(row, column)];
+      AppendLook(look, pen, out);
       cursorColumn = column + 1;
+      // A run of one blank is erased in its colour (the terminal erases in
+      // the background in effect) rather than written blank by blank.
+      const int run = Blank(look) ? BlankRun(looks_, send, row, column) : 1;
+      if (run < kErasedRun) continue;
+      const int rest = run - 1;
+      if (column + run == kColumns && rightEdge) {
+        out += "\x1b[K";
+      } else {
+        out += "\x1b[" + std::to_string(rest) + "X";
+        // Right after it the next cell to send, if on this row.
+        if (const int next = column + run; next < kColumns && send[CellAt(row, next)]) {
+          out += "\x1b[" + std::to_string(rest) + "C";
+          cursorColumn = column + run;
+        }
+      }
+      column += run - 1;
     }
-  }
-  crosshair_.Remember(f, cross);
-  if (f.pictureChanged || all) lastPicture_ = f.picture;
-  if (!out.empty()) surface.write(out + "\x1b[0m");
+  surface.write(out + "\x1b[0m");
 }
 
 void BlockPictures::Forget() {
   crosshair_.Forget();
   cells_.clear();
+  shown_.clear();
   lastPicture_.clear();
 }
 

@@ -35,8 +35,21 @@ struct SymbolCell {
 struct SymbolPen {
   int32_t foreground = -1, background = -1;
 };
-// Appends a cell with only the colours that change from the pen (a
-// symbol may be drawn the other way round to keep a colour in effect).
+// How a cell is drawn: the colours to be in effect (-1: whichever is) and
+// the character or quadrant symbol written.
+struct SymbolLook {
+  int32_t foreground = -1, background = -1;
+  uint8_t character = 0;  // code page 437; 0: the quadrant symbol
+  uint8_t quadrants = 0;
+};
+// A cell drawn after the pen: a symbol may be drawn the other way round to
+// keep a colour in effect.
+SymbolLook LookOf(const SymbolCell& cell, const SymbolPen& pen);
+// Appends the look with only the colours that change from the pen.
+void AppendLook(const SymbolLook& look, SymbolPen& pen, std::string& out);
+// The two looks show the same on the terminal.
+bool SameLook(const SymbolLook& a, const SymbolLook& b);
+// The two in one.
 void AppendSymbolCell(const SymbolCell& cell, SymbolPen& pen, std::string& out);
 // The cell shows one colour only.
 bool BlockCellPlain(const BlockCell& cell);
@@ -50,12 +63,16 @@ class BlockPictures : public PictureMethod {
   SymbolCell SymbolAt(const GraphicsFrame& f, int column, int row) const;
   bool CellAsBefore(const GraphicsFrame& f, int column, int row) const;
   void PlaceTexts(const GraphicsFrame& f);
+  // How each cell is to be drawn.
+  void TakeLooks();
 
   CrosshairTrack crosshair_;
-  std::vector<SymbolCell> cells_;     // what the terminal shows
+  std::vector<SymbolCell> cells_;     // each cell of the picture
   std::vector<uint8_t> textCells_;    // the character of the picture's text at each cell, or 0
   std::vector<uint8_t> textColours_;  // ... and its colour
   std::vector<uint8_t> lastPicture_;  // the picture the symbols were made from
+  std::vector<SymbolLook> looks_;     // how each cell is to be drawn
+  std::vector<SymbolLook> shown_;     // ... and how it was last sent
 };
 
 }  // namespace qor

@@ -195,7 +195,7 @@ GraphicsFrame Frame(int w, int h, std::vector<uint8_t> rgb) {
 }
 
 // The character cells after symbol output: CUP, CUF, CR LF, ECH and EL (in
-// the background in effect), SGR 0 and 24-bit colours, UTF-8 glyphs;
+// the colours in effect), SGR 0, 39 and 24-bit colours, UTF-8 glyphs;
 // autowrap off.
 struct SymbolScreen {
   static constexpr int kColumns = 120, kRows = 40;
@@ -226,11 +226,13 @@ struct SymbolScreen {
           const int n = final == 'K' ? kColumns - x : std::max(1, v[0]);
           for (int k = 0; k < n && x + k < kColumns; ++k) {
             glyph[y][x + k] = U' ';
+            fg[y][x + k] = pen[0];
             bg[y][x + k] = pen[1];
           }
         } else if (final == 'm') {
           for (size_t k = 0; k < v.size(); ++k) {
             if (v[k] == 0) pen[0] = pen[1] = -1;
+            if (v[k] == 39) pen[0] = -1;
             if ((v[k] == 38 || v[k] == 48) && k + 4 < v.size()) {
               pen[v[k] == 48] = v[k + 2] << 16 | v[k + 3] << 8 | v[k + 4];
               k += 4;
@@ -436,6 +438,72 @@ TEST(TerminalPicturePlacement, BlockSymbolsSendAColourOnlyWhereItChanges) {
   for (size_t at = r.out.find("8;2;"); at != std::string::npos; at = r.out.find("8;2;", at + 1)) ++colours;
   EXPECT_EQ(colours, 3u);
   EXPECT_LT(r.out.size(), 80u * 25 + 25 * 2 + 100) << "about a byte a cell";
+}
+
+// A frame redrawn in part (a hot area's frame drawn anew, the crosshair
+// moved) leaves the cells a full frame of the same picture shows, symbols
+// and the colours in effect alike, though the pen differs between the two.
+TEST(TerminalPicturePlacement, BlockUpdatesLeaveTheCellsOfAFullFrame) {
+  // Cells of two colours each: blue with a red line that moves a pixel every
+  // few cells, so that symbols are drawn either way round.
+  std::vector<uint8_t> rgb(640 * 400 * 3, 0);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 640; ++x) {
+      uint8_t* p = &rgb[(static_cast<size_t>(y) * 640 + x) * 3];
+      const bool line = x % 8 == (x / 24 + y / 48) % 8 || (y % 16 < 6 && x % 16 < 11);
+      p[0] = line ? 170 : 0;
+      p[2] = line ? 0 : 170;
+    }
+  auto frameWith = [&](int selected, int crossX, int crossY) {
+    GraphicsFrame f = Frame(640, 400, rgb);
+    // Three areas; the selected one framed all round in yellow.
+    for (int area = 0; area < 3; ++area) {
+      const int x0 = 100 + area * 160, y0 = 100, x1 = x0 + 90, y1 = 180;
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+          const bool edge = x < x0 + 4 || x > x1 - 4 || y < y0 + 4 || y > y1 - 4;
+          const bool half = x < (x0 + x1) / 2;
+          if (!edge || (area != selected && !half)) continue;
+          uint8_t* p = &f.picture[(static_cast<size_t>(y) * 640 + x) * 3];
+          p[0] = p[1] = 255;
+          p[2] = area == selected ? 85 : 0;
+        }
+    }
+    f.shown = f.picture;
+    f.crosshairDrawn = true;
+    f.crosshairX = crossX;
+    f.crosshairY = crossY;
+    return f;
+  };
+  // What shows: a blank's foreground does not.
+  auto same = [](const SymbolScreen& a, const SymbolScreen& b) {
+    std::string out;
+    for (int y = 0; y < 25; ++y)
+      for (int x = 0; x < 80; ++x)
+        if (a.glyph[y][x] != b.glyph[y][x] || a.bg[y][x] != b.bg[y][x] ||
+            (a.glyph[y][x] != U' ' && a.fg[y][x] != b.fg[y][x]))
+          out += std::to_string(x) + "," + std::to_string(y) + " ";
+    return out;
+  };
+  Recorder r;
+  TerminalGraphics t(GraphicsMethod::kBlocks, {}, r.writer());
+  SymbolScreen updated;
+  const struct {
+    int selected, crossX, crossY;
+  } steps[] = {{0, 145, 140}, {1, 145, 140}, {1, 300, 150}, {2, 305, 152}, {1, 470, 90}, {0, 20, 20}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::to_string(step.selected) + " " + std::to_string(step.crossX));
+    r.out.clear();
+    GraphicsFrame f = frameWith(step.selected, step.crossX, step.crossY);
+    t.Present(f);
+    updated.Feed(r.out);
+    Recorder fresh;
+    TerminalGraphics full(GraphicsMethod::kBlocks, {}, fresh.writer());
+    full.Present(f);
+    SymbolScreen whole;
+    whole.Feed(fresh.out);
+    EXPECT_EQ(same(updated, whole), "");
+  }
 }
 
 TEST(TerminalPicturePlacement, TheBlockCrosshairIsItsCellInInverse) {
