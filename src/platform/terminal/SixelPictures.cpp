@@ -84,13 +84,39 @@ std::vector<uint32_t> MapToRegisters(RegionColours& region, int registers) {
   for (int& p : region.pixel) p = reg[static_cast<size_t>(p)];
   return shown;
 }
+// The region's pixels as entries of the quantiser's palette, dithered by
+// their place in the image; only the entries in use get a register.
+std::vector<uint32_t> QuantiseRegion(const uint8_t* rgb, int width, int x0, int y0, int w, int h,
+                                     ColourQuantiser& quantiser, std::vector<int>& pixel) {
+  const std::vector<uint32_t>& palette = quantiser.Palette();
+  std::vector<int> reg(palette.size(), -1);
+  std::vector<uint32_t> used;
+  pixel.resize(static_cast<size_t>(std::max(w, 0)) * std::max(h, 0));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const auto entry = static_cast<size_t>(
+          quantiser.Map(Packed(&rgb[(static_cast<size_t>(y0 + y) * width + x0 + x) * 3]), x0 + x, y0 + y));
+      if (reg[entry] < 0) {
+        reg[entry] = static_cast<int>(used.size());
+        used.push_back(palette[entry]);
+      }
+      pixel[static_cast<size_t>(y) * w + x] = reg[entry];
+    }
+  return used;
+}
 }  // namespace
 
 std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, int h, int left, int top, int registers,
-                        bool declareSize) {
+                        bool declareSize, ColourQuantiser* quantiser) {
   registers = std::clamp(registers, 2, 256);
-  RegionColours region = IndexRegionColours(rgb, width, x0, y0, w, h);
-  const std::vector<uint32_t> shownColours = MapToRegisters(region, registers);
+  RegionColours region;
+  std::vector<uint32_t> shownColours;
+  if (quantiser && quantiser->Active()) {
+    shownColours = QuantiseRegion(rgb, width, x0, y0, w, h, *quantiser, region.pixel);
+  } else {
+    region = IndexRegionColours(rgb, width, x0, y0, w, h);
+    shownColours = MapToRegisters(region, registers);
+  }
   const std::vector<int>& pixel = region.pixel;
 
   const int canvasWidth = left + w, canvasHeight = top + h;
@@ -145,6 +171,9 @@ std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, in
 }
 
 void SixelPictures::Present(const GraphicsFrame& f, bool whole, const PictureSurface& surface) {
+  // More colours than registers: a palette for the whole picture, which
+  // every patch of it then uses too.
+  if (whole) quantiser_.Choose(f.shown.data(), static_cast<size_t>(f.width) * f.height, registers_);
   crosshair_.SendChanges(f, whole, [&](const CellRect& r) { SendRegion(f, r, surface); });
 }
 
@@ -182,16 +211,17 @@ void SixelPictures::SendSixel(const CellRect& r, const PictureSurface& surface) 
     out = "\x1b[?80h\x1b[H";
     if (top < splitAt) {
       const int rows = std::min(h, splitAt - top);
-      out += SixelRegion(scaled_.data(), width, x0, y0, w, rows, left + x0, top, registers_);
+      out += SixelRegion(scaled_.data(), width, x0, y0, w, rows, left + x0, top, registers_, true, &quantiser_);
     }
     for (int bandTop = std::max(splitAt, top / 6 * 6); bandTop < top + h; bandTop += 6) {
       const int from = std::max(bandTop, top), to = std::min(bandTop + 6, top + h);
-      out +=
-          SixelRegion(scaled_.data(), width, x0, y0 + (from - top), w, to - from, left + x0, from, registers_, false);
+      out += SixelRegion(scaled_.data(), width, x0, y0 + (from - top), w, to - from, left + x0, from, registers_, false,
+                         &quantiser_);
     }
     out += "\x1b[?80l";
   } else {
-    out = surface.Cursor(r.r0, r.c0) + SixelRegion(scaled_.data(), width, x0, y0, w, h, 0, 0, registers_);
+    out = surface.Cursor(r.r0, r.c0) +
+          SixelRegion(scaled_.data(), width, x0, y0, w, h, 0, 0, registers_, true, &quantiser_);
   }
   surface.write(out);
 }

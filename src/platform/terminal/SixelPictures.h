@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/ColourQuantiser.h"
 #include "platform/terminal/PictureCells.h"
 #include "platform/terminal/PictureMethod.h"
 
@@ -18,11 +19,12 @@ int SixelRegistersFor(int answered, const std::string& version);
 std::string SixelImage(const uint8_t* rgb, int width, int height);
 // The rectangle [x0, x0 + w) x [y0, y0 + h) of an image width pixels wide,
 // placed at (left, top) of a sixel image whose other pixels are left
-// transparent; more colours than registers are mapped to the nearest of
+// transparent. Given a quantiser with a palette, the pixels are dithered
+// onto it; else more colours than registers are mapped to the nearest of
 // the most frequent ones. Without declareSize the image has no raster
 // attributes: its size is what it paints.
 std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, int h, int left, int top, int registers,
-                        bool declareSize = true);
+                        bool declareSize = true, ColourQuantiser* quantiser = nullptr);
 
 class SixelPictures : public PictureMethod {
  public:
@@ -38,6 +40,7 @@ class SixelPictures : public PictureMethod {
   int registers_;
   CrosshairTrack crosshair_;
   std::vector<uint8_t> scaled_;  // the frame as scaled for the screen
+  ColourQuantiser quantiser_;    // the registers of a picture with more colours
 };
 
 }  // namespace qor

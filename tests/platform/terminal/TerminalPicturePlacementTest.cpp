@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/terminal/ColourQuantiser.h"
 #include "platform/terminal/PictureScaling.h"
 #include "platform/terminal/SixelPictures.h"
 #include "platform/terminal/TerminalGraphics.h"
@@ -263,6 +265,77 @@ struct SymbolScreen {
     }
   }
 };
+
+// 256 colours in a 16 x 16 grid: a hue to each row, growing brightness
+// along it; each tile 20 x 12 pixels of 320 x 200.
+std::vector<uint8_t> HueGrid() {
+  std::vector<uint8_t> rgb(320 * 200 * 3);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const int row = std::min(y / 12, 15), column = x / 20;
+      const double h = row / 16.0 * 6, v = (column + 1) / 16.0;
+      const double f = h - static_cast<int>(h);
+      const double parts[6][3] = {{1, f, 0}, {1 - f, 1, 0}, {0, 1, f}, {0, 1 - f, 1}, {f, 0, 1}, {1, 0, 1 - f}};
+      for (int c = 0; c < 3; ++c)
+        rgb[(static_cast<size_t>(y) * 320 + x) * 3 + c] =
+            static_cast<uint8_t>(parts[static_cast<int>(h)][c] * v * 255 + 0.5);
+    }
+  return rgb;
+}
+
+// Over 16 registers, 256 colours are dithered onto a palette chosen from
+// the picture: every tile of the grid averages out near its own colour
+// (the reds too), and a patch shows the very pixels of the whole image.
+TEST(TerminalPicturePlacement, ManyColoursOverFewRegistersAreDitheredOntoAChosenPalette) {
+  const std::vector<uint8_t> grid = HueGrid();
+  const std::vector<uint8_t> scaled = ScaleNearest(grid.data(), 320, 200, 640, 400);
+  ColourQuantiser quantiser;
+  quantiser.Choose(grid.data(), 320 * 200, 16);
+  ASSERT_TRUE(quantiser.Active());
+  const DecodedSixel whole = DecodeSixel(SixelRegion(scaled.data(), 640, 0, 0, 640, 400, 0, 0, 16, true, &quantiser));
+  ASSERT_EQ(whole.width, 640);
+  EXPECT_LE(whole.colours.size(), 16u);
+  double worst = 0, total = 0;
+  for (int row = 0; row < 16; ++row)
+    for (int column = 0; column < 16; ++column) {
+      // The tile's middle, 32 x 16 pixels of the scaled image, averaged.
+      double sum[3] = {}, want[3] = {};
+      const int x0 = column * 40 + 4, y0 = row * 24 + 4;
+      for (int y = y0; y < y0 + 16; ++y)
+        for (int x = x0; x < x0 + 32; ++x) {
+          const uint32_t c = whole.colours.at(static_cast<int>(whole.pixels[static_cast<size_t>(y) * 640 + x]));
+          for (int k = 0; k < 3; ++k) {
+            sum[k] += ((c >> (16 - 8 * k)) & 255) * 255.0 / 100 / 512;
+            want[k] = scaled[(static_cast<size_t>(y) * 640 + x) * 3 + static_cast<size_t>(k)];
+          }
+        }
+      double error = 0;
+      for (int k = 0; k < 3; ++k) error += (sum[k] - want[k]) * (sum[k] - want[k]);
+      error = std::sqrt(error / 3);
+      worst = std::max(worst, error);
+      total += error;
+    }
+  EXPECT_LT(total / 256, 24) << "the mean error per channel of a tile's average";
+  EXPECT_LT(worst, 64);
+  const DecodedSixel patch = DecodeSixel(SixelRegion(scaled.data(), 640, 203, 77, 61, 45, 0, 0, 16, true, &quantiser));
+  int differ = 0;
+  for (int y = 0; y < 45; ++y)
+    for (int x = 0; x < 61; ++x)
+      differ += patch.colours.at(static_cast<int>(patch.pixels[static_cast<size_t>(y) * 61 + x])) !=
+                whole.colours.at(static_cast<int>(whole.pixels[static_cast<size_t>(y + 77) * 640 + x + 203]));
+  EXPECT_EQ(differ, 0);
+}
+
+// With no more colours than registers, no palette is made: the colours are
+// sent exactly.
+TEST(TerminalPicturePlacement, PicturesWithinTheRegistersKeepTheirColours) {
+  const std::vector<uint8_t> stripes = Stripes(64, 48);
+  ColourQuantiser quantiser;
+  quantiser.Choose(stripes.data(), 64 * 48, 16);
+  EXPECT_FALSE(quantiser.Active());
+  EXPECT_EQ(SixelRegion(stripes.data(), 64, 0, 0, 64, 48, 0, 0, 16, true, &quantiser),
+            SixelRegion(stripes.data(), 64, 0, 0, 64, 48, 0, 0, 16));
+}
 
 struct Recorder {
   std::string out;
