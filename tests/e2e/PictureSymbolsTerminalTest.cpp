@@ -58,11 +58,15 @@ class PictureSymbolsTerminalTest : public ::testing::Test {
   void TearDown() override {
     if (!directory_.empty()) fs::remove_all(directory_);
   }
-  // The demo's map (four text-placed areas and three pixel ones) in symbols.
-  bool OpenMap(PtyTerminal& t) {
-    std::vector<std::string> env = kTerminalEnvironment;
-    env.push_back("TMUX=/tmp/e2e,1,0");  // taken for tmux: symbols
-    env.push_back("COLORTERM=truecolor");
+  // The demo's map (four text-placed areas and three pixel ones) in symbols,
+  // by default as inside tmux in 24-bit colour.
+  bool OpenMap(PtyTerminal& t, std::vector<std::string> env = {"TMUX=/tmp/e2e,1,0", "COLORTERM=truecolor"}) {
+    for (const std::string& base : kTerminalEnvironment) {
+      const std::string name = base.substr(0, base.find('=') + 1);
+      bool given = false;
+      for (const std::string& e : env) given = given || e.rfind(name, 0) == 0;
+      if (!given) env.push_back(base);
+    }
     if (!t.Start({QOR_BINARY, "QOR.ZXT"}, env, directory_.string())) return false;
     if (!t.WaitForText("Inhalt", 5000)) return false;
     t.Settle();
@@ -103,6 +107,33 @@ TEST_F(PictureSymbolsTerminalTest, AHotAreasRedrawLeavesTheCellsOfAFullFrame) {
   EXPECT_EQ(Differences(Cells(t), first), "") << "the first area selected again shows as at first";
   t.Type("\x1b[21~J");
   t.WaitForExit(3000);
+}
+
+// GNU screen has no 24-bit colour: the map's blue comes in the 16 ANSI
+// colours (the terminal's own blue), or in 256 where terminfo has them.
+TEST_F(PictureSymbolsTerminalTest, InsideGnuScreenTheMapIsInTheTerminalsColours) {
+  const struct {
+    const char* term;
+    int index;  // of the blue around the map's middle
+  } cases[] = {{"TERM=screen", 4}, {"TERM=screen-256color", 19}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    PtyTerminal t;
+    ASSERT_TRUE(OpenMap(t, {c.term, "STY=1234.pts-0.host"})) << t.Dump();
+    int blue = 0, other = 0;
+    for (int r = 13; r < 15; ++r)
+      for (int column = 0; column < 80; ++column) {
+        const CellColour bg = t.Background(column, r);
+        if (bg.indexed && bg.index == c.index)
+          ++blue;
+        else if (!bg.indexed)
+          ++other;
+      }
+    EXPECT_GT(blue, 100) << t.Dump();
+    EXPECT_EQ(other, 0) << "no 24-bit colour";
+    t.Type("\x1b[21~J");
+    t.WaitForExit(3000);
+  }
 }
 
 }  // namespace

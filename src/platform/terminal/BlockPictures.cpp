@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cstring>
 #include <map>
 
 #include "base/Cp437.h"
+#include "platform/terminal/ColourDistance.h"
 
 namespace qor {
 
@@ -108,21 +110,55 @@ void AppendRgb(std::string& out, int32_t c) {
   out += std::to_string((c >> 16) & 255) + ";" + std::to_string((c >> 8) & 255) + ";" + std::to_string(c & 255);
 }
 
+// The 16 ANSI colours as VGA shows them, in ANSI order.
+constexpr uint32_t kAnsiColours[16] = {0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+                                       0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
+constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
+
+// The colour of the 256-colour palette's entry n (16-255).
+uint32_t PaletteColour(int n) {
+  if (n >= 232) {
+    const auto grey = static_cast<uint32_t>(8 + 10 * (n - 232));
+    return grey << 16 | grey << 8 | grey;
+  }
+  const int cube = n - 16;
+  return static_cast<uint32_t>(kCubeLevels[cube / 36]) << 16 | static_cast<uint32_t>(kCubeLevels[cube / 6 % 6]) << 8 |
+         static_cast<uint32_t>(kCubeLevels[cube % 6]);
+}
+
+// The parameter that sets a colour (one of the mode's) in the foreground or background.
+void AppendColour(std::string& out, int32_t c, bool background, SymbolColours colours) {
+  if (colours == SymbolColours::kDirect) {
+    out += background ? "48;2;" : "38;2;";
+    AppendRgb(out, c);
+    return;
+  }
+  const auto rgb = static_cast<uint32_t>(c);
+  if (colours == SymbolColours::k16) {
+    int n = 0;
+    while (n < 15 && kAnsiColours[n] != rgb) ++n;
+    out += std::to_string((background ? 40 : 30) + (n < 8 ? n : 60 + n - 8));
+    return;
+  }
+  int n = 16;
+  while (n < 255 && PaletteColour(n) != rgb) ++n;
+  out += background ? "48;5;" : "38;5;";
+  out += std::to_string(n);
+}
+
 // Sets the colours that differ from the pen (a negative one is not needed).
-void SetPen(SymbolPen& pen, int32_t foreground, int32_t background, std::string& out) {
+void SetPen(SymbolPen& pen, int32_t foreground, int32_t background, std::string& out, SymbolColours colours) {
   const bool fg = foreground >= 0 && foreground != pen.foreground;
   const bool bg = background >= 0 && background != pen.background;
   if (!fg && !bg) return;
   out += "\x1b[";
   if (fg) {
-    out += "38;2;";
-    AppendRgb(out, foreground);
+    AppendColour(out, foreground, false, colours);
     pen.foreground = foreground;
   }
   if (fg && bg) out += ';';
   if (bg) {
-    out += "48;2;";
-    AppendRgb(out, background);
+    AppendColour(out, background, true, colours);
     pen.background = background;
   }
   out += 'm';
@@ -170,8 +206,31 @@ SymbolLook LookOf(const SymbolCell& cell, const SymbolPen& pen) {
   return look;
 }
 
-void AppendLook(const SymbolLook& look, SymbolPen& pen, std::string& out) {
-  SetPen(pen, look.foreground, look.background, out);
+std::string ColourParameter(uint32_t rgb, bool background, SymbolColours colours) {
+  std::string out;
+  AppendColour(out, static_cast<int32_t>(NearestSymbolColour(rgb, colours)), background, colours);
+  return out;
+}
+
+uint32_t NearestSymbolColour(uint32_t rgb, SymbolColours colours) {
+  if (colours == SymbolColours::kDirect) return rgb;
+  uint32_t best = 0;
+  int32_t bestDistance = INT32_MAX;
+  auto consider = [&](uint32_t c) {
+    if (const int32_t d = PerceivedDistance(rgb, c); d < bestDistance) {
+      bestDistance = d;
+      best = c;
+    }
+  };
+  if (colours == SymbolColours::k16)
+    for (const uint32_t c : kAnsiColours) consider(c);
+  else
+    for (int n = 16; n < 256; ++n) consider(PaletteColour(n));
+  return best;
+}
+
+void AppendLook(const SymbolLook& look, SymbolPen& pen, std::string& out, SymbolColours colours) {
+  SetPen(pen, look.foreground, look.background, out, colours);
   if (look.character != 0)
     AppendUtf8(out, kCp437ToUnicode[look.character]);
   else
@@ -276,6 +335,19 @@ bool SameLook(const SymbolLook& a, const SymbolLook& b) {
          (Blank(a) || a.foreground == b.foreground);
 }
 
+SymbolCell BlockPictures::InTerminalColours(SymbolCell cell) {
+  if (colours_ == SymbolColours::kDirect) return cell;
+  for (uint8_t* c : {cell.block.foreground, cell.block.background}) {
+    const uint32_t rgb = static_cast<uint32_t>(c[0]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[2];
+    auto [it, added] = nearest_.try_emplace(rgb);
+    if (added) it->second = NearestSymbolColour(rgb, colours_);
+    c[0] = static_cast<uint8_t>(it->second >> 16);
+    c[1] = static_cast<uint8_t>(it->second >> 8);
+    c[2] = static_cast<uint8_t>(it->second);
+  }
+  return cell;
+}
+
 void BlockPictures::TakeLooks() {
   looks_.resize(kCells);
   for (int row = 0; row < kRows; ++row) {
@@ -318,7 +390,8 @@ void BlockPictures::Present(const GraphicsFrame& f, bool, const PictureSurface& 
   cells_.resize(kCells);
   for (int row = 0; row < kRows; ++row)
     for (int column = 0; column < kColumns; ++column)
-      if (all || !CellAsBefore(f, column, row)) cells_[CellAt(row, column)] = SymbolAt(f, column, row);
+      if (all || !CellAsBefore(f, column, row))
+        cells_[CellAt(row, column)] = InTerminalColours(SymbolAt(f, column, row));
   crosshair_.Remember(f, CrosshairTrack::CellsOf(f));
   if (f.pictureChanged || all) lastPicture_ = f.picture;
   // How each cell is drawn follows from the cells of its row alone (which
@@ -348,7 +421,7 @@ void BlockPictures::Present(const GraphicsFrame& f, bool, const PictureSurface& 
         out += surface.Cursor(row, column);
       cursorRow = row;
       const SymbolLook& look = looks_[CellAt(row, column)];
-      AppendLook(look, pen, out);
+      AppendLook(look, pen, out, colours_);
       cursorColumn = column + 1;
       // A run of one blank is erased in its colour (the terminal erases in
       // the background in effect) rather than written blank by blank.

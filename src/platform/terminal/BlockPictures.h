@@ -1,17 +1,30 @@
 #pragma once
-// Unicode quadrant symbols in 24-bit colour: pictures in character cells,
-// which every colour terminal shows (tmux and plain xterm too). The
+// Unicode quadrant symbols in 24-bit colour (or, where the terminal has
+// none, the nearest of its 256 or 16): pictures in character cells, which
+// every colour terminal shows (tmux and plain xterm too). The
 // picture's text (captions of text-placed hot areas) is shown as
 // characters, the crosshair's cell in inverse, and only the cells that
 // change are sent.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/terminal/PictureCells.h"
 #include "platform/terminal/PictureMethod.h"
 
 namespace qor {
+
+// The colours the symbols are drawn in.
+enum class SymbolColours : uint8_t {
+  kDirect,  // 24-bit
+  k256,     // the 6 x 6 x 6 cube and the 24 greys of the 256-colour palette
+  k16,      // the 16 ANSI colours (30-37, 90-97 and 40-47, 100-107)
+};
+// The colour (0xRRGGBB) of those that looks nearest; itself in 24 bits.
+uint32_t NearestSymbolColour(uint32_t rgb, SymbolColours colours);
+// The SGR parameter that sets the nearest of them, e.g. "48;5;19".
+std::string ColourParameter(uint32_t rgb, bool background, SymbolColours colours);
 
 // Cell (column, row) of an 80 x 25 grid over the frame in two of its
 // colours, the most frequent one and the one that stands out most; each
@@ -45,8 +58,10 @@ struct SymbolLook {
 // A cell drawn after the pen: a symbol may be drawn the other way round to
 // keep a colour in effect.
 SymbolLook LookOf(const SymbolCell& cell, const SymbolPen& pen);
-// Appends the look with only the colours that change from the pen.
-void AppendLook(const SymbolLook& look, SymbolPen& pen, std::string& out);
+// Appends the look with only the colours that change from the pen, its
+// colours (already among them) as the mode draws them.
+void AppendLook(const SymbolLook& look, SymbolPen& pen, std::string& out,
+                SymbolColours colours = SymbolColours::kDirect);
 // The two looks show the same on the terminal.
 bool SameLook(const SymbolLook& a, const SymbolLook& b);
 // The two in one.
@@ -56,6 +71,7 @@ bool BlockCellPlain(const BlockCell& cell);
 
 class BlockPictures : public PictureMethod {
  public:
+  explicit BlockPictures(SymbolColours colours = SymbolColours::kDirect) : colours_(colours) {}
   void Present(const GraphicsFrame& f, bool whole, const PictureSurface& surface) override;
   void Forget() override;
 
@@ -63,9 +79,13 @@ class BlockPictures : public PictureMethod {
   SymbolCell SymbolAt(const GraphicsFrame& f, int column, int row) const;
   bool CellAsBefore(const GraphicsFrame& f, int column, int row) const;
   void PlaceTexts(const GraphicsFrame& f);
+  // The cell in the colours the terminal has.
+  SymbolCell InTerminalColours(SymbolCell cell);
   // How each cell is to be drawn.
   void TakeLooks();
 
+  SymbolColours colours_;
+  std::unordered_map<uint32_t, uint32_t> nearest_;  // colours met, and what they are drawn in
   CrosshairTrack crosshair_;
   std::vector<SymbolCell> cells_;     // each cell of the picture
   std::vector<uint8_t> textCells_;    // the character of the picture's text at each cell, or 0

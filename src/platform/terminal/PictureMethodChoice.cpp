@@ -1,5 +1,7 @@
 #include "platform/terminal/PictureMethodChoice.h"
 
+#include <cctype>
+
 #include "platform/terminal/BlockPictures.h"
 #include "platform/terminal/ItermPictures.h"
 #include "platform/terminal/KittyPictures.h"
@@ -18,7 +20,8 @@ GraphicsMethod ChooseGraphicsMethod(const TerminalCapabilities& caps, bool insid
   return GraphicsMethod::kBlocks;
 }
 
-std::unique_ptr<PictureMethod> MakePictureMethod(GraphicsMethod method, const TerminalCapabilities& caps) {
+std::unique_ptr<PictureMethod> MakePictureMethod(GraphicsMethod method, const TerminalCapabilities& caps,
+                                                 SymbolColours symbols) {
   switch (method) {
     case GraphicsMethod::kKitty: return std::make_unique<KittyPictures>();
     case GraphicsMethod::kSixel:
@@ -26,7 +29,17 @@ std::unique_ptr<PictureMethod> MakePictureMethod(GraphicsMethod method, const Te
     case GraphicsMethod::kIterm2: return std::make_unique<ItermPictures>();
     case GraphicsMethod::kBlocks: break;
   }
-  return std::make_unique<BlockPictures>();
+  return std::make_unique<BlockPictures>(symbols);
+}
+
+SymbolColours ChooseSymbolColours(const ColourEnvironment& env) {
+  std::string colorTerm = env.colorTerm;
+  for (char& c : colorTerm) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (colorTerm == "truecolor" || colorTerm == "24bit" || env.insideTmux) return SymbolColours::kDirect;
+  if (env.insideScreen || env.term.rfind("screen", 0) == 0)
+    return env.terminfoColours >= 256 ? SymbolColours::k256 : SymbolColours::k16;
+  if (env.term == "linux") return SymbolColours::k16;
+  return SymbolColours::kDirect;
 }
 
 }  // namespace qor

@@ -4,7 +4,9 @@
 // here and a test.
 #include <cstdint>
 #include <memory>
+#include <string>
 
+#include "platform/terminal/BlockPictures.h"
 #include "platform/terminal/PictureMethod.h"
 #include "platform/terminal/TerminalSession.h"
 
@@ -14,6 +16,21 @@ enum class GraphicsMethod : uint8_t { kKitty, kSixel, kIterm2, kBlocks };
 
 // insideTmux: TMUX is set (a hint; XTVERSION is the evidence).
 GraphicsMethod ChooseGraphicsMethod(const TerminalCapabilities& caps, bool insideTmux);
-std::unique_ptr<PictureMethod> MakePictureMethod(GraphicsMethod method, const TerminalCapabilities& caps);
+std::unique_ptr<PictureMethod> MakePictureMethod(GraphicsMethod method, const TerminalCapabilities& caps,
+                                                 SymbolColours symbols = SymbolColours::kDirect);
+
+// What the environment says of the terminal's colours.
+struct ColourEnvironment {
+  std::string term;           // TERM
+  std::string colorTerm;      // COLORTERM
+  bool insideScreen = false;  // STY is set
+  bool insideTmux = false;    // TMUX is set
+  int terminfoColours = -1;   // the terminfo entry's "colors", -1 when unknown
+};
+// The colours block symbols are drawn in: 24-bit, but inside GNU screen,
+// which has none (TERM screen*, or STY set; tmux converts them itself),
+// the 256 where terminfo offers them, else 16; 16 on the Linux console.
+// COLORTERM=truecolor or 24bit says 24-bit anywhere.
+SymbolColours ChooseSymbolColours(const ColourEnvironment& env);
 
 }  // namespace qor

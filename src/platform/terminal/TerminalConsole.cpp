@@ -203,7 +203,11 @@ bool TerminalConsole::Start() {
   const TerminalCapabilities& caps = TerminalCaps();
   renderer_.options.synchronizedUpdate = caps.synchronizedOutput;
   for (auto& e : early) events_.push_back(std::move(e));
-  ownGraphics_ = std::make_unique<TerminalGraphics>(ChooseGraphicsMethod(caps, !Env("TMUX").empty()), caps, WriteRaw);
+  const TerminalEnvironment env = ReadTerminalEnvironment();
+  const bool insideTmux = !Env("TMUX").empty();
+  const SymbolColours symbols =
+      ChooseSymbolColours({env.term, env.colorTerm, !Env("STY").empty(), insideTmux, env.colours});
+  ownGraphics_ = std::make_unique<TerminalGraphics>(ChooseGraphicsMethod(caps, insideTmux), caps, WriteRaw, symbols);
   // Pictures go to the terminal behind the renderer's back: once one covers
   // the text, and again once it is gone, the renderer knows nothing of the
   // cells, the cursor or the colours in effect.

@@ -6,8 +6,9 @@
 
 namespace qor {
 
-TerminalGraphics::TerminalGraphics(GraphicsMethod method, const TerminalCapabilities& caps, Writer write)
-    : method_(MakePictureMethod(method, caps)) {
+TerminalGraphics::TerminalGraphics(GraphicsMethod method, const TerminalCapabilities& caps, Writer write,
+                                   SymbolColours colours)
+    : method_(MakePictureMethod(method, caps, colours)), colours_(colours) {
   surface_.cellWidth = caps.cellWidth;
   surface_.cellHeight = caps.cellHeight;
   surface_.write = std::move(write);
@@ -25,8 +26,9 @@ void TerminalGraphics::SetPlacement(const ScreenPlacement& placement, int cellWi
 std::string TerminalGraphics::BorderFill(const GraphicsFrame& f) const {
   // Around the centred screen: the picture's border colour.
   if (surface_.placement.columns <= kPictureColumns && surface_.placement.rows <= kPictureRows) return {};
-  return "\x1b[0;48;2;" + std::to_string(f.border[0]) + ";" + std::to_string(f.border[1]) + ";" +
-         std::to_string(f.border[2]) + "m\x1b[2J\x1b[0m";
+  const uint32_t border =
+      static_cast<uint32_t>(f.border[0]) << 16 | static_cast<uint32_t>(f.border[1]) << 8 | f.border[2];
+  return "\x1b[0;" + ColourParameter(border, true, colours_) + "m\x1b[2J\x1b[0m";
 }
 
 void TerminalGraphics::Present(const GraphicsFrame& f) {

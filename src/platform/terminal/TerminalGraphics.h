@@ -18,7 +18,8 @@ namespace qor {
 class TerminalGraphics : public GraphicsPresenter {
  public:
   using Writer = std::function<void(std::string_view)>;
-  TerminalGraphics(GraphicsMethod method, const TerminalCapabilities& caps, Writer write);
+  TerminalGraphics(GraphicsMethod method, const TerminalCapabilities& caps, Writer write,
+                   SymbolColours colours = SymbolColours::kDirect);
   void Present(const GraphicsFrame& frame) override;
   void Remove() override;
   // Told true when a picture starts to cover the text, false when it is gone
@@ -36,6 +37,7 @@ class TerminalGraphics : public GraphicsPresenter {
   std::string BorderFill(const GraphicsFrame& f) const;
 
   std::unique_ptr<PictureMethod> method_;
+  SymbolColours colours_;  // for the border
   PictureSurface surface_;
   std::function<void(bool)> pause_;
   std::function<void()> notice_;

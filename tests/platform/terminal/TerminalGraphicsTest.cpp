@@ -282,3 +282,63 @@ TEST(TerminalGraphicsTest, TextPausesWhileAPictureIsShownAndResendsAfterInvalida
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+TEST(TerminalGraphicsTest, SymbolsUse24BitColourExceptInsideGnuScreen) {
+  const struct {
+    ColourEnvironment env;
+    SymbolColours colours;
+  } cases[] = {
+      {{"xterm", "", false, false, 8}, SymbolColours::kDirect},  // xterm takes 24 bits whatever terminfo says
+      {{"xterm-256color", "truecolor", false, false, 256}, SymbolColours::kDirect},
+      {{"screen", "", true, false, 8}, SymbolColours::k16},
+      {{"screen.xterm-256color", "", true, false, 256}, SymbolColours::k256},
+      {{"screen-256color", "", false, false, 256}, SymbolColours::k256},  // screen over ssh: no STY
+      {{"xterm", "", true, false, 8}, SymbolColours::k16},                // TERM changed inside screen
+      {{"screen", "", false, true, 8}, SymbolColours::kDirect},           // tmux converts colours itself
+      {{"screen", "24bit", true, false, 8}, SymbolColours::kDirect},      // the user says so
+      {{"linux", "", false, false, 8}, SymbolColours::k16},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ChooseSymbolColours(c.env), c.colours) << c.env.term;
+}
+
+TEST(TerminalGraphicsTest, TheNearestColourIsTheOneThatLooksNearest) {
+  const struct {
+    uint32_t rgb;
+    SymbolColours colours;
+    uint32_t nearest;
+    const char* parameter;  // as a background
+  } cases[] = {
+      {0x0000AA, SymbolColours::k16, 0x0000AA, "44"},  // the VGA blue is ANSI blue
+      {0x5555FF, SymbolColours::k16, 0x5555FF, "104"},
+      {0xB00010, SymbolColours::k16, 0xAA0000, "41"},
+      {0xC08040, SymbolColours::k16, 0xAA5500, "43"},  // tan: brown, where plain RGB distance says bright red
+      {0x0000AA, SymbolColours::k256, 0x0000AF, "48;5;19"},
+      {0x808080, SymbolColours::k256, 0x808080, "48;5;244"},
+      {0x123456, SymbolColours::kDirect, 0x123456, "48;2;18;52;86"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameter);
+    EXPECT_EQ(NearestSymbolColour(c.rgb, c.colours), c.nearest);
+    EXPECT_EQ(ColourParameter(c.rgb, true, c.colours), c.parameter);
+  }
+}
+
+TEST(TerminalGraphicsTest, SymbolsWithoutDirectColourSendOnlyTheTerminalsColours) {
+  for (SymbolColours colours : {SymbolColours::k16, SymbolColours::k256}) {
+    SCOPED_TRACE(static_cast<int>(colours));
+    std::string out;
+    TerminalGraphics t(
+        GraphicsMethod::kBlocks, {}, [&](std::string_view s) { out += s; }, colours);
+    t.SetPlacement(PlaceScreen(100, 30), 8, 16);  // the border too
+    GraphicsFrame f = Frame(320, 200, 10, 10);
+    t.Present(f);
+    EXPECT_EQ(out.find("8;2;"), std::string::npos);
+    EXPECT_NE(out.find(colours == SymbolColours::k16 ? "\x1b[4" : "\x1b[48;5;"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace qor
