@@ -9,18 +9,19 @@
 
 namespace qor {
 
-std::string KittyImage(const uint8_t* pixels, int width, int height, int channels, uint32_t id, int row, int column,
-                       int columns, int rows, int z) {
-  const std::vector<uint8_t> packed = Deflate(pixels, static_cast<size_t>(width) * height * channels);
-  const std::string data = Base64(packed.data(), packed.size());
+namespace {
+// A transmission and placement of an image id at a 1-based cell over
+// columns x rows cells, its data in chunks.
+std::string KittyCommand(const std::string& control, const std::vector<uint8_t>& bytes, uint32_t id, int row,
+                         int column, int columns, int rows, int z) {
+  const std::string data = Base64(bytes.data(), bytes.size());
   std::string out = CursorAt(row, column);
   constexpr size_t kChunk = 4096;
   for (size_t at = 0; at < data.size() || at == 0; at += kChunk) {
     const bool more = at + kChunk < data.size();
     out += "\x1b_G";
     if (at == 0) {
-      out += "a=T,q=2,C=1,o=z,f=" + std::to_string(channels == 4 ? 32 : 24) + ",s=" + std::to_string(width) +
-             ",v=" + std::to_string(height) + ",i=" + std::to_string(id) + ",p=1,c=" + std::to_string(columns) +
+      out += "a=T,q=2,C=1," + control + ",i=" + std::to_string(id) + ",p=1,c=" + std::to_string(columns) +
              ",r=" + std::to_string(rows) + ",z=" + std::to_string(z) + ",";
     }
     out += more ? "m=1;" : "m=0;";
@@ -29,6 +30,20 @@ std::string KittyImage(const uint8_t* pixels, int width, int height, int channel
     if (data.empty()) break;
   }
   return out;
+}
+}  // namespace
+
+std::string KittyImage(const uint8_t* pixels, int width, int height, int channels, uint32_t id, int row, int column,
+                       int columns, int rows, int z) {
+  return KittyCommand("o=z,f=" + std::to_string(channels == 4 ? 32 : 24) + ",s=" + std::to_string(width) +
+                          ",v=" + std::to_string(height),
+                      Deflate(pixels, static_cast<size_t>(width) * height * channels), id, row, column, columns, rows,
+                      z);
+}
+
+std::string KittyPng(const uint8_t* rgb, int width, int height, uint32_t id, int row, int column, int columns, int rows,
+                     int z) {
+  return KittyCommand("f=100", IndexedPng(rgb, width, height), id, row, column, columns, rows, z);
 }
 
 std::string KittyDelete(uint32_t id) {
@@ -39,8 +54,8 @@ std::string KittyDelete(uint32_t id) {
 void KittyPictures::Present(const GraphicsFrame& f, bool whole, const PictureSurface& surface) {
   std::string out;
   if (whole)
-    out += KittyImage(f.picture.data(), f.width, f.height, 3, 1, surface.placement.originRow + 1,
-                      surface.placement.originColumn + 1, kPictureColumns, kPictureRows, 0);
+    out += KittyPng(f.picture.data(), f.width, f.height, 1, surface.placement.originRow + 1,
+                    surface.placement.originColumn + 1, kPictureColumns, kPictureRows, 0);
   const CellRect r = CrosshairTrack::CellsOf(f);
   if (crosshair_.Moved(f, r) || whole) {
     if (r.Empty()) {

@@ -342,3 +342,77 @@ TEST(TerminalGraphicsTest, SymbolsWithoutDirectColourSendOnlyTheTerminalsColours
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+// A palette PNG read back: its bit depth and pixels as RGB.
+std::vector<uint8_t> ReadIndexedPng(const std::vector<uint8_t>& png, int& bits) {
+  int width = 0, height = 0;
+  std::vector<uint8_t> palette, z;
+  for (size_t at = 8; at + 8 <= png.size();) {
+    const size_t length = static_cast<size_t>(png[at]) << 24 | static_cast<size_t>(png[at + 1]) << 16 |
+                          static_cast<size_t>(png[at + 2]) << 8 | png[at + 3];
+    const std::string type(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8);
+    const auto data = png.begin() + static_cast<long>(at) + 8;
+    if (type == "IHDR") {
+      width = data[2] << 8 | data[3];
+      height = data[6] << 8 | data[7];
+      bits = data[8];
+      if (data[9] != 3) return {};
+    } else if (type == "PLTE") {
+      palette.assign(data, data + static_cast<long>(length));
+    } else if (type == "IDAT") {
+      z.insert(z.end(), data, data + static_cast<long>(length));
+    }
+    at += length + 12;
+  }
+  const size_t stride = (static_cast<size_t>(width) * static_cast<size_t>(bits) + 7) / 8;
+  const std::vector<uint8_t> raw = Inflate(z, (stride + 1) * static_cast<size_t>(height));
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < height && raw.size() == (stride + 1) * static_cast<size_t>(height); ++y) {
+    if (raw[static_cast<size_t>(y) * (stride + 1)] != 0) return {};
+    for (int x = 0; x < width; ++x) {
+      const size_t bit = static_cast<size_t>(x) * static_cast<size_t>(bits);
+      const uint8_t byte = raw[static_cast<size_t>(y) * (stride + 1) + 1 + bit / 8];
+      const size_t entry = static_cast<size_t>(byte >> (8 - bits - static_cast<int>(bit % 8)) & ((1 << bits) - 1));
+      rgb.insert(rgb.end(), palette.begin() + static_cast<long>(entry * 3),
+                 palette.begin() + static_cast<long>(entry * 3 + 3));
+    }
+  }
+  return rgb;
+}
+
+// kitty is sent the picture as a PNG (f=100) of a palette as few bits deep
+// as its colours need: 2 colours in 1 bit, 16 in 4, 256 in 8.
+TEST(TerminalGraphicsTest, TheKittyPictureIsAPalettePngOfItsPixels) {
+  const struct { int colours, bits; } cases[] = {{2, 1}, {16, 4}, {256, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.colours);
+    GraphicsFrame f;
+    f.width = 320;
+    f.height = 200;
+    f.picture.resize(320 * 200 * 3);
+    for (size_t i = 0; i < f.picture.size(); i += 3) {
+      const auto k = static_cast<uint8_t>((i / 3 * 7 + i / 960) % static_cast<size_t>(c.colours));
+      f.picture[i] = k;
+      f.picture[i + 1] = static_cast<uint8_t>(255 - k);
+      f.picture[i + 2] = static_cast<uint8_t>(k * 3);
+    }
+    f.shown = f.picture;
+    std::string out;
+    TerminalGraphics t(GraphicsMethod::kKitty, {}, [&](std::string_view s) { out += s; });
+    t.Present(f);
+    std::vector<std::string> controls;
+    const std::string payload = KittyPayload(out, &controls);
+    ASSERT_FALSE(controls.empty());
+    EXPECT_NE(controls[0].find("f=100,i=1,"), std::string::npos);
+    EXPECT_EQ(controls[0].find("o=z"), std::string::npos);
+    int bits = 0;
+    EXPECT_EQ(ReadIndexedPng(Unbase64(payload), bits), f.picture);
+    EXPECT_EQ(bits, c.bits);
+  }
+}
+
+}  // namespace
+}  // namespace qor
