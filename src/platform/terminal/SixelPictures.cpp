@@ -1,6 +1,7 @@
 #include "platform/terminal/SixelPictures.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "platform/terminal/PictureScaling.h"
@@ -106,8 +107,45 @@ std::vector<uint32_t> QuantiseRegion(const uint8_t* rgb, int width, int x0, int 
 }
 }  // namespace
 
+namespace {
+// Pixels as the terminal already shows them are left out (-1), and the
+// colours that remain are numbered afresh.
+void LeaveOutUnchanged(const uint8_t* rgb, const uint8_t* shown, int width, int x0, int y0, int w, int h,
+                       std::vector<int>& pixel, std::vector<uint32_t>& colours) {
+  std::vector<int> renumbered(colours.size(), -1);
+  std::vector<uint32_t> kept;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t at = (static_cast<size_t>(y0 + y) * width + x0 + x) * 3;
+      int& p = pixel[static_cast<size_t>(y) * w + x];
+      if (std::memcmp(rgb + at, shown + at, 3) == 0) {
+        p = -1;
+        continue;
+      }
+      int& n = renumbered[static_cast<size_t>(p)];
+      if (n < 0) {
+        n = static_cast<int>(kept.size());
+        kept.push_back(colours[static_cast<size_t>(p)]);
+      }
+      p = n;
+    }
+  colours = std::move(kept);
+}
+
+// A stretch of one colour's sixels in a band.
+struct Segment {
+  int start, end;  // columns [start, end)
+  int colour;
+};
+
+// Gaps at least this wide split a colour's sixels into segments, so that
+// other colours fill them in the same pass (a gap of one already pays:
+// the colour needs no new selection to go on after it).
+constexpr int kSplitGap = 1;
+}  // namespace
+
 std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, int h, int left, int top, int registers,
-                        bool declareSize, ColourQuantiser* quantiser) {
+                        bool declareSize, ColourQuantiser* quantiser, const uint8_t* shown) {
   registers = std::clamp(registers, 2, 256);
   RegionColours region;
   std::vector<uint32_t> shownColours;
@@ -117,6 +155,7 @@ std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, in
     region = IndexRegionColours(rgb, width, x0, y0, w, h);
     shownColours = MapToRegisters(region, registers);
   }
+  if (shown) LeaveOutUnchanged(rgb, shown, width, x0, y0, w, h, region.pixel, shownColours);
   const std::vector<int>& pixel = region.pixel;
 
   const int canvasWidth = left + w, canvasHeight = top + h;
@@ -127,42 +166,85 @@ std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, in
     out += "#" + std::to_string(n) + ";2;" + std::to_string(Percent(c, 16)) + ";" + std::to_string(Percent(c, 8)) +
            ";" + std::to_string(Percent(c, 0));
   }
-  std::vector<uint8_t> bits(static_cast<size_t>(std::max(w, 0)));
-  std::vector<bool> inBand(shownColours.size());
   auto runs = [&out](int count, char ch) {
     if (count > 3)
       out += "!" + std::to_string(count) + ch;
     else
       out.append(static_cast<size_t>(count), ch);
   };
+  // Per band, each colour's sixels (a row of w for each colour in the band).
+  std::vector<int> slot(shownColours.size(), -1);
+  std::vector<int> slotColour;
+  std::vector<uint8_t> bits;
+  std::vector<Segment> segments;
+  std::multimap<int, size_t> byStart;  // segments not yet sent, by their first column
+  int current = -1;                    // the colour selected
   for (int band = 0; band < canvasHeight; band += 6) {
-    // Rows of the band that hold pixels of the region.
     const int first = std::max(band, top), last = std::min(band + 6, canvasHeight);
-    std::fill(inBand.begin(), inBand.end(), false);
+    slotColour.clear();
+    bits.clear();
     for (int y = first; y < last; ++y)
-      for (int x = 0; x < w; ++x) inBand[static_cast<size_t>(pixel[static_cast<size_t>(y - top) * w + x])] = true;
-    bool firstColour = true;
-    for (size_t colour = 0; colour < shownColours.size(); ++colour) {
-      if (!inBand[colour]) continue;
       for (int x = 0; x < w; ++x) {
-        uint8_t b = 0;
-        for (int y = first; y < last; ++y)
-          if (pixel[static_cast<size_t>(y - top) * w + x] == static_cast<int>(colour))
-            b |= static_cast<uint8_t>(1 << (y - band));
-        bits[static_cast<size_t>(x)] = b;
+        const int colour = pixel[static_cast<size_t>(y - top) * w + x];
+        if (colour < 0) continue;
+        int& k = slot[static_cast<size_t>(colour)];
+        if (k < 0) {
+          k = static_cast<int>(slotColour.size());
+          slotColour.push_back(colour);
+          bits.resize(bits.size() + static_cast<size_t>(w), 0);
+        }
+        bits[static_cast<size_t>(k) * w + x] |= static_cast<uint8_t>(1 << (y - band));
       }
-      if (!firstColour) out += '$';
-      firstColour = false;
-      out += "#" + std::to_string(colour);
-      if (left > 0) runs(left, '?');  // transparent up to the region
-      // Runs of one sixel are sent once with a repeat count.
+    segments.clear();
+    for (size_t k = 0; k < slotColour.size(); ++k) {
+      const uint8_t* row = &bits[k * static_cast<size_t>(w)];
       for (int x = 0; x < w;) {
-        const uint8_t sixel = bits[static_cast<size_t>(x)];
-        int next = x + 1;
-        while (next < w && bits[static_cast<size_t>(next)] == sixel) ++next;
-        runs(next - x, static_cast<char>(63 + sixel));
-        x = next;
+        if (row[x] == 0) {
+          ++x;
+          continue;
+        }
+        int end = x + 1, gap = 0;
+        for (int next = x + 1; next < w && gap < kSplitGap; ++next) {
+          if (row[next] != 0) {
+            end = next + 1;
+            gap = 0;
+          } else {
+            ++gap;
+          }
+        }
+        segments.push_back({x + left, end + left, slotColour[k]});
+        x = end;
       }
+      slot[static_cast<size_t>(slotColour[k])] = -1;
+    }
+    // Passes over the band, each taking the segments that fit one after
+    // another from the left; a carriage return ($) between passes.
+    byStart.clear();
+    for (size_t i = 0; i < segments.size(); ++i) byStart.emplace(segments[i].start, i);
+    while (!byStart.empty()) {
+      int at = 0;
+      for (auto it = byStart.begin(); it != byStart.end(); it = byStart.lower_bound(at)) {
+        const Segment& seg = segments[it->second];
+        const size_t k =
+            static_cast<size_t>(std::find(slotColour.begin(), slotColour.end(), seg.colour) - slotColour.begin());
+        byStart.erase(it);
+        if (seg.colour != current) {
+          out += "#" + std::to_string(seg.colour);
+          current = seg.colour;
+        }
+        if (seg.start > at) runs(seg.start - at, '?');
+        // Runs of one sixel are sent once with a repeat count.
+        const uint8_t* row = &bits[k * static_cast<size_t>(w)];
+        for (int x = seg.start - left; x < seg.end - left;) {
+          const uint8_t sixel = row[x];
+          int next = x + 1;
+          while (next < seg.end - left && row[next] == sixel) ++next;
+          runs(next - x, static_cast<char>(63 + sixel));
+          x = next;
+        }
+        at = seg.end;
+      }
+      if (!byStart.empty()) out += '$';
     }
     out += '-';
   }
@@ -171,34 +253,72 @@ std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, in
 }
 
 void SixelPictures::Present(const GraphicsFrame& f, bool whole, const PictureSurface& surface) {
-  // More colours than registers: a palette for the whole picture, which
-  // every patch of it then uses too.
-  if (whole) quantiser_.Choose(f.shown.data(), static_cast<size_t>(f.width) * f.height, registers_);
-  crosshair_.SendChanges(f, whole, [&](const CellRect& r) { SendRegion(f, r, surface); });
+  const CellRect reached = CrosshairTrack::CellsOf(f);
+  if (whole) {
+    // More colours than registers: a palette for the whole picture, which
+    // every patch of it then uses too.
+    quantiser_.Choose(f.shown.data(), static_cast<size_t>(f.width) * f.height, registers_);
+    SendRegion(f, CellRect{0, 0, kPictureColumns - 1, kPictureRows - 1}, surface, false);
+  } else if (crosshair_.Moved(f, reached)) {
+    // The cells the cross left and those it reached, in one image where
+    // they meet; only the pixels that change are painted.
+    const CellRect& left = crosshair_.Cells();
+    const bool meet = !left.Empty() && !reached.Empty() && left.c0 <= reached.c1 + 1 && reached.c0 <= left.c1 + 1 &&
+                      left.r0 <= reached.r1 + 1 && reached.r0 <= left.r1 + 1;
+    if (meet) {
+      SendRegion(f,
+                 CellRect{std::min(left.c0, reached.c0), std::min(left.r0, reached.r0), std::max(left.c1, reached.c1),
+                          std::max(left.r1, reached.r1)},
+                 surface, true);
+    } else {
+      if (!left.Empty()) SendRegion(f, left, surface, true);
+      if (!reached.Empty()) SendRegion(f, reached, surface, true);
+    }
+  }
+  crosshair_.Remember(f, reached);
 }
 
 void SixelPictures::Forget() {
   crosshair_.Forget();
   scaled_.clear();
+  shown_.clear();
 }
 
-void SixelPictures::SendRegion(const GraphicsFrame& f, const CellRect& r, const PictureSurface& surface) {
+void SixelPictures::SendRegion(const GraphicsFrame& f, const CellRect& r, const PictureSurface& surface,
+                               bool changesOnly) {
   // Cut from the frame as scaled for the screen, so that a patch shows the
   // very pixels a whole image would.
   const int cw = surface.cellWidth, ch = surface.cellHeight, w = kPictureColumns * cw, h = kPictureRows * ch;
-  if (scaled_.size() != static_cast<size_t>(w) * h * 3) scaled_.assign(static_cast<size_t>(w) * h * 3, 0);
+  const size_t size = static_cast<size_t>(w) * h * 3;
+  if (scaled_.size() != size) scaled_.assign(size, 0);
+  if (shown_.size() != size) {
+    shown_.assign(size, 0);
+    changesOnly = false;  // what the terminal shows is not known
+  }
   ScaleRegionInto(f.shown.data(), f.width, f.height, scaled_.data(), w, h, r.c0 * cw, r.r0 * ch, (r.c1 + 1) * cw,
                   (r.r1 + 1) * ch);
-  SendSixel(r, surface);
+  SendSixel(r, surface, changesOnly ? shown_.data() : nullptr);
+  for (int y = r.r0 * ch; y < (r.r1 + 1) * ch; ++y) {
+    const size_t at = (static_cast<size_t>(y) * w + static_cast<size_t>(r.c0 * cw)) * 3;
+    std::memcpy(&shown_[at], &scaled_[at], static_cast<size_t>((r.c1 - r.c0 + 1) * cw) * 3);
+  }
 }
 
-void SixelPictures::SendSixel(const CellRect& r, const PictureSurface& surface) {
+void SixelPictures::SendSixel(const CellRect& r, const PictureSurface& surface, const uint8_t* shown) {
   const int cw = surface.cellWidth, ch = surface.cellHeight, width = kPictureColumns * cw;
   const int x0 = r.c0 * cw, y0 = r.r0 * ch, w = (r.c1 - r.c0 + 1) * cw, h = (r.r1 - r.r0 + 1) * ch;
+  const int lastRow = surface.placement.rows - 1 - surface.placement.originRow;  // the terminal's, on the screen
+  if (r.r1 >= lastRow && r.r0 < lastRow && shown) {
+    // A patch: the rows above the last at the cursor, the last one apart.
+    SendSixel(CellRect{r.c0, r.r0, r.c1, lastRow - 1}, surface, shown);
+    SendSixel(CellRect{r.c0, lastRow, r.c1, r.r1}, surface, shown);
+    return;
+  }
   std::string out;
-  if (surface.placement.originRow + kPictureRows >= surface.placement.rows) {
+  if (r.r1 >= lastRow) {
     // An image that reaches the terminal's last row scrolls the screen in
-    // xterm; in sixel display mode (DECSDM) it does not, but is placed at the
+    // xterm (one above it does not: the cursor then stays on the screen);
+    // in sixel display mode (DECSDM) it does not, but is placed at the
     // top-left corner: the region is sent there, transparent above and left
     // of it. The cursor goes there too, for terminals placing at the cursor.
     // xterm drops the rest of an image at the first new band (every six
@@ -211,17 +331,17 @@ void SixelPictures::SendSixel(const CellRect& r, const PictureSurface& surface) 
     out = "\x1b[?80h\x1b[H";
     if (top < splitAt) {
       const int rows = std::min(h, splitAt - top);
-      out += SixelRegion(scaled_.data(), width, x0, y0, w, rows, left + x0, top, registers_, true, &quantiser_);
+      out += SixelRegion(scaled_.data(), width, x0, y0, w, rows, left + x0, top, registers_, true, &quantiser_, shown);
     }
     for (int bandTop = std::max(splitAt, top / 6 * 6); bandTop < top + h; bandTop += 6) {
       const int from = std::max(bandTop, top), to = std::min(bandTop + 6, top + h);
       out += SixelRegion(scaled_.data(), width, x0, y0 + (from - top), w, to - from, left + x0, from, registers_, false,
-                         &quantiser_);
+                         &quantiser_, shown);
     }
     out += "\x1b[?80l";
   } else {
     out = surface.Cursor(r.r0, r.c0) +
-          SixelRegion(scaled_.data(), width, x0, y0, w, h, 0, 0, registers_, true, &quantiser_);
+          SixelRegion(scaled_.data(), width, x0, y0, w, h, 0, 0, registers_, true, &quantiser_, shown);
   }
   surface.write(out);
 }

@@ -22,9 +22,10 @@ std::string SixelImage(const uint8_t* rgb, int width, int height);
 // transparent. Given a quantiser with a palette, the pixels are dithered
 // onto it; else more colours than registers are mapped to the nearest of
 // the most frequent ones. Without declareSize the image has no raster
-// attributes: its size is what it paints.
+// attributes: its size is what it paints. Given shown (an image like rgb,
+// what the terminal shows), pixels the same there are left transparent.
 std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, int h, int left, int top, int registers,
-                        bool declareSize = true, ColourQuantiser* quantiser = nullptr);
+                        bool declareSize = true, ColourQuantiser* quantiser = nullptr, const uint8_t* shown = nullptr);
 
 class SixelPictures : public PictureMethod {
  public:
@@ -34,12 +35,14 @@ class SixelPictures : public PictureMethod {
   void Forget() override;
 
  private:
-  void SendRegion(const GraphicsFrame& f, const CellRect& r, const PictureSurface& surface);
-  void SendSixel(const CellRect& r, const PictureSurface& surface);
+  // changesOnly: the pixels the terminal shows already are left out.
+  void SendRegion(const GraphicsFrame& f, const CellRect& r, const PictureSurface& surface, bool changesOnly);
+  void SendSixel(const CellRect& r, const PictureSurface& surface, const uint8_t* shown);
 
   int registers_;
   CrosshairTrack crosshair_;
   std::vector<uint8_t> scaled_;  // the frame as scaled for the screen
+  std::vector<uint8_t> shown_;   // ... as the terminal shows it
   ColourQuantiser quantiser_;    // the registers of a picture with more colours
 };
 

@@ -150,8 +150,8 @@ TEST(TerminalGraphicsTest, SixelRegistersAndRuns) {
   EXPECT_EQ(s.rfind("\x1bP0;1;0q\"1;1;10;6", 0), 0u);
   EXPECT_NE(s.find("#0;2;0;0;0"), std::string::npos);
   EXPECT_NE(s.find("#1;2;100;100;100"), std::string::npos);
-  EXPECT_NE(s.find("#0!5~!5?"), std::string::npos);
-  EXPECT_NE(s.find("$#1!5?!5~"), std::string::npos);
+  // Both colours in one pass: the white goes on where the black ends.
+  EXPECT_NE(s.find("#0!5~#1!5~-"), std::string::npos);
   EXPECT_EQ(s.substr(s.size() - 3), "-\x1b\\");
 }
 

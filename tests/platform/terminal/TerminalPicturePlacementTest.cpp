@@ -416,6 +416,75 @@ TEST(TerminalPicturePlacement, SixelImagesOnTheLastRowUseDisplayMode) {
   }
 }
 
+// A crosshair step paints only the pixels that change, in one image where
+// the cells it left and reached meet: laid over the whole image it gives
+// the whole image of the new frame, at the cursor above the last row and
+// in display mode on it.
+TEST(TerminalPicturePlacement, SixelCrosshairStepsPaintWhatChanges) {
+  const struct {
+    int crossY, toX;
+    bool displayMode;
+  } cases[] = {{100, 108, false}, {100, 300, false}, {470, 478, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.crossY) + " " + std::to_string(c.toX));
+    auto frame = [&](int x) {
+      GraphicsFrame f = Frame(640, 480, Stripes(640, 480));
+      f.crosshairDrawn = true;
+      f.crosshairX = x;
+      f.crosshairY = c.crossY;
+      for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -8; dx <= 8; ++dx)
+          if (InCrosshairFootprint(dx, dy) && c.crossY + dy < 480)
+            for (int k = 0; k < 3; ++k) f.shown[(static_cast<size_t>(c.crossY + dy) * 640 + x + dx) * 3 + k] = 255;
+      return f;
+    };
+    auto paint = [](const std::string& s, int originX, int originY, int lastRowTop, std::vector<uint32_t>& canvas) {
+      const DecodedSixel d = DecodeSixel(s, lastRowTop, 700);
+      for (int y = 0; y < d.height; ++y)
+        for (int x = 0; x < d.width; ++x) {
+          const int64_t reg = d.pixels[static_cast<size_t>(y) * d.width + x];
+          if (reg >= 0 && originY + y < 400 && originX + x < 640)
+            canvas[static_cast<size_t>(originY + y) * 640 + originX + x] = d.colours.at(static_cast<int>(reg));
+        }
+    };
+    Recorder r;
+    TerminalCapabilities caps;
+    caps.cellWidth = 8;
+    caps.cellHeight = 16;
+    TerminalGraphics t(GraphicsMethod::kSixel, caps, r.writer());
+    t.SetPlacement(PlaceScreen(80, 25), 8, 16);
+    t.Present(frame(100));
+    std::vector<uint32_t> canvas(640 * 400, 0);
+    for (size_t at = r.out.find("\x1bP"); at != std::string::npos; at = r.out.find("\x1bP", at + 1))
+      paint(r.out.substr(at), 0, 0, 24 * 16, canvas);
+    r.out.clear();
+    GraphicsFrame moved = frame(c.toX);
+    moved.pictureChanged = false;
+    t.Present(moved);
+    // On the last row every band goes alone, each from the corner.
+    EXPECT_LT(r.out.size(), c.displayMode ? 900u : 400u);
+    EXPECT_EQ(r.out.find("\x1b[?80h") != std::string::npos, c.displayMode);
+    for (size_t at = r.out.find("\x1bP"); at != std::string::npos; at = r.out.find("\x1bP", at + 1)) {
+      // At the cursor before it, or (display mode) from the corner.
+      const size_t cup = r.out.rfind("\x1b[", at - 1);
+      int row = 1, column = 1;
+      if (r.out.compare(cup, 3, "\x1b[H") != 0)
+        ASSERT_EQ(std::sscanf(r.out.c_str() + cup, "\x1b[%d;%dH", &row, &column), 2);
+      paint(r.out.substr(at), (column - 1) * 8, (row - 1) * 16, 24 * 16, canvas);
+    }
+    Recorder fresh;
+    TerminalGraphics whole(GraphicsMethod::kSixel, caps, fresh.writer());
+    whole.SetPlacement(PlaceScreen(80, 25), 8, 16);
+    whole.Present(moved);
+    std::vector<uint32_t> want(640 * 400, 0);
+    for (size_t at = fresh.out.find("\x1bP"); at != std::string::npos; at = fresh.out.find("\x1bP", at + 1))
+      paint(fresh.out.substr(at), 0, 0, 24 * 16, want);
+    int differ = 0;
+    for (size_t i = 0; i < want.size(); ++i) differ += canvas[i] != want[i];
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 TEST(TerminalPicturePlacement, PicturesGoOnTheCentredScreen) {
   for (GraphicsMethod method : {GraphicsMethod::kKitty, GraphicsMethod::kIterm2, GraphicsMethod::kBlocks}) {
     SCOPED_TRACE(static_cast<int>(method));
