@@ -48,8 +48,31 @@ void AppendPng(png_structp png, png_bytep data, png_size_t size) {
   out->insert(out->end(), data, data + size);
 }
 
-// libpng at its fastest: compression level 1, no filtering, a palette as
-// few bits deep as the colours need.
+// libpng at its fastest: compression level 1, no filtering, a palette of
+// bits a pixel. Apart, so that nothing of the caller lives across setjmp.
+void WritePng(const std::vector<png_color>& palette, const std::vector<uint8_t>& entries, int width, int height,
+              int bits, std::vector<uint8_t>* out) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    out->clear();
+    return;
+  }
+  png_set_write_fn(png, out, AppendPng, nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bits,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  png_set_packing(png);
+  for (int y = 0; y < height; ++y) png_write_row(png, &entries[static_cast<size_t>(y) * width]);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+}
+
+// The pixels as a palette PNG as few bits deep as their colours need.
 size_t LibpngBytes(const std::vector<uint8_t>& rgb, int width, int height) {
   std::vector<png_color> palette;
   std::vector<uint8_t> entries;
@@ -63,23 +86,7 @@ size_t LibpngBytes(const std::vector<uint8_t>& rgb, int width, int height) {
   }
   const int bits = palette.size() <= 2 ? 1 : palette.size() <= 4 ? 2 : palette.size() <= 16 ? 4 : 8;
   std::vector<uint8_t> out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return 0;
-  }
-  png_set_write_fn(png, &out, AppendPng, nullptr);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bits,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-  png_set_compression_level(png, 1);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_write_info(png, info);
-  png_set_packing(png);
-  for (int y = 0; y < height; ++y) png_write_row(png, &entries[static_cast<size_t>(y) * width]);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
+  WritePng(palette, entries, width, height, bits, &out);
   return out.size();
 }
 

@@ -468,8 +468,9 @@ TEST(TerminalPicturePlacement, SixelCrosshairStepsPaintWhatChanges) {
       // At the cursor before it, or (display mode) from the corner.
       const size_t cup = r.out.rfind("\x1b[", at - 1);
       int row = 1, column = 1;
-      if (r.out.compare(cup, 3, "\x1b[H") != 0)
+      if (r.out.compare(cup, 3, "\x1b[H") != 0) {
         ASSERT_EQ(std::sscanf(r.out.c_str() + cup, "\x1b[%d;%dH", &row, &column), 2);
+      }
       paint(r.out.substr(at), (column - 1) * 8, (row - 1) * 16, 24 * 16, canvas);
     }
     Recorder fresh;
