@@ -57,7 +57,7 @@ std::vector<uint8_t> IndexedPng(const uint8_t* rgb, int width, int height) {
     const uint32_t c = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
     auto [it, added] = index.try_emplace(c, static_cast<uint8_t>(palette.size() / 3));
     if (added) {
-      if (palette.size() == 256 * 3) return PngImage(rgb, width, height);
+      if (palette.size() == size_t{256} * 3) return PngImage(rgb, width, height);
       palette.insert(palette.end(), p, p + 3);
     }
     entries[i] = it->second;

@@ -132,16 +132,105 @@ void LeaveOutUnchanged(const uint8_t* rgb, const uint8_t* shown, int width, int 
   colours = std::move(kept);
 }
 
-// A stretch of one colour's sixels in a band.
-struct Segment {
-  int start, end;  // columns [start, end)
-  int colour;
-};
+// Appends count times ch, as a repeat where that is shorter.
+void AppendRun(std::string& out, int count, char ch) {
+  if (count > 3)
+    out += "!" + std::to_string(count) + ch;
+  else
+    out.append(static_cast<size_t>(count), ch);
+}
 
-// Gaps at least this wide split a colour's sixels into segments, so that
-// other colours fill them in the same pass (a gap of one already pays:
-// the colour needs no new selection to go on after it).
-constexpr int kSplitGap = 1;
+// One band of six pixel rows at a time: each colour's sixels in it, cut
+// into the stretches between empty columns, laid into as few passes as
+// fit from the left, so that a colour is selected once per stretch and a
+// carriage return ($) comes only where stretches overlap.
+class SixelBands {
+ public:
+  SixelBands(const std::vector<int>& pixel, int w, int left, int top, size_t colours)
+      : pixel_(pixel), w_(w), left_(left), top_(top), slot_(colours, -1) {}
+  void Append(int band, int last, std::string& out) {
+    Take(band, last);
+    Cut();
+    Send(out);
+    out += '-';
+  }
+
+ private:
+  // A stretch of one colour's sixels.
+  struct Segment {
+    int start, end;  // columns of the image, [start, end)
+    size_t slot;     // its colour's row of sixels
+  };
+
+  void Take(int band, int last) {
+    for (const int colour : slotColour_) slot_[static_cast<size_t>(colour)] = -1;
+    slotColour_.clear();
+    bits_.clear();
+    for (int y = std::max(band, top_); y < last; ++y)
+      for (int x = 0; x < w_; ++x) {
+        const int colour = pixel_[static_cast<size_t>(y - top_) * w_ + x];
+        if (colour < 0) continue;
+        int& k = slot_[static_cast<size_t>(colour)];
+        if (k < 0) {
+          k = static_cast<int>(slotColour_.size());
+          slotColour_.push_back(colour);
+          bits_.resize(bits_.size() + static_cast<size_t>(w_), 0);
+        }
+        bits_[static_cast<size_t>(k) * w_ + x] |= static_cast<uint8_t>(1 << (y - band));
+      }
+  }
+  void Cut() {
+    segments_.clear();
+    byStart_.clear();
+    for (size_t k = 0; k < slotColour_.size(); ++k) {
+      const uint8_t* row = &bits_[k * static_cast<size_t>(w_)];
+      for (int x = 0; x < w_;) {
+        if (row[x] == 0) {
+          ++x;
+          continue;
+        }
+        int end = x + 1;
+        while (end < w_ && row[end] != 0) ++end;
+        byStart_.emplace(x + left_, segments_.size());
+        segments_.push_back({x + left_, end + left_, k});
+        x = end;
+      }
+    }
+  }
+  void Send(std::string& out) {
+    while (!byStart_.empty()) {
+      int at = 0;
+      for (auto it = byStart_.begin(); it != byStart_.end(); it = byStart_.lower_bound(at)) {
+        const Segment seg = segments_[it->second];
+        byStart_.erase(it);
+        if (const int colour = slotColour_[seg.slot]; colour != current_) {
+          out += "#" + std::to_string(colour);
+          current_ = colour;
+        }
+        if (seg.start > at) AppendRun(out, seg.start - at, '?');
+        // Runs of one sixel are sent once with a repeat count.
+        const uint8_t* row = &bits_[seg.slot * static_cast<size_t>(w_)];
+        for (int x = seg.start - left_; x < seg.end - left_;) {
+          int next = x + 1;
+          while (next < seg.end - left_ && row[next] == row[x]) ++next;
+          AppendRun(out, next - x, static_cast<char>(63 + row[x]));
+          x = next;
+        }
+        at = seg.end;
+      }
+      if (!byStart_.empty()) out += '$';
+    }
+  }
+
+  const std::vector<int>& pixel_;
+  int w_, left_, top_;
+  std::vector<int> slot_;        // each colour's row of sixels in the band, or -1
+  std::vector<int> slotColour_;  // ... and the colour of each row
+  std::vector<uint8_t> bits_;    // the rows, w_ sixels each
+  std::vector<Segment> segments_;
+  std::multimap<int, size_t> byStart_;  // segments not yet sent, by their first column
+  int current_ = -1;                    // the colour selected
+};
 }  // namespace
 
 std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, int h, int left, int top, int registers,
@@ -156,7 +245,6 @@ std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, in
     shownColours = MapToRegisters(region, registers);
   }
   if (shown) LeaveOutUnchanged(rgb, shown, width, x0, y0, w, h, region.pixel, shownColours);
-  const std::vector<int>& pixel = region.pixel;
 
   const int canvasWidth = left + w, canvasHeight = top + h;
   std::string out = "\x1bP0;1;0q";
@@ -166,88 +254,8 @@ std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, in
     out += "#" + std::to_string(n) + ";2;" + std::to_string(Percent(c, 16)) + ";" + std::to_string(Percent(c, 8)) +
            ";" + std::to_string(Percent(c, 0));
   }
-  auto runs = [&out](int count, char ch) {
-    if (count > 3)
-      out += "!" + std::to_string(count) + ch;
-    else
-      out.append(static_cast<size_t>(count), ch);
-  };
-  // Per band, each colour's sixels (a row of w for each colour in the band).
-  std::vector<int> slot(shownColours.size(), -1);
-  std::vector<int> slotColour;
-  std::vector<uint8_t> bits;
-  std::vector<Segment> segments;
-  std::multimap<int, size_t> byStart;  // segments not yet sent, by their first column
-  int current = -1;                    // the colour selected
-  for (int band = 0; band < canvasHeight; band += 6) {
-    const int first = std::max(band, top), last = std::min(band + 6, canvasHeight);
-    slotColour.clear();
-    bits.clear();
-    for (int y = first; y < last; ++y)
-      for (int x = 0; x < w; ++x) {
-        const int colour = pixel[static_cast<size_t>(y - top) * w + x];
-        if (colour < 0) continue;
-        int& k = slot[static_cast<size_t>(colour)];
-        if (k < 0) {
-          k = static_cast<int>(slotColour.size());
-          slotColour.push_back(colour);
-          bits.resize(bits.size() + static_cast<size_t>(w), 0);
-        }
-        bits[static_cast<size_t>(k) * w + x] |= static_cast<uint8_t>(1 << (y - band));
-      }
-    segments.clear();
-    for (size_t k = 0; k < slotColour.size(); ++k) {
-      const uint8_t* row = &bits[k * static_cast<size_t>(w)];
-      for (int x = 0; x < w;) {
-        if (row[x] == 0) {
-          ++x;
-          continue;
-        }
-        int end = x + 1, gap = 0;
-        for (int next = x + 1; next < w && gap < kSplitGap; ++next) {
-          if (row[next] != 0) {
-            end = next + 1;
-            gap = 0;
-          } else {
-            ++gap;
-          }
-        }
-        segments.push_back({x + left, end + left, slotColour[k]});
-        x = end;
-      }
-      slot[static_cast<size_t>(slotColour[k])] = -1;
-    }
-    // Passes over the band, each taking the segments that fit one after
-    // another from the left; a carriage return ($) between passes.
-    byStart.clear();
-    for (size_t i = 0; i < segments.size(); ++i) byStart.emplace(segments[i].start, i);
-    while (!byStart.empty()) {
-      int at = 0;
-      for (auto it = byStart.begin(); it != byStart.end(); it = byStart.lower_bound(at)) {
-        const Segment& seg = segments[it->second];
-        const size_t k =
-            static_cast<size_t>(std::find(slotColour.begin(), slotColour.end(), seg.colour) - slotColour.begin());
-        byStart.erase(it);
-        if (seg.colour != current) {
-          out += "#" + std::to_string(seg.colour);
-          current = seg.colour;
-        }
-        if (seg.start > at) runs(seg.start - at, '?');
-        // Runs of one sixel are sent once with a repeat count.
-        const uint8_t* row = &bits[k * static_cast<size_t>(w)];
-        for (int x = seg.start - left; x < seg.end - left;) {
-          const uint8_t sixel = row[x];
-          int next = x + 1;
-          while (next < seg.end - left && row[next] == sixel) ++next;
-          runs(next - x, static_cast<char>(63 + sixel));
-          x = next;
-        }
-        at = seg.end;
-      }
-      if (!byStart.empty()) out += '$';
-    }
-    out += '-';
-  }
+  SixelBands bands(region.pixel, w, left, top, shownColours.size());
+  for (int band = 0; band < canvasHeight; band += 6) bands.Append(band, std::min(band + 6, canvasHeight), out);
   out += "\x1b\\";
   return out;
 }
