@@ -425,7 +425,7 @@ void BlockPictures::Present(const GraphicsFrame& f, bool, const PictureSurface& 
       cursorColumn = column + 1;
       // A run of one blank is erased in its colour (the terminal erases in
       // the background in effect) rather than written blank by blank.
-      const int run = Blank(look) ? BlankRun(looks_, send, row, column) : 1;
+      const int run = Blank(look) && erase_ ? BlankRun(looks_, send, row, column) : 1;
       if (run < kErasedRun) continue;
       const int rest = run - 1;
       if (column + run == kColumns && rightEdge) {

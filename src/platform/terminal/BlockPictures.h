@@ -21,6 +21,13 @@ enum class SymbolColours : uint8_t {
   k256,     // the 6 x 6 x 6 cube and the 24 greys of the 256-colour palette
   k16,      // the 16 ANSI colours (30-37, 90-97 and 40-47, 100-107)
 };
+// How the terminal draws symbols: in which colours, and whether it erases
+// in the background colour in effect (GNU screen erases in its default).
+struct SymbolTerminal {
+  SymbolColours colours = SymbolColours::kDirect;
+  bool erasesInColour = true;
+};
+
 // The colour (0xRRGGBB) of those that looks nearest; itself in 24 bits.
 uint32_t NearestSymbolColour(uint32_t rgb, SymbolColours colours);
 // The SGR parameter that sets the nearest of them, e.g. "48;5;19".
@@ -71,7 +78,8 @@ bool BlockCellPlain(const BlockCell& cell);
 
 class BlockPictures : public PictureMethod {
  public:
-  explicit BlockPictures(SymbolColours colours = SymbolColours::kDirect) : colours_(colours) {}
+  explicit BlockPictures(const SymbolTerminal& terminal = {})
+      : colours_(terminal.colours), erase_(terminal.erasesInColour) {}
   void Present(const GraphicsFrame& f, bool whole, const PictureSurface& surface) override;
   void Forget() override;
 
@@ -85,6 +93,7 @@ class BlockPictures : public PictureMethod {
   void TakeLooks();
 
   SymbolColours colours_;
+  bool erase_;                                      // runs of one blank are erased, not written
   std::unordered_map<uint32_t, uint32_t> nearest_;  // colours met, and what they are drawn in
   CrosshairTrack crosshair_;
   std::vector<SymbolCell> cells_;     // each cell of the picture

@@ -21,7 +21,7 @@ GraphicsMethod ChooseGraphicsMethod(const TerminalCapabilities& caps, bool insid
 }
 
 std::unique_ptr<PictureMethod> MakePictureMethod(GraphicsMethod method, const TerminalCapabilities& caps,
-                                                 SymbolColours symbols) {
+                                                 const SymbolTerminal& symbols) {
   switch (method) {
     case GraphicsMethod::kKitty: return std::make_unique<KittyPictures>();
     case GraphicsMethod::kSixel:
@@ -32,14 +32,18 @@ std::unique_ptr<PictureMethod> MakePictureMethod(GraphicsMethod method, const Te
   return std::make_unique<BlockPictures>(symbols);
 }
 
-SymbolColours ChooseSymbolColours(const ColourEnvironment& env) {
+SymbolTerminal ChooseSymbolTerminal(const ColourEnvironment& env) {
   std::string colorTerm = env.colorTerm;
   for (char& c : colorTerm) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (colorTerm == "truecolor" || colorTerm == "24bit" || env.insideTmux) return SymbolColours::kDirect;
-  if (env.insideScreen || env.term.rfind("screen", 0) == 0)
-    return env.terminfoColours >= 256 ? SymbolColours::k256 : SymbolColours::k16;
-  if (env.term == "linux") return SymbolColours::k16;
-  return SymbolColours::kDirect;
+  const bool screen = !env.insideTmux && (env.insideScreen || env.term.rfind("screen", 0) == 0);
+  SymbolTerminal t;
+  t.erasesInColour = !screen;
+  if (colorTerm == "truecolor" || colorTerm == "24bit" || env.insideTmux) return t;
+  if (screen)
+    t.colours = env.terminfoColours >= 256 ? SymbolColours::k256 : SymbolColours::k16;
+  else if (env.term == "linux")
+    t.colours = SymbolColours::k16;
+  return t;
 }
 
 }  // namespace qor

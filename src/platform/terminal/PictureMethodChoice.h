@@ -17,7 +17,7 @@ enum class GraphicsMethod : uint8_t { kKitty, kSixel, kIterm2, kBlocks };
 // insideTmux: TMUX is set (a hint; XTVERSION is the evidence).
 GraphicsMethod ChooseGraphicsMethod(const TerminalCapabilities& caps, bool insideTmux);
 std::unique_ptr<PictureMethod> MakePictureMethod(GraphicsMethod method, const TerminalCapabilities& caps,
-                                                 SymbolColours symbols = SymbolColours::kDirect);
+                                                 const SymbolTerminal& symbols = {});
 
 // What the environment says of the terminal's colours.
 struct ColourEnvironment {
@@ -27,10 +27,11 @@ struct ColourEnvironment {
   bool insideTmux = false;    // TMUX is set
   int terminfoColours = -1;   // the terminfo entry's "colors", -1 when unknown
 };
-// The colours block symbols are drawn in: 24-bit, but inside GNU screen,
+// How block symbols are drawn: in 24-bit colour, but inside GNU screen,
 // which has none (TERM screen*, or STY set; tmux converts them itself),
-// the 256 where terminfo offers them, else 16; 16 on the Linux console.
-// COLORTERM=truecolor or 24bit says 24-bit anywhere.
-SymbolColours ChooseSymbolColours(const ColourEnvironment& env);
+// in the 256 where terminfo offers them, else 16; 16 on the Linux console.
+// COLORTERM=truecolor or 24bit says 24-bit anywhere. GNU screen erases in
+// its default colour, not the one in effect: there blanks are written.
+SymbolTerminal ChooseSymbolTerminal(const ColourEnvironment& env);
 
 }  // namespace qor

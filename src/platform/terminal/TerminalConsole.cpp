@@ -205,8 +205,8 @@ bool TerminalConsole::Start() {
   for (auto& e : early) events_.push_back(std::move(e));
   const TerminalEnvironment env = ReadTerminalEnvironment();
   const bool insideTmux = !Env("TMUX").empty();
-  const SymbolColours symbols =
-      ChooseSymbolColours({env.term, env.colorTerm, !Env("STY").empty(), insideTmux, env.colours});
+  const SymbolTerminal symbols =
+      ChooseSymbolTerminal({env.term, env.colorTerm, !Env("STY").empty(), insideTmux, env.colours});
   ownGraphics_ = std::make_unique<TerminalGraphics>(ChooseGraphicsMethod(caps, insideTmux), caps, WriteRaw, symbols);
   // Pictures go to the terminal behind the renderer's back: once one covers
   // the text, and again once it is gone, the renderer knows nothing of the

@@ -7,8 +7,8 @@
 namespace qor {
 
 TerminalGraphics::TerminalGraphics(GraphicsMethod method, const TerminalCapabilities& caps, Writer write,
-                                   SymbolColours colours)
-    : method_(MakePictureMethod(method, caps, colours)), colours_(colours) {
+                                   const SymbolTerminal& symbols)
+    : method_(MakePictureMethod(method, caps, symbols)), colours_(symbols.colours) {
   surface_.cellWidth = caps.cellWidth;
   surface_.cellHeight = caps.cellHeight;
   surface_.write = std::move(write);

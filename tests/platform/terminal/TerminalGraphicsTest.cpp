@@ -290,18 +290,24 @@ TEST(TerminalGraphicsTest, SymbolsUse24BitColourExceptInsideGnuScreen) {
   const struct {
     ColourEnvironment env;
     SymbolColours colours;
+    bool erases;
   } cases[] = {
-      {{"xterm", "", false, false, 8}, SymbolColours::kDirect},  // xterm takes 24 bits whatever terminfo says
-      {{"xterm-256color", "truecolor", false, false, 256}, SymbolColours::kDirect},
-      {{"screen", "", true, false, 8}, SymbolColours::k16},
-      {{"screen.xterm-256color", "", true, false, 256}, SymbolColours::k256},
-      {{"screen-256color", "", false, false, 256}, SymbolColours::k256},  // screen over ssh: no STY
-      {{"xterm", "", true, false, 8}, SymbolColours::k16},                // TERM changed inside screen
-      {{"screen", "", false, true, 8}, SymbolColours::kDirect},           // tmux converts colours itself
-      {{"screen", "24bit", true, false, 8}, SymbolColours::kDirect},      // the user says so
-      {{"linux", "", false, false, 8}, SymbolColours::k16},
+      {{"xterm", "", false, false, 8}, SymbolColours::kDirect, true},  // xterm takes 24 bits whatever terminfo says
+      {{"xterm-256color", "truecolor", false, false, 256}, SymbolColours::kDirect, true},
+      {{"screen", "", true, false, 8}, SymbolColours::k16, false},
+      {{"screen.xterm-256color", "", true, false, 256}, SymbolColours::k256, false},
+      {{"screen-256color", "", false, false, 256}, SymbolColours::k256, false},  // screen over ssh: no STY
+      {{"xterm", "", true, false, 8}, SymbolColours::k16, false},                // TERM changed inside screen
+      {{"screen", "", false, true, 8}, SymbolColours::kDirect, true},            // tmux converts colours itself
+      {{"screen", "24bit", true, false, 8}, SymbolColours::kDirect, false},      // the user says so
+      {{"linux", "", false, false, 8}, SymbolColours::k16, true},
   };
-  for (const auto& c : cases) EXPECT_EQ(ChooseSymbolColours(c.env), c.colours) << c.env.term;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env.term);
+    const SymbolTerminal t = ChooseSymbolTerminal(c.env);
+    EXPECT_EQ(t.colours, c.colours);
+    EXPECT_EQ(t.erasesInColour, c.erases);
+  }
 }
 
 TEST(TerminalGraphicsTest, TheNearestColourIsTheOneThatLooksNearest) {
@@ -330,13 +336,17 @@ TEST(TerminalGraphicsTest, SymbolsWithoutDirectColourSendOnlyTheTerminalsColours
   for (SymbolColours colours : {SymbolColours::k16, SymbolColours::k256}) {
     SCOPED_TRACE(static_cast<int>(colours));
     std::string out;
+    const SymbolTerminal screen{colours, false};
     TerminalGraphics t(
-        GraphicsMethod::kBlocks, {}, [&](std::string_view s) { out += s; }, colours);
+        GraphicsMethod::kBlocks, {}, [&](std::string_view s) { out += s; }, screen);
     t.SetPlacement(PlaceScreen(100, 30), 8, 16);  // the border too
     GraphicsFrame f = Frame(320, 200, 10, 10);
     t.Present(f);
     EXPECT_EQ(out.find("8;2;"), std::string::npos);
     EXPECT_NE(out.find(colours == SymbolColours::k16 ? "\x1b[4" : "\x1b[48;5;"), std::string::npos);
+    // Blanks written, not erased: GNU screen would erase in its own colour.
+    EXPECT_EQ(out.find('X'), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[K"), std::string::npos);
   }
 }
 
