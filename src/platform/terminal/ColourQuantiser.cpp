@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "platform/terminal/ColourDistance.h"
@@ -25,9 +26,14 @@ void ColourQuantiser::Choose(const uint8_t* rgb, size_t pixels, int colours) {
   palette_.clear();
   mapped_.clear();
   std::map<uint32_t, unsigned> counts;
-  for (size_t i = 0; i < pixels; ++i) {
+  // Runs of one colour are counted at once: pictures are mostly runs.
+  for (size_t i = 0; i < pixels;) {
     const uint8_t* p = rgb + i * 3;
-    ++counts[static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2]];
+    size_t end = i + 1;
+    while (end < pixels && std::memcmp(rgb + end * 3, p, 3) == 0) ++end;
+    counts[static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2]] +=
+        static_cast<unsigned>(end - i);
+    i = end;
   }
   if (counts.size() <= static_cast<size_t>(colours) || colours < 2) return;
   liq_attr* attr = liq_attr_create();
