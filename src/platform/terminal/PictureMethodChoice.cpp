@@ -21,18 +21,23 @@ GraphicsMethod ChooseGraphicsMethod(const TerminalCapabilities& caps, bool insid
 }
 
 std::unique_ptr<PictureMethod> MakePictureMethod(GraphicsMethod method, const TerminalCapabilities& caps,
-                                                 const SymbolTerminal& symbols) {
+                                                 const PictureEnvironment& env) {
   switch (method) {
     case GraphicsMethod::kKitty: return std::make_unique<KittyPictures>();
     case GraphicsMethod::kSixel:
-      return std::make_unique<SixelPictures>(SixelRegistersFor(caps.colourRegisters, caps.version));
+      return std::make_unique<SixelPictures>(SixelRegistersFor(caps.colourRegisters, caps.version),
+                                             SixelTransparent(caps, env));
     case GraphicsMethod::kIterm2: return std::make_unique<ItermPictures>();
     case GraphicsMethod::kBlocks: break;
   }
-  return std::make_unique<BlockPictures>(symbols);
+  return std::make_unique<BlockPictures>(ChooseSymbolTerminal(env));
 }
 
-SymbolTerminal ChooseSymbolTerminal(const ColourEnvironment& env) {
+bool SixelTransparent(const TerminalCapabilities& caps, const PictureEnvironment& env) {
+  return !env.mlterm && env.term.rfind("mlterm", 0) != 0 && caps.version.rfind("mlterm", 0) != 0;
+}
+
+SymbolTerminal ChooseSymbolTerminal(const PictureEnvironment& env) {
   std::string colorTerm = env.colorTerm;
   for (char& c : colorTerm) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const bool screen = !env.insideTmux && (env.insideScreen || env.term.rfind("screen", 0) == 0);

@@ -305,18 +305,27 @@ void SixelPictures::SendRegion(const GraphicsFrame& f, const CellRect& r, const 
   }
   ScaleRegionInto(f.shown.data(), f.width, f.height, scaled_.data(), w, h, r.c0 * cw, r.r0 * ch, (r.c1 + 1) * cw,
                   (r.r1 + 1) * ch);
-  SendSixel(r, surface, changesOnly ? shown_.data() : nullptr);
+  SendSixel(r, surface, changesOnly && transparent_ ? shown_.data() : nullptr);
   for (int y = r.r0 * ch; y < (r.r1 + 1) * ch; ++y) {
     const size_t at = (static_cast<size_t>(y) * w + static_cast<size_t>(r.c0 * cw)) * 3;
     std::memcpy(&shown_[at], &scaled_[at], static_cast<size_t>((r.c1 - r.c0 + 1) * cw) * 3);
   }
 }
 
+namespace {
+// The image paints every pixel of its canvas: only then is its size
+// declared. mlterm fills a declared canvas in the background colour where
+// nothing is painted (a white rectangle over the picture); undeclared, the
+// image is what it paints, in xterm too.
+bool WholeCanvas(int left, int top, const uint8_t* shown) { return left == 0 && top == 0 && shown == nullptr; }
+}  // namespace
+
 void SixelPictures::SendSixel(const CellRect& r, const PictureSurface& surface, const uint8_t* shown) {
   const int cw = surface.cellWidth, ch = surface.cellHeight, width = kPictureColumns * cw;
   const int x0 = r.c0 * cw, y0 = r.r0 * ch, w = (r.c1 - r.c0 + 1) * cw, h = (r.r1 - r.r0 + 1) * ch;
   const int lastRow = surface.placement.rows - 1 - surface.placement.originRow;  // the terminal's, on the screen
-  if (r.r1 >= lastRow && r.r0 < lastRow && shown) {
+  const bool patch = r.r0 > 0 || r.c0 > 0 || r.r1 < kPictureRows - 1 || r.c1 < kPictureColumns - 1;
+  if (r.r1 >= lastRow && r.r0 < lastRow && patch) {
     // A patch: the rows above the last at the cursor, the last one apart.
     SendSixel(CellRect{r.c0, r.r0, r.c1, lastRow - 1}, surface, shown);
     SendSixel(CellRect{r.c0, lastRow, r.c1, r.r1}, surface, shown);
@@ -339,7 +348,8 @@ void SixelPictures::SendSixel(const CellRect& r, const PictureSurface& surface, 
     out = "\x1b[?80h\x1b[H";
     if (top < splitAt) {
       const int rows = std::min(h, splitAt - top);
-      out += SixelRegion(scaled_.data(), width, x0, y0, w, rows, left + x0, top, registers_, true, &quantiser_, shown);
+      out += SixelRegion(scaled_.data(), width, x0, y0, w, rows, left + x0, top, registers_,
+                         WholeCanvas(left + x0, top, shown), &quantiser_, shown);
     }
     for (int bandTop = std::max(splitAt, top / 6 * 6); bandTop < top + h; bandTop += 6) {
       const int from = std::max(bandTop, top), to = std::min(bandTop + 6, top + h);
@@ -348,8 +358,8 @@ void SixelPictures::SendSixel(const CellRect& r, const PictureSurface& surface, 
     }
     out += "\x1b[?80l";
   } else {
-    out = surface.Cursor(r.r0, r.c0) +
-          SixelRegion(scaled_.data(), width, x0, y0, w, h, 0, 0, registers_, true, &quantiser_, shown);
+    out = surface.Cursor(r.r0, r.c0) + SixelRegion(scaled_.data(), width, x0, y0, w, h, 0, 0, registers_,
+                                                   WholeCanvas(0, 0, shown), &quantiser_, shown);
   }
   surface.write(out);
 }

@@ -29,7 +29,9 @@ std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, in
 
 class SixelPictures : public PictureMethod {
  public:
-  explicit SixelPictures(int registers) : registers_(registers) {}
+  // transparent: pixels left out of an image keep what is beneath them
+  // (mlterm paints them in the background colour).
+  SixelPictures(int registers, bool transparent) : registers_(registers), transparent_(transparent) {}
   void Present(const GraphicsFrame& f, bool whole, const PictureSurface& surface) override;
   bool TextShowsOverImages() const override { return true; }
   void Forget() override;
@@ -40,6 +42,7 @@ class SixelPictures : public PictureMethod {
   void SendSixel(const CellRect& r, const PictureSurface& surface, const uint8_t* shown);
 
   int registers_;
+  bool transparent_;
   CrosshairTrack crosshair_;
   std::vector<uint8_t> scaled_;  // the frame as scaled for the screen
   std::vector<uint8_t> shown_;   // ... as the terminal shows it

@@ -205,9 +205,9 @@ bool TerminalConsole::Start() {
   for (auto& e : early) events_.push_back(std::move(e));
   const TerminalEnvironment env = ReadTerminalEnvironment();
   const bool insideTmux = !Env("TMUX").empty();
-  const SymbolTerminal symbols =
-      ChooseSymbolTerminal({env.term, env.colorTerm, !Env("STY").empty(), insideTmux, env.colours});
-  ownGraphics_ = std::make_unique<TerminalGraphics>(ChooseGraphicsMethod(caps, insideTmux), caps, WriteRaw, symbols);
+  const PictureEnvironment where{env.term,   env.colorTerm, !Env("STY").empty(),
+                                 insideTmux, env.colours,   !Env("MLTERM").empty()};
+  ownGraphics_ = std::make_unique<TerminalGraphics>(ChooseGraphicsMethod(caps, insideTmux), caps, WriteRaw, where);
   // Pictures go to the terminal behind the renderer's back: once one covers
   // the text, and again once it is gone, the renderer knows nothing of the
   // cells, the cursor or the colours in effect.

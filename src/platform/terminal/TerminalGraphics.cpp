@@ -7,8 +7,8 @@
 namespace qor {
 
 TerminalGraphics::TerminalGraphics(GraphicsMethod method, const TerminalCapabilities& caps, Writer write,
-                                   const SymbolTerminal& symbols)
-    : method_(MakePictureMethod(method, caps, symbols)), colours_(symbols.colours) {
+                                   const PictureEnvironment& env)
+    : method_(MakePictureMethod(method, caps, env)), colours_(ChooseSymbolTerminal(env).colours) {
   surface_.cellWidth = caps.cellWidth;
   surface_.cellHeight = caps.cellHeight;
   surface_.write = std::move(write);

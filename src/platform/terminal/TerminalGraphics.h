@@ -19,7 +19,7 @@ class TerminalGraphics : public GraphicsPresenter {
  public:
   using Writer = std::function<void(std::string_view)>;
   TerminalGraphics(GraphicsMethod method, const TerminalCapabilities& caps, Writer write,
-                   const SymbolTerminal& symbols = {});
+                   const PictureEnvironment& env = {});
   void Present(const GraphicsFrame& frame) override;
   void Remove() override;
   // Told true when a picture starts to cover the text, false when it is gone

@@ -288,7 +288,7 @@ namespace {
 
 TEST(TerminalGraphicsTest, SymbolsUse24BitColourExceptInsideGnuScreen) {
   const struct {
-    ColourEnvironment env;
+    PictureEnvironment env;
     SymbolColours colours;
     bool erases;
   } cases[] = {
@@ -336,7 +336,7 @@ TEST(TerminalGraphicsTest, SymbolsWithoutDirectColourSendOnlyTheTerminalsColours
   for (SymbolColours colours : {SymbolColours::k16, SymbolColours::k256}) {
     SCOPED_TRACE(static_cast<int>(colours));
     std::string out;
-    const SymbolTerminal screen{colours, false};
+    const PictureEnvironment screen{"screen", "", true, false, colours == SymbolColours::k256 ? 256 : 8};
     TerminalGraphics t(
         GraphicsMethod::kBlocks, {}, [&](std::string_view s) { out += s; }, screen);
     t.SetPlacement(PlaceScreen(100, 30), 8, 16);  // the border too

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/terminal/ColourQuantiser.h"
+#include "platform/terminal/PictureMethodChoice.h"
 #include "platform/terminal/PictureScaling.h"
 #include "platform/terminal/SixelPictures.h"
 #include "platform/terminal/TerminalGraphics.h"
@@ -483,6 +484,46 @@ TEST(TerminalPicturePlacement, SixelCrosshairStepsPaintWhatChanges) {
     int differ = 0;
     for (size_t i = 0; i < want.size(); ++i) differ += canvas[i] != want[i];
     EXPECT_EQ(differ, 0);
+  }
+}
+
+// mlterm paints the pixels a sixel image leaves out in the background
+// colour: there a crosshair step repaints its cells whole.
+TEST(TerminalPicturePlacement, WhereSixelsAreNotTransparentStepsPaintEveryPixel) {
+  const struct {
+    const char* term;
+    const char* version;
+    bool mltermSet, transparent;
+  } cases[] = {{"xterm", "XTerm(379)", false, true},
+               {"mlterm", "", false, false},
+               {"xterm", "", true, false},
+               {"xterm-256color", "mlterm(3.9.3)", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " " + c.version);
+    TerminalCapabilities caps;
+    caps.version = c.version;
+    caps.cellWidth = 8;
+    caps.cellHeight = 16;
+    PictureEnvironment env;
+    env.term = c.term;
+    env.mlterm = c.mltermSet;
+    EXPECT_EQ(SixelTransparent(caps, env), c.transparent);
+    Recorder r;
+    TerminalGraphics t(GraphicsMethod::kSixel, caps, r.writer(), env);
+    t.SetPlacement(PlaceScreen(80, 25), 8, 16);
+    GraphicsFrame f = Frame(640, 480, Stripes(640, 480));
+    f.crosshairDrawn = true;
+    f.crosshairX = f.crosshairY = 200;
+    t.Present(f);
+    r.out.clear();
+    f.crosshairX = 208;
+    f.pictureChanged = false;
+    t.Present(f);
+    const DecodedSixel d = DecodeSixel(r.out.substr(r.out.find("\x1bP")), -1, 700);
+    int left = 0;  // pixels of the patch's first cells left out
+    for (int y = 0; y < std::min(d.height, 16); ++y)
+      for (int x = 0; x < std::min(d.width, 8 * 3); ++x) left += d.pixels[static_cast<size_t>(y) * d.width + x] < 0;
+    EXPECT_EQ(left == 0, !c.transparent);
   }
 }
 
