@@ -46,6 +46,43 @@ TEST_F(ProgramLinkTerminalTest, TheProgramsOutputStaysUnderTheMessage) {
   EXPECT_LT(RowOf(terminal, "Das Programm wurde beendet"), 0) << terminal.Dump();
 }
 
+// The shell gets its screen back clean: the program's output where it
+// wrote it, the message box gone, and what the shell prints next in its
+// own colours just below the last program's output, after two runs too.
+TEST_F(ProgramLinkTerminalTest, TheShellContinuesBelowTheOutputInItsOwnColours) {
+  PtyTerminal terminal;
+  ASSERT_TRUE(terminal.Start({"/bin/sh", "-c", "\"$0\" LAUF.ZXT; printf NACHHER", QOR_BINARY}, kTerminalEnvironment,
+                             directory_));
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_TRUE(terminal.WaitForText("Programm starten", 5000)) << terminal.Dump();
+    terminal.Pump(200);
+    terminal.Type("\r");
+    ASSERT_TRUE(terminal.WaitForText("Das Programm wurde beendet", 5000)) << terminal.Dump();
+    terminal.Pump(200);
+    // The second run writes on from where the first left off, in the
+    // terminal's own colours.
+    const int row = 1 + 2 * run;
+    ASSERT_EQ(terminal.Row(row), "zweite Zeile vom Programm") << terminal.Dump();
+    EXPECT_TRUE(terminal.Foreground(0, row).defaultColour) << "run " << run;
+    EXPECT_TRUE(terminal.Background(0, row).defaultColour) << "run " << run;
+    terminal.Type("\r");
+  }
+  ASSERT_TRUE(terminal.WaitForText("Programm starten", 5000)) << terminal.Dump();
+  terminal.Type("\x1b[21~");
+  ASSERT_TRUE(terminal.WaitForText("Wollen Sie das Programm beenden ?", 3000)) << terminal.Dump();
+  terminal.Type("J");
+  ASSERT_TRUE(terminal.WaitForExit(5000)) << terminal.Dump();
+  EXPECT_EQ(terminal.Row(4), "NACHHER") << terminal.Dump();
+  EXPECT_EQ(terminal.Row(3), "zweite Zeile vom Programm") << terminal.Dump();
+  EXPECT_TRUE(terminal.Foreground(0, 4).defaultColour);
+  EXPECT_TRUE(terminal.Background(0, 4).defaultColour);
+  EXPECT_TRUE(terminal.Background(7, 4).defaultColour) << "the cell after the shell's text";
+  for (int r = 5; r < 25; ++r) {
+    EXPECT_EQ(terminal.Row(r), "") << "the message box is erased\n" << terminal.Dump();
+    for (int c = 0; c < 80; c += 7) EXPECT_TRUE(terminal.Background(c, r).defaultColour) << c << "," << r;
+  }
+}
+
 // Every way a start can fail ends in the message, and the viewer goes on
 // with its text and the terminal as before: the child may have taken the
 // terminal's foreground before its exec failed.

@@ -311,6 +311,12 @@ void TerminalConsole::Suspend() {
 
 void TerminalConsole::Resume() {
   if (!started_) return;
+  if (renderer_.overlay) {
+    // The message box leaves the child's output as the child left it.
+    output_.clear();
+    EraseOverlay(renderer_, output_);
+    WriteRaw(output_);
+  }
   ResumeTerminalSession(true);
   if (renderer_.overlay) EndOverlay(renderer_);
   TakeTerminalSize();

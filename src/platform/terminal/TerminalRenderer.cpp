@@ -199,6 +199,18 @@ void AfterCellWritten(TerminalRendererState& s, int x) {
   s.cursorX = x + s.placement.originColumn + 1 >= s.columns ? -1 : x + 1;
 }
 
+// The pen of the terminal's own default colours.
+constexpr int kDefaultPen = -2;
+
+// A blank in the terminal's default colours: where a child's output lay.
+void AppendErasedCell(TerminalRendererState& s, std::string& out) {
+  if (s.foreground != kDefaultPen || s.background != kDefaultPen || s.monoStyle != kDefaultPen) {
+    out += "\x1b[0m";
+    s.foreground = s.background = s.monoStyle = kDefaultPen;
+  }
+  out += ' ';
+}
+
 void RenderCells(TerminalRendererState& s, const TextScreen& screen, std::string& out) {
   for (int y = 0; y < kScreenRows; ++y) {
     const int rowStart = y * 160;
@@ -210,7 +222,12 @@ void RenderCells(TerminalRendererState& s, const TextScreen& screen, std::string
       if (s.shownValid && s.shown.cells[offset] == c && s.shown.cells[offset + 1] == a) continue;
       if (x + s.placement.originColumn >= s.columns || y + s.placement.originRow >= s.rows) continue;
       MoveCursor(s, screen, x, y, out);
-      AppendCell(s, c, a, out);
+      // Over a child's output a cell back to what it was when the child
+      // ended is erased: what the child wrote there is not known.
+      if (s.overlay && s.baseline.cells[offset] == c && s.baseline.cells[offset + 1] == a)
+        AppendErasedCell(s, out);
+      else
+        AppendCell(s, c, a, out);
       AfterCellWritten(s, x);
     }
   }
@@ -324,6 +341,15 @@ void BeginOverlay(TerminalRendererState& s, const TextScreen& baseline) {
   s.overlay = true;
   s.baseline = baseline;
   InvalidateTerminalScreen(s);
+}
+
+void EraseOverlay(TerminalRendererState& s, std::string& out) {
+  if (!s.overlay || !s.shownValid) return;
+  TextScreen baseline = s.baseline;
+  baseline.cursorVisible = false;
+  RenderTextScreen(s, baseline, out);
+  out += "\x1b[0m";
+  s.foreground = s.background = s.monoStyle = kDefaultPen;
 }
 
 void EndOverlay(TerminalRendererState& s) {

@@ -60,6 +60,9 @@ void SetTerminalSize(TerminalRendererState& state, int columns, int rows);
 // the cells that come to differ from baseline; EndOverlay redraws in full.
 void BeginOverlay(TerminalRendererState& state, const TextScreen& baseline);
 void EndOverlay(TerminalRendererState& state);
+// Erases what was drawn over the child's output (blanks in the terminal's
+// default colours), leaving the default colours in effect.
+void EraseOverlay(TerminalRendererState& state, std::string& out);
 // The notice of a terminal too small for the screen: what is needed, what
 // there is and what to do, in the program's colours over the whole terminal.
 void RenderSizeNotice(TerminalRendererState& state, std::string& out);

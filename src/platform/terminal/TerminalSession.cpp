@@ -201,14 +201,19 @@ std::string RestoreSequence() {
   if (session.kittyPushed) s += "\x1b[<u";
   if (session.options.mouse) s += "\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1000l";
   s += "\x1b[?2004l\x1b[?1036r\x1b[0m\x1b[?25h\x1b[?7h";
-  if (session.alternate) s += "\x1b[?1049l";
+  // Cleared first, with the default colours in effect: where the terminal
+  // offers no alternate screen (GNU screen by default) nothing of ours is
+  // left, and what comes next starts in the top-left corner.
+  if (session.alternate) s += "\x1b[H\x1b[2J\x1b[?1049l";
   return s;
 }
 
 // enterAlternate: switch to the alternate screen first (it saves the
 // cursor of the normal screen, so it is sent once per stay there).
 std::string EnterSequence(bool enterAlternate) {
-  std::string s = enterAlternate ? "\x1b[?1049h" : "";
+  // The switch saves the normal screen's cursor with the colours in
+  // effect: the terminal's defaults, so that they are what comes back.
+  std::string s = enterAlternate ? "\x1b[0m\x1b[?1049h" : "";
   s += "\x1b[?7l\x1b[?25l\x1b[?1036s\x1b[?1036h\x1b[?2004h";
   if (session.options.mouse) {
     s += "\x1b[?1003h\x1b[?1006h";
@@ -459,7 +464,7 @@ bool OpenTerminalSession(int inFd, int outFd, const TerminalSessionOptions& opti
   session.open = true;
   session.suspended = false;
   session.alternate = true;
-  const std::string alternate = "\x1b[?1049h";
+  const std::string alternate = "\x1b[0m\x1b[?1049h";
   WriteAll(outFd, alternate.data(), alternate.size());
   ArmRestore();
   AskTerminal(early);
@@ -513,8 +518,13 @@ void ResumeTerminalSession(bool alternateScreen) {
     if (alternateScreen && !session.alternate) {
       // From over a child's output back to our own screen; the kitty
       // keyboard stack is the screen's own.
+      // The cursor goes back to where the child left it (saved when the
+      // input became ours again), which the switch saves for the way out.
       session.alternate = true;
-      std::string s = session.kittyPushed ? "\x1b[<u\x1b[?1049h\x1b[>27u" : "\x1b[?1049h";
+      std::string s =
+          "\x1b[0m\x1b"
+          "8";
+      s += session.kittyPushed ? "\x1b[<u\x1b[?1049h\x1b[>27u" : "\x1b[?1049h";
       s += "\x1b[?7l\x1b[?25l";
       WriteAll(session.outFd, s.data(), s.size());
       ArmRestore();
@@ -526,6 +536,14 @@ void ResumeTerminalSession(bool alternateScreen) {
   childRunning = 0;
   ResetTerminalInput(session.parser);
   TakeOver(alternateScreen);
+  // Over the child's output: its cursor is kept (with the default colours)
+  // for the switch back to our own screen.
+  if (!alternateScreen) {
+    constexpr char kSaveCursor[] =
+        "\x1b[0m\x1b"
+        "7";
+    WriteAll(session.outFd, kSaveCursor, sizeof kSaveCursor - 1);
+  }
 }
 
 const TerminalCapabilities& TerminalCaps() { return session.caps; }

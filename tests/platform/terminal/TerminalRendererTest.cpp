@@ -425,6 +425,20 @@ TEST(TerminalRenderer, OverAChildsOutputOnlyTheBoxIsDrawn) {
   const std::string again = Render(state, screen);
   EXPECT_EQ(again.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(again.find('D'), std::string::npos);
+  // Dismissed, the box leaves blanks in the terminal's own colours, and
+  // those colours in effect for whoever writes next; nothing else is drawn.
+  model.Feed(again);
+  std::string erase;
+  EraseOverlay(state, erase);
+  model.Feed(erase);
+  EXPECT_EQ(erase.find("\x1b[2J"), std::string::npos);
+  for (int x = 30; x < 50; ++x) {
+    EXPECT_EQ(model.glyph[12][x], U' ') << x;
+    EXPECT_EQ(model.bg[12][x], 49) << x;
+  }
+  EXPECT_EQ(model.glyph[13][31], U'?') << "a cell the box never covered stays the child's";
+  EXPECT_EQ(model.curFg, 39);
+  EXPECT_EQ(model.curBg, 49);
   EndOverlay(state);
   TerminalModel whole;
   whole.Feed(Render(state, screen));
