@@ -143,6 +143,11 @@ RendererOptions ChooseRendererOptions(const TerminalEnvironment& env, const Term
   return r;
 }
 
+bool IsSuspendKey(const TerminalEvent& e) {
+  constexpr uint8_t kCtrlZ = 0x1A;
+  return e.kind == TerminalEventKind::kKey && e.character == kCtrlZ && !e.pasted;
+}
+
 void FramesForEvent(FrameProducerState& s, const TerminalEvent& e, std::deque<PollFrame>& frames) {
   switch (e.kind) {
     case TerminalEventKind::kKey: KeyFrames(s, e, frames); return;
@@ -275,6 +280,17 @@ bool TerminalConsole::NextFrame(PollFrame& frame) {
       if (motion && !events_.empty() && events_.front().kind == TerminalEventKind::kMouse &&
           events_.front().action == MouseAction::kMotion)
         continue;
+      if (IsSuspendKey(e)) {
+        // Raw mode keeps the terminal from turning Ctrl-Z into a stop; the
+        // viewer stops itself, as less and vim do. Whatever was typed
+        // before the stop is of no use after it.
+        StopLikeAJob();
+        events_.clear();
+        producer_.buttons = 0;
+        producer_.altHeld = false;
+        CheckResize();
+        continue;
+      }
       FramesForEvent(producer_, e, frames_);
     }
   }

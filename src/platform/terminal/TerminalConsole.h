@@ -57,6 +57,9 @@ struct FrameProducerState {
 // its position on the screen (a larger terminal shows it centred).
 void FramesForEvent(FrameProducerState& state, const TerminalEvent& event, std::deque<PollFrame>& frames);
 
+// Ctrl-Z typed (not pasted): the key that suspends the viewer as a job.
+bool IsSuspendKey(const TerminalEvent& event);
+
 class TerminalConsole : public Console {
  public:
   explicit TerminalConsole(const TerminalOptions& options);

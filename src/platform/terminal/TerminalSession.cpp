@@ -612,6 +612,11 @@ void WaitForTerminal(uint64_t nowMs, int timeoutMs) {
   if (ready > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) session.hungUp = true;
 }
 
+void StopLikeAJob() {
+  // The stop handler gives the terminal back first and takes it again on SIGCONT.
+  if (session.open && !session.suspended && session.handlersInstalled) raise(SIGTSTP);
+}
+
 bool TerminalPixelMouse() { return session.pixelMouse; }
 
 void ResetTerminalSession() {

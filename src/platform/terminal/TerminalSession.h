@@ -78,6 +78,10 @@ void ReadTerminalEvents(uint64_t nowMs, std::vector<TerminalEvent>& out);
 // Sleeps until input arrives, a resize is signalled or timeoutMs passed,
 // but no longer than an unfinished escape sequence allows.
 void WaitForTerminal(uint64_t nowMs, int timeoutMs);
+// Ctrl-Z: gives the terminal back and stops as SIGTSTP does; continued
+// (fg), takes the terminal again and has everything redrawn. In an orphaned
+// process group, which may not stop, it only gives back and takes again.
+void StopLikeAJob();
 // Mouse reports carry pixels (mode 1016 is on).
 bool TerminalPixelMouse();
 

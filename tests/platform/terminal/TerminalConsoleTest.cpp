@@ -121,6 +121,32 @@ TEST(TerminalFrames, PastedKeysStayMarked) {
   EXPECT_TRUE(frames[1].fromPaste);
 }
 
+// Ctrl-Z as every terminal sends it (the byte, the kitty keyboard report,
+// xterm's modifyOtherKeys form) suspends; pasted, or as another key, not.
+TEST(TerminalFrames, CtrlZTypedIsTheSuspendKey) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool suspends;
+  };
+  const Case cases[] = {
+      {"the byte 0x1A", "\x1a", true},
+      {"kitty keyboard report", "\x1b[122;5u", true},
+      {"modifyOtherKeys", "\x1b[27;5;122~", true},
+      {"pasted", "\x1b[200~\x1a\x1b[201~", false},
+      {"plain z", "z", false},
+      {"Ctrl-Y", "\x19", false},
+  };
+  for (const Case& c : cases) {
+    TerminalInputState parser;
+    std::vector<TerminalEvent> events;
+    ParseTerminalInput(parser, c.bytes, events);
+    bool suspends = false;
+    for (const TerminalEvent& e : events) suspends = suspends || IsSuspendKey(e);
+    EXPECT_EQ(suspends, c.suspends) << c.name;
+  }
+}
+
 // On a larger terminal the screen is centred: reports are taken relative
 // to its corner, and the pointer beside it stays on its edge.
 TEST(TerminalFrames, MousePositionsOnACentredScreen) {
