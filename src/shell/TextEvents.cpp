@@ -1,7 +1,7 @@
 // What a key or a click does while a text page is shown.
 #include "dialogs/ColourDialogs.h"
-#include "pictures/PagePrinting.h"
 #include "platform/Machine.h"
+#include "programs/PagePrinting.h"
 #include "screen/HelpScreens.h"
 #include "screen/Input.h"
 #include "settings/ColourScheme.h"
