@@ -78,8 +78,8 @@ TEST_F(ColourSchemeTest, DerivedAttributes) {
   EXPECT_EQ(TheColourScheme().selectedLinkAttribute, 4 * 16 + 14);
   EXPECT_EQ(TheColourScheme().highlightAttribute, 3 * 16 + 0);
   EXPECT_EQ(TheColourScheme().loadWorkingColour.foreground, 11);
-  Colour(LinkColour) = ColourPair{12, 5};
-  Colour(LoadColour) = ColourPair{1, 2};
+  SetColour(LinkColour, ColourPair{12, 5});
+  SetColour(LoadColour, ColourPair{1, 2});
   RecomputeDerivedColours();
   EXPECT_EQ(TheColourScheme().linkAttribute, 5 * 16 + 12);
   EXPECT_EQ(TheColourScheme().loadWorkingColour.background, 2);
@@ -160,7 +160,7 @@ TEST_F(ColourSchemeTest, ColourNumbersBeyondFifteenAreKeptAndDrawnModuloSixteen)
 
 TEST_F(ColourSchemeTest, SavingWritesThirtyThreeBytes) {
   StartOn(false);
-  Colour(HighlightColour) = ColourPair{2, 6};
+  SetColour(HighlightColour, ColourPair{2, 6});
   SaveColourFile();
   const std::string first = SavedFile();
   ASSERT_EQ(first.size(), 33u);
