@@ -94,7 +94,9 @@ TEST_F(ColourSchemeTest, DefaultSetsFollowTheDisplay) {
       EXPECT_NE(p.foreground % 16, p.background % 16) << "entry " << e << " is unreadable";
       const bool greyScale = (p.foreground == 0 || p.foreground == 7 || p.foreground == 9 || p.foreground == 15) &&
                              (p.background == 0 || p.background == 7);
-      if (monochrome) EXPECT_TRUE(greyScale) << "entry " << e << ": " << p;
+      if (monochrome) {
+        EXPECT_TRUE(greyScale) << "entry " << e << ": " << p;
+      }
       colourShown = colourShown || !greyScale;
     }
     EXPECT_EQ(colourShown, !monochrome);
