@@ -248,11 +248,13 @@ TEST_F(TextEventTest, HeldOnTheLineHalfTheBarRepeatsLikeAKey) {
 }
 
 TEST_F(TextEventTest, NRepeatsTheSearchOrAsksForAText) {
-  std::strcpy(TheSearchRequest().searchText, "L30");
+  SearchRequest request;
+  std::strcpy(request.searchText, "L30");
+  SetSearchRequest(request);
   Handle(KeyEvent('n'));
   EXPECT_EQ(TopNumber(), 30);
 
-  TheSearchRequest() = SearchRequest{};
+  SetSearchRequest(SearchRequest{});
   bool dialogShown = false;
   machine.console.Check([&] { dialogShown = machine.ScreenContains("Text suchen"); });
   machine.console.Key(kKeyEsc);

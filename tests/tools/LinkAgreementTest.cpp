@@ -178,7 +178,9 @@ TEST(LinkAgreement, TheViewerAndQordocBuildCheckAndExportOpenTheSameFile) {
     // Programs and the exit label are inert on the web; the rest lead where the viewer goes.
     EXPECT_EQ(ExportOpens(row),
               text || (opens == "missing" && !(row.flags & kLinkRunProgram)) ? opens : "exit or program");
-    if (std::string(row.holder) == "START.ZXT") EXPECT_EQ(BuildOpens(row), opens == "missing" ? "missing" : "found");
+    if (std::string(row.holder) == "START.ZXT") {
+      EXPECT_EQ(BuildOpens(row), opens == "missing" ? "missing" : "found");
+    }
   }
 }
 
