@@ -33,7 +33,8 @@ struct SessionState {
   TerminalCapabilities caps;
   bool kittyPushed = false;
   bool pixelMouse = false;
-  bool alternate = false;  // on the alternate screen (not over a child's output)
+  bool alternate = false;       // on the alternate screen (not over a child's output)
+  std::string metaOn, metaOff;  // metaSendsEscape for the terminal outside a multiplexer
   TerminalInputState parser;
   uint64_t lastByteMs = 0;
   bool pollFoundNothing = false;  // the last wait timed out: a read would find nothing
@@ -200,7 +201,7 @@ std::string RestoreSequence() {
   std::string s;
   if (session.kittyPushed) s += "\x1b[<u";
   if (session.options.mouse) s += "\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1000l";
-  s += "\x1b[?2004l\x1b[?1036r\x1b[0m\x1b[?25h\x1b[?7h";
+  s += "\x1b[?2004l\x1b[?1036r" + session.metaOff + "\x1b[0m\x1b[?25h\x1b[?7h";
   // Cleared first, with the default colours in effect: where the terminal
   // offers no alternate screen (GNU screen by default) nothing of ours is
   // left, and what comes next starts in the top-left corner.
@@ -214,7 +215,7 @@ std::string EnterSequence(bool enterAlternate) {
   // The switch saves the normal screen's cursor with the colours in
   // effect: the terminal's defaults, so that they are what comes back.
   std::string s = enterAlternate ? "\x1b[0m\x1b[?1049h" : "";
-  s += "\x1b[?7l\x1b[?25l\x1b[?1036s\x1b[?1036h\x1b[?2004h";
+  s += "\x1b[?7l\x1b[?25l\x1b[?1036s\x1b[?1036h" + session.metaOn + "\x1b[?2004h";
   if (session.options.mouse) {
     s += "\x1b[?1003h\x1b[?1006h";
     if (session.pixelMouse) s += "\x1b[?1016h";
@@ -423,6 +424,24 @@ bool InsideMultiplexer(const char* term, const char* tmux, const char* sty) {
   return term && (std::strncmp(term, "tmux", 4) == 0 || std::strncmp(term, "screen", 6) == 0);
 }
 
+std::string ForOuterTerminal(std::string_view sequence, const char* tmux, const char* sty) {
+  std::string s;
+  if (tmux && *tmux) {
+    s = "\x1bPtmux;";
+    for (char c : sequence) {
+      if (c == '\x1b') s += '\x1b';
+      s += c;
+    }
+  } else if (sty && *sty) {
+    s = "\x1bP";
+    s += sequence;
+  } else {
+    return s;
+  }
+  s += "\x1b\\";
+  return s;
+}
+
 uint64_t MonotonicMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -441,6 +460,8 @@ bool OpenTerminalSession(int inFd, int outFd, const TerminalSessionOptions& opti
   session.pollFoundNothing = false;
   session.parser = TerminalInputState{};
   session.parser.latin1Input = options.latin1Input;
+  session.metaOn = ForOuterTerminal("\x1b[?1036s\x1b[?1036h", std::getenv("TMUX"), std::getenv("STY"));
+  session.metaOff = ForOuterTerminal("\x1b[?1036r", std::getenv("TMUX"), std::getenv("STY"));
   if (session.wakePipe[0] < 0 && pipe2(session.wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
     session.wakePipe[0] = session.wakePipe[1] = -1;
   wakeFd = session.wakePipe[1];
