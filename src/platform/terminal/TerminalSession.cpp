@@ -452,6 +452,13 @@ bool OpenTerminalSession(int inFd, int outFd, const TerminalSessionOptions& opti
                          std::vector<TerminalEvent>& early) {
   if (session.open) return true;
   if (!isatty(inFd) || tcgetattr(inFd, &session.saved) != 0) return false;
+  // Our first setting, made from the background, would stop us (SIGTTOU,
+  // "Stopped" from the shell) where the shell hands the terminal to a new
+  // job only after starting it: give it a moment to do so.
+  for (int i = 0; i < 100 && tcgetpgrp(inFd) > 0 && tcgetpgrp(inFd) != getpgrp(); ++i) {
+    timespec ts{0, 10 * 1000000L};
+    nanosleep(&ts, nullptr);
+  }
   session.inFd = inFd;
   session.outFd = outFd;
   session.options = options;
