@@ -195,13 +195,22 @@ void OnContinue(int) {
 
 void RestoreAtExit() { CloseTerminalSession(); }
 
+// The modes a program may leave set that change what keys send or how text
+// lands: cursor keys and keypad in their normal mode, no insert mode, the
+// UTF-8 and urxvt mouse encodings and the other mouse modes off, G0 ASCII
+// and selected. Reset after every child and on the way out.
+constexpr const char* kModeResets = "\x1b[?1l\x1b>\x1b[4l\x1b[?1005l\x1b[?1015l\x1b[?1002l\x1b(B\x0f";
+// Only on our own screen, where the cursor may go home: no origin mode, no
+// scrolling region.
+constexpr const char* kScreenResets = "\x1b[?6l\x1b[r";
+
 // What gives the terminal back: every mode we switched on, switched off, in
 // the reverse order (the kitty keyboard stack belongs to the alternate screen).
 std::string RestoreSequence() {
   std::string s;
   if (session.kittyPushed) s += "\x1b[<u";
   if (session.options.mouse) s += "\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1000l";
-  s += "\x1b[?2004l\x1b[?1036r" + session.metaOff + "\x1b[0m\x1b[?25h\x1b[?7h";
+  s += "\x1b[?2004l\x1b[?1036r" + session.metaOff + "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1l\x1b>";
   // Cleared first, with the default colours in effect: where the terminal
   // offers no alternate screen (GNU screen by default) nothing of ours is
   // left, and what comes next starts in the top-left corner.
@@ -214,7 +223,8 @@ std::string RestoreSequence() {
 std::string EnterSequence(bool enterAlternate) {
   // The switch saves the normal screen's cursor with the colours in
   // effect: the terminal's defaults, so that they are what comes back.
-  std::string s = enterAlternate ? "\x1b[0m\x1b[?1049h" : "";
+  std::string s = enterAlternate ? std::string("\x1b[0m\x1b[?1049h") + kScreenResets : std::string();
+  s += kModeResets;
   s += "\x1b[?7l\x1b[?25l\x1b[?1036s\x1b[?1036h" + session.metaOn + "\x1b[?2004h";
   if (session.options.mouse) {
     s += "\x1b[?1003h\x1b[?1006h";
@@ -553,6 +563,7 @@ void ResumeTerminalSession(bool alternateScreen) {
           "\x1b[0m\x1b"
           "8";
       s += session.kittyPushed ? "\x1b[<u\x1b[?1049h\x1b[>27u" : "\x1b[?1049h";
+      s += kScreenResets;
       s += "\x1b[?7l\x1b[?25l";
       WriteAll(session.outFd, s.data(), s.size());
       ArmRestore();
