@@ -87,5 +87,23 @@ TEST_F(JobControlTerminalTest, CtrlZStopsAndFgShowsTheSameScreenAgain) {
   EXPECT_TRUE(SameSettings(terminal.Initial(), terminal.Settings()));
 }
 
+// Started in the background and given the terminal a moment later (as a
+// shell may do with a new job), the viewer waits for it rather than being
+// stopped by its first setting of the terminal.
+TEST_F(JobControlTerminalTest, GivenTheTerminalLateItIsNotStopped) {
+  PtyTerminal terminal;
+  ASSERT_TRUE(terminal.Start(
+      {"/bin/bash", "-c", "set -m; \"$0\" JOB.ZXT & sleep 0.3; jobs; fg %1; echo \"ENDE $?\"", QOR_BINARY},
+      kTerminalEnvironment, directory_));
+  ASSERT_TRUE(terminal.WaitForText("Bild zeigen", 5000)) << terminal.Dump();
+  terminal.Settle();
+  terminal.Type("\x1b[21~");
+  ASSERT_TRUE(terminal.WaitForText("Wollen Sie das Programm beenden ?", 3000)) << terminal.Dump();
+  terminal.Type("J");
+  ASSERT_TRUE(terminal.WaitForExit(5000)) << terminal.Dump();
+  EXPECT_GE(terminal.RowOf("ENDE 0"), 0) << terminal.Dump();
+  EXPECT_EQ(terminal.Output().find("Stopped"), std::string::npos) << terminal.Dump();
+}
+
 }  // namespace
 }  // namespace qor::e2e

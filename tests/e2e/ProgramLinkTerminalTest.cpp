@@ -13,6 +13,8 @@
 #include "PtyTerminal.h"
 #include "support/IndexBuilder.h"
 
+#include <vterm.h>
+
 namespace qor::e2e {
 namespace {
 
@@ -81,6 +83,34 @@ TEST_F(ProgramLinkTerminalTest, TheShellContinuesBelowTheOutputInItsOwnColours) 
     EXPECT_EQ(terminal.Row(r), "") << "the message box is erased\n" << terminal.Dump();
     for (int c = 0; c < 80; c += 7) EXPECT_TRUE(terminal.Background(c, r).defaultColour) << c << "," << r;
   }
+}
+
+// A program that leaves the cursor keys and the keypad in application mode
+// does not change what keys send to the viewer's menus, nor to the shell
+// after the viewer.
+TEST_F(ProgramLinkTerminalTest, KeypadModesAProgramLeavesAreReset) {
+  Write("ausgabe.sh", "#!/bin/sh\nprintf '\\033[?1h\\033=\\033[4h'\necho Zeile vom Programm\n");
+  PtyTerminal terminal;
+  ASSERT_TRUE(Start(terminal, "LAUF.ZXT"));
+  ASSERT_TRUE(terminal.WaitForText("Programm starten", 5000)) << terminal.Dump();
+  terminal.Pump(200);
+  terminal.Type("\r");
+  ASSERT_TRUE(terminal.WaitForText("Das Programm wurde beendet", 5000)) << terminal.Dump();
+  terminal.Pump(200);
+  auto expectNormalModes = [&](const char* when) {
+    EXPECT_EQ(terminal.KeyBytes(VTERM_KEY_UP), "\x1b[A") << when;
+    EXPECT_EQ(terminal.KeyBytes(VTERM_KEY_KP_1), "1") << when;
+  };
+  expectNormalModes("under the message");
+  terminal.Type("\r");
+  ASSERT_TRUE(terminal.WaitForText("Programm starten", 5000)) << terminal.Dump();
+  terminal.Pump(200);
+  expectNormalModes("back in the viewer");
+  terminal.Type("\x1b[21~");
+  ASSERT_TRUE(terminal.WaitForText("Wollen Sie das Programm beenden ?", 3000)) << terminal.Dump();
+  terminal.Type("J");
+  ASSERT_TRUE(terminal.WaitForExit(5000)) << terminal.Dump();
+  expectNormalModes("after the viewer");
 }
 
 // Every way a start can fail ends in the message, and the viewer goes on

@@ -132,12 +132,20 @@ RendererOptions ChooseRendererOptions(const TerminalEnvironment& env, const Term
     r.colours = ColourMode::kTrueColour;
   else
     r.colours = ColourMode::kAnsi16;
-  const std::string charset = Lower(env.charset);
-  if (charset.find("utf-8") != std::string::npos || charset.find("utf8") != std::string::npos)
+  // The character set's name (of a locale's name the part after '.') without
+  // case, '-' or '_': "de_DE.ISO-8859-15", "iso885915" and "LATIN9" alike.
+  std::string name = env.charset;
+  if (const size_t dot = name.find('.'); dot != std::string::npos) name = name.substr(dot + 1);
+  if (const size_t at = name.find('@'); at != std::string::npos) name.resize(at);
+  std::string charset;
+  for (char c : Lower(name))
+    if (c != '-' && c != '_') charset += c;
+  if (charset == "utf8")
     r.glyphs = GlyphSet::kUtf8;
-  else if (charset.find("8859-1") != std::string::npos || charset.find("88591") != std::string::npos ||
-           charset.find("latin1") != std::string::npos)
-    r.glyphs = GlyphSet::kLatin1;  // also 8859-15: the letters the screen needs are the same
+  else if (charset == "iso88591" || charset == "latin1")
+    r.glyphs = GlyphSet::kLatin1;
+  else if (charset == "iso885915" || charset == "latin9")
+    r.glyphs = GlyphSet::kLatin9;
   else
     r.glyphs = GlyphSet::kAscii;
   return r;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/Cp437.h"
+#include "platform/terminal/Transliteration.h"
 
 namespace qor {
 
@@ -61,7 +62,8 @@ GlyphTable BuildGlyphs(GlyphSet glyphs) {
     const char32_t cp = kCp437ToUnicode[b];
     if (glyphs == GlyphSet::kUtf8) {
       AppendUtf8(t[b], cp);
-    } else if (glyphs == GlyphSet::kLatin1 && cp >= 0xA0 && cp <= 0xFF) {
+    } else if ((glyphs == GlyphSet::kLatin1 || glyphs == GlyphSet::kLatin9) && cp >= 0xA0 && cp <= 0xFF &&
+               !(glyphs == GlyphSet::kLatin9 && (cp == 0xBC || cp == 0xBD))) {
       t[b] = std::string(1, static_cast<char>(cp));
     } else {
       t[b] = std::string(1, AsciiFallback(static_cast<uint8_t>(b), cp));
@@ -73,10 +75,12 @@ GlyphTable BuildGlyphs(GlyphSet glyphs) {
 const GlyphTable& Glyphs(GlyphSet glyphs) {
   static const GlyphTable utf8 = BuildGlyphs(GlyphSet::kUtf8);
   static const GlyphTable latin1 = BuildGlyphs(GlyphSet::kLatin1);
+  static const GlyphTable latin9 = BuildGlyphs(GlyphSet::kLatin9);
   static const GlyphTable ascii = BuildGlyphs(GlyphSet::kAscii);
   switch (glyphs) {
     case GlyphSet::kUtf8: return utf8;
     case GlyphSet::kLatin1: return latin1;
+    case GlyphSet::kLatin9: return latin9;
     default: return ascii;
   }
 }
@@ -278,8 +282,11 @@ uint8_t MonochromeStyle(uint8_t attribute) {
 
 const std::string& GlyphBytes(GlyphSet glyphs, uint8_t cp437) { return Glyphs(glyphs)[cp437]; }
 
-void RenderTextScreen(TerminalRendererState& s, const TextScreen& screen, std::string& out) {
+void RenderTextScreen(TerminalRendererState& s, const TextScreen& given, std::string& out) {
   const size_t start = out.size();
+  // Letters the locale lacks, spelled out over the cells.
+  TextScreen spelled;
+  const TextScreen& screen = TransliterateScreen(given, s.options.glyphs, spelled) ? spelled : given;
   if (!s.placement.fits && !s.overlay) {
     const uint8_t top = screen.cells[1];
     // The colours of the program's top row, unless they would hide the text.
@@ -339,7 +346,7 @@ void SetTerminalSize(TerminalRendererState& s, int columns, int rows) {
 
 void BeginOverlay(TerminalRendererState& s, const TextScreen& baseline) {
   s.overlay = true;
-  s.baseline = baseline;
+  if (!TransliterateScreen(baseline, s.options.glyphs, s.baseline)) s.baseline = baseline;
   InvalidateTerminalScreen(s);
 }
 

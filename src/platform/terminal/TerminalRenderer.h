@@ -19,7 +19,8 @@ enum class ColourMode : uint8_t {
 enum class GlyphSet : uint8_t {
   kUtf8,    // every byte its code page 437 glyph
   kLatin1,  // ISO 8859-1 locale: letters as Latin-1, lines and blocks as ASCII
-  kAscii,   // any other locale: ASCII look-alikes
+  kLatin9,  // ISO 8859-15: the same but for the fractions Latin-9 lacks
+  kAscii,   // any other locale: ASCII look-alikes, German letters spelled out
 };
 
 struct RendererOptions {

@@ -33,6 +33,13 @@ struct TerminalCapabilities {
 // pass on only what they know.
 bool InsideMultiplexer(const char* term, const char* tmux, const char* sty);
 
+// A sequence for the terminal outside tmux or GNU screen, passed through
+// them (tmux: DCS "tmux;" with every ESC doubled, taken where its
+// allow-passthrough is on and dropped otherwise; screen: a plain DCS);
+// empty outside both. Used for xterm's metaSendsEscape, which a
+// multiplexer keeps to itself, so that Alt+letter arrives as ESC letter.
+std::string ForOuterTerminal(std::string_view sequence, const char* tmux, const char* sty);
+
 struct TerminalSessionOptions {
   bool mouse = true;          // switch on mouse reporting
   bool kittyKeyboard = true;  // use the kitty keyboard protocol where offered

@@ -58,7 +58,8 @@ class MultiplexerTest : public XTermFixture, public ::testing::WithParamInterfac
   std::vector<std::string> Command(const std::string& document) {
     const std::string shell = std::string("\"$0\" ") + document + "; printf NACHHER; sleep 20";
     if (std::string(GetParam().tool) == "tmux") {
-      Write("tmux.conf", "set -g status off\n");
+      // Passed through, the viewer's metaSendsEscape reaches xterm.
+      Write("tmux.conf", "set -g status off\nset -g allow-passthrough on\n");
       return {"tmux", "-f", directory_ + "/tmux.conf", "-L", socket_, "new-session", "sh", "-c", shell, QOR_BINARY};
     }
     Write("screenrc", "startup_message off\n");
@@ -138,6 +139,24 @@ TEST_P(MultiplexerTest, AProgramLinkAndTheWayOutLeaveTheShellClean) {
   for (int row = after + 1; row < 25; row += 3)
     for (int column = 0; column < 80; column += 9)
       EXPECT_TRUE(InDefaultColours(shot, column, row, cw, ch, background)) << "cell " << column << "," << row;
+}
+
+// xterm sends Alt+letter as an accented letter unless told otherwise;
+// the multiplexer keeps the viewer's request to itself unless it is passed
+// through to xterm.
+TEST_P(MultiplexerTest, AltLetterOpensItsMenu) {
+  Write("TEXT.ZXT", "Ein Text\r\n");
+  XServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  XTerm term(server, {}, Command("TEXT.ZXT"), directory_);
+  ASSERT_TRUE(term.started());
+  term.MoveTo(40 * term.cellWidth(), 12 * term.cellHeight());
+  auto rows = term.WaitForText("Ein Text", 8000);
+  ASSERT_TRUE(Holds(rows, "Ein Text")) << Joined(rows);
+  XTerm::Pause(300);
+  term.Key("alt+d");
+  rows = term.WaitForText("Programminfo", 3000);
+  EXPECT_TRUE(Holds(rows, "Programminfo")) << Joined(rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(InsideXterm, MultiplexerTest,

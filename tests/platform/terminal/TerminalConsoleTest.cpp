@@ -229,7 +229,9 @@ TEST(TerminalEnvironmentChoice, ColoursAndGlyphsFollowEnvironmentAndOptions) {
       {"terminfo: 2 colours", {"xterm", "", "C.UTF-8", false, 2}, plain, ColourMode::kMonochrome, GlyphSet::kUtf8},
       // The character sets as nl_langinfo(CODESET) names them.
       {"codeset UTF-8", {"xterm", "", "UTF-8", false}, plain, ColourMode::kAnsi16, GlyphSet::kUtf8},
-      {"codeset ISO-8859-15", {"xterm", "", "ISO-8859-15", false}, plain, ColourMode::kAnsi16, GlyphSet::kLatin1},
+      {"codeset ISO-8859-15", {"xterm", "", "ISO-8859-15", false}, plain, ColourMode::kAnsi16, GlyphSet::kLatin9},
+      {"Latin-9 locale", {"xterm", "", "de_DE.iso885915@euro", false}, plain, ColourMode::kAnsi16, GlyphSet::kLatin9},
+      {"codeset ISO-8859-13", {"xterm", "", "ISO-8859-13", false}, plain, ColourMode::kAnsi16, GlyphSet::kAscii},
       {"codeset of the C locale", {"xterm", "", "ANSI_X3.4-1968", false}, plain, ColourMode::kAnsi16, GlyphSet::kAscii},
       {"terminfo wins over the name", {"vt100", "", "C.UTF-8", false, 8}, plain, ColourMode::kAnsi16, GlyphSet::kUtf8},
   };
