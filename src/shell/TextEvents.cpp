@@ -10,6 +10,7 @@
 #include "shell/MainLoop.h"
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"
+#include "shell/ReaderKeys.h"
 #include "shell/TextSearch.h"
 
 namespace qor {
@@ -145,6 +146,7 @@ void HandleTextEvent() {
   InputEvent& e = main.mainEvent;
   main.fromMouseBar = false;
   TranslateMouse(e, main);
+  if (HandleReaderKey(e)) return;
   if (e.character != 0)
     CharacterKey(e.character);
   else if (e.scanCode != 0)
