@@ -20,9 +20,14 @@ constexpr int kRowWidth = 80;
 
 Window line = kNoWindow;
 
+// One blank before the text, as the hint line has.
+constexpr int kFirstColumn = 2;
+
 void WriteRow(std::string_view text) {
   GotoXY(1, 1);
-  WriteString(text.substr(0, kRowWidth - 1));
+  ClrEol();
+  GotoXY(kFirstColumn, 1);
+  WriteString(text.substr(0, kRowWidth - kFirstColumn));
   ClrEol();
 }
 
@@ -59,8 +64,8 @@ void CloseReaderLine() {
 bool ReadPrompt(std::string_view label, std::string& text, int width, const PromptEdited& edited) {
   ShowReaderLine(label);
   UseWindow(line);
-  const int column = static_cast<int>(label.size()) + 1;
-  if (width > kRowWidth - column + 1) width = kRowWidth - column + 1;
+  const int column = static_cast<int>(label.size()) + kFirstColumn;
+  if (width > kRowWidth - column) width = kRowWidth - column;
   std::vector<char> buffer(static_cast<size_t>(width) + 1, 0);
   std::memcpy(buffer.data(), text.data(), text.size() < buffer.size() - 1 ? text.size() : buffer.size() - 1);
   InputEvent event;
