@@ -325,6 +325,56 @@ TEST_F(ReaderKeysTest, TheOtherKeysThatActStillAct) {
   Run();
 }
 
+TEST(BookOrderKeysTest, BracketsFollowTheSideFileAndEachMoveIsALevel) {
+  test::ProgramHarness program;
+  program.files.AddFile("/buch/BUCH.ORD",
+                        "QOR Reihenfolge 1\r\nSUMMARY.ZXT\r\nEINS.ZXT\r\nEINS.ZXT teil-a\r\nZWEI.ZXT\r\n");
+  program.files.AddFile("/buch/SUMMARY.ZXT", "Das Buch\r\n");
+  program.files.AddFile("/buch/eins.zxt", "Eins\r\nx\r\nTeil A\r\ny\r\n");
+  test::IndexBuilder index;
+  index.Group(0).End().Group(0x0002).End().Group(0).Link(0, "teil-a", "", 0, 0).End().Group(0).End();
+  program.files.AddFile("/buch/eins.qda", index.bytes);
+  program.files.AddFile("/buch/ZWEI.ZXT", "Zwei\r\n");
+  const auto top = [&](const std::string& text, const char* where) {
+    program.console.Check([&program, text, where] {
+      std::string row = program.console.RowText(kFirstTextRow);
+      EXPECT_EQ(row.erase(row.find_last_not_of(' ') + 1), text) << where << "\n" << program.ScreenDump();
+    });
+  };
+  program.console.Idle(2);
+  program.console.Key('[');
+  program.console.Check([&] { EXPECT_TRUE(program.ScreenContains(" Das ist der Anfang des Buches")); });
+  program.console.Key(']');
+  top("Eins", "the next text");
+  program.console.Check([&] { EXPECT_TRUE(program.ScreenContains("1. Ebene")) << program.ScreenDump(); });
+  program.console.Key(']');
+  top("Teil A", "its part");
+  program.console.Key(']');
+  top("Zwei", "the text after it");
+  program.console.Key(']');
+  program.console.Check([&] { EXPECT_TRUE(program.ScreenContains(" Das ist das Ende des Buches")); });
+  program.console.Key('[');
+  top("Teil A", "back one place");
+  program.console.Check([&] { EXPECT_TRUE(program.ScreenContains("4. Ebene")) << program.ScreenDump(); });
+  for (const char* text : {"Zwei", "Teil A", "Eins", "Das Buch"}) {
+    program.console.Key(kKeyEsc);
+    top(text, "ESC goes back place by place");
+  }
+  EXPECT_FALSE(program.Run({"buch/summary.zxt"}));
+
+  test::ProgramHarness alone;
+  alone.files.AddFile("/ALLEIN.ZXT", "Allein\r\n");
+  alone.console.Idle(2);
+  alone.console.Key(']');
+  alone.console.Check([&] {
+    EXPECT_TRUE(alone.ScreenContains(" Kein Buch: neben dem Text liegt keine Reihenfolge (BUCH.ORD)"))
+        << alone.ScreenDump();
+  });
+  alone.console.Key('x');
+  alone.console.Check([&] { EXPECT_FALSE(alone.ScreenContains("Kein Buch")); });
+  EXPECT_FALSE(alone.Run({"ALLEIN.ZXT"}));
+}
+
 TEST(GoToParseTest, LinesAndPercentages) {
   struct Case {
     const char* text;
