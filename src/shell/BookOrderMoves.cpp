@@ -38,7 +38,7 @@ bool HostFileOf(const std::string& text, std::string& dosName, std::string& host
 Line* AnchorLine(const std::string& label) {
   if (label.empty()) return TheDocument().firstLine;
   char field[kLabelSize + 1] = {};
-  std::memcpy(field, label.data(), label.size() < kLabelSize ? label.size() : kLabelSize);
+  label.copy(field, kLabelSize);
   for (Line* l = TheDocument().firstLine; l; l = l->next)
     if (HoldsAnchor(*l, field)) return l;
   return nullptr;

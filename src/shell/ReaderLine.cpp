@@ -76,7 +76,7 @@ bool ReadPrompt(std::string_view label, std::string& text, int width, const Prom
   UseColour(SearchInverseColour);
   EditFieldStart(field, column, 1, event, buffer.data(), width, cursor, FieldInput::kText);
   // A text given beforehand is kept and continued, not replaced.
-  cursor = field.length;
+  *field.cursor = field.length;
   EditFieldPlaceCursor(field);
   CursorOn();
   ShowMouse();

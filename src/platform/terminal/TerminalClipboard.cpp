@@ -34,7 +34,7 @@ std::string Base64(std::string_view bytes) {
 }
 
 std::string ClipboardSequence(std::string_view utf8, bool insideTmux) {
-  const std::string plain = "\x1b]52;c;" + Base64(utf8) + "\a";
+  std::string plain = "\x1b]52;c;" + Base64(utf8) + "\a";
   if (!insideTmux) return plain;
   std::string wrapped = "\x1bPtmux;";
   for (char c : plain) {
