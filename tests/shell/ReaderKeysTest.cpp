@@ -255,48 +255,98 @@ TEST_F(ReaderKeysTest, CopyGivesThePageOrTheTargetToTheClipboard) {
 
 // The keys the viewer had, each checked by what it shows or does.
 TEST_F(ReaderKeysTest, TheKeysTheViewerHadKeepTheirMeaning) {
+  using Harness = test::ProgramHarness;
   struct Case {
     const char* what;
     std::function<void(MemoryConsole&)> keys;
-    std::string shown;  // a text on the screen afterwards
+    std::function<bool(Harness&)> done;
   };
   const auto key = [](uint8_t c) { return [c](MemoryConsole& console) { console.Key(c); }; };
   const auto extended = [](uint8_t s) { return [s](MemoryConsole& console) { console.Extended(s); }; };
+  const auto shows = [](const std::string& text) { return [text](Harness& h) { return h.ScreenContains(text); }; };
+  const auto top = [](int line) {
+    return [line](Harness& h) {
+      std::string row = h.console.RowText(kFirstTextRow);
+      return row.erase(row.find_last_not_of(' ') + 1) == LineText(line);
+    };
+  };
+  const auto saved = [](Harness& h) {
+    std::string colours;
+    return h.files.Contents("/QOR.COL", colours);
+  };
+  const auto printed = [](Harness& h) { return h.printer.bytes.find("Titel des Buches") != std::string::npos; };
+  const auto exitQuestion = shows("Wollen Sie das Programm beenden ?");
   const std::vector<Case> cases = {
-      {"e", key('e'), "Wollen Sie das Programm beenden ?"},
-      {"E", key('E'), "Wollen Sie das Programm beenden ?"},
-      {"F10", extended(kScanF10), "Wollen Sie das Programm beenden ?"},
-      {"ESC", key(kKeyEsc), "Wollen Sie das Programm beenden ?"},
-      {"s", key('s'), " Text suchen "},
-      {"S", key('S'), " Text suchen "},
-      {"n without a text", key('n'), " Text suchen "},
-      {"N without a text", key('N'), " Text suchen "},
-      {"a", key('a'), " Allgemeine Konfiguration "},
-      {"A", key('A'), " Allgemeine Konfiguration "},
-      {"i", key('i'), "QOR - Quorvane V 1.41"},
-      {"I", key('I'), "QOR - Quorvane V 1.41"},
-      {"f", key('f'), "Textfarbe"},
-      {"F", key('F'), "Textfarbe"},
-      {"l", key('l'), " Laden "},
-      {"L", key('L'), " Laden "},
-      {"F1", extended(kScanF1), " Hilfe 1 "},
-      {"Alt", [](MemoryConsole& console) { console.AltKey('D'); }, "Information über das Programm ausgeben"},
-      {"PgDn", extended(kScanPgDn), "Zeile 21"},
-      {"End", extended(kScanEnd), "Zeile 44"},
-      {"Down", extended(kScanDown), "Siehe Kapitel dreissig"},
+      {"e", key('e'), exitQuestion},
+      {"E", key('E'), exitQuestion},
+      {"F10", extended(kScanF10), exitQuestion},
+      {"ESC in the main text", key(kKeyEsc), exitQuestion},
+      {"s", key('s'), shows(" Text suchen ")},
+      {"S", key('S'), shows(" Text suchen ")},
+      {"n without a text", key('n'), shows(" Text suchen ")},
+      {"N without a text", key('N'), shows(" Text suchen ")},
+      {"a", key('a'), shows(" Allgemeine Konfiguration ")},
+      {"A", key('A'), shows(" Allgemeine Konfiguration ")},
+      {"i", key('i'), shows("QOR - Quorvane V 1.41")},
+      {"I", key('I'), shows("QOR - Quorvane V 1.41")},
+      {"f", key('f'), shows("Textfarbe")},
+      {"F", key('F'), shows("Textfarbe")},
+      {"l", key('l'), shows(" Laden ")},
+      {"L", key('L'), shows(" Laden ")},
+      {"g", key('g'), saved},
+      {"G", key('G'), saved},
+      {"p", key('p'), printed},
+      {"P", key('P'), printed},
+      {"F1", extended(kScanF1), shows(" Hilfe 1 ")},
+      {"Alt+D", [](MemoryConsole& console) { console.AltKey('D'); }, shows("Information über das Programm ausgeben")},
+      {"PgDn", extended(kScanPgDn), top(21)},
+      {"End", extended(kScanEnd), top(25)},
+      {"Down", extended(kScanDown), top(2)},
+      {"Enter on the selected link", key(kKeyEnter), top(30)},
+      {"Tab, then Enter", [](MemoryConsole& console) { console.Keys("\t\r"); }, top(30)},
+      {"Right, then Enter",
+       [](MemoryConsole& console) {
+         console.Extended(kScanRight);
+         console.Key(kKeyEnter);
+       },
+       top(30)},
+      {"Enter, then ESC",
+       [](MemoryConsole& console) {
+         console.Key(kKeyEnter);
+         console.Key(kKeyEsc);
+       },
+       top(1)},
+      {"PgDn, then Up",
+       [](MemoryConsole& console) {
+         console.Extended(kScanPgDn);
+         console.Extended(kScanUp);
+       },
+       top(20)},
+      {"PgDn, then PgUp",
+       [](MemoryConsole& console) {
+         console.Extended(kScanPgDn);
+         console.Extended(kScanPgUp);
+       },
+       top(1)},
+      {"End, then Home",
+       [](MemoryConsole& console) {
+         console.Extended(kScanEnd);
+         console.Extended(kScanHome);
+       },
+       top(1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test::ProgramHarness run;
-    std::string text;
-    for (int n = 1; n <= 60; ++n) text += LineText(n) + "\r\n";
-    run.files.AddFile("/BUCH.ZXT", text);
+    Harness run;
+    std::string bytes;
+    ASSERT_TRUE(program.files.Contents("/BUCH.ZXT", bytes));
+    run.files.AddFile("/BUCH.ZXT", bytes);
+    ASSERT_TRUE(program.files.Contents("/BUCH.QDA", bytes));
+    run.files.AddFile("/BUCH.QDA", bytes);
     run.console.Idle(2);
     c.keys(run.console);
-    run.console.Idle(2);
-    bool seen = false;
-    run.console.Check([&] { seen = run.ScreenContains(c.shown); });
-    run.console.Check([&] { EXPECT_TRUE(seen) << run.ScreenDump(); });
+    run.console.Idle(3);
+    run.console.Check([&] { EXPECT_TRUE(c.done(run)) << run.ScreenDump(); });
     EXPECT_FALSE(run.Run({"BUCH.ZXT"}));
   }
 }
