@@ -392,10 +392,17 @@ void PushJumpLevel(bool keepDocument) {
 }
 
 void DropNewestLevel() {
-  if (Level* last = PopLevel()) {
-    FreeLevel(last);
-    if (navigation.levelDepth > 0) --navigation.levelDepth;
+  Level* last = PopLevel();
+  if (!last) return;
+  // The text shown now is the one of the level below only when neither
+  // step read another.
+  if (!last->keepDocument) {
+    Level* below = navigation.levelList;
+    while (below && below->next) below = below->next;
+    if (below) below->keepDocument = false;
   }
+  FreeLevel(last);
+  if (navigation.levelDepth > 0) --navigation.levelDepth;
 }
 
 Level* PopLevel() {

@@ -139,8 +139,8 @@ void ClearSearchHits() {
 }
 
 void SearchPromptKey(bool backward) {
+  // The hits of the last search stay until the prompt searches anew.
   const PagePlace place = CurrentPlace();
-  if (state.hitsShown) ClearSearchHits();
   bool found = true;
   std::string text;
   // Incremental: each change searches again from where the page was.

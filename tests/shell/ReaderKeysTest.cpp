@@ -425,6 +425,26 @@ TEST(BookOrderKeysTest, BracketsFollowTheSideFileAndEachMoveIsALevel) {
   EXPECT_FALSE(alone.Run({"ALLEIN.ZXT"}));
 }
 
+// Back through the history past a step that read another text: the text of
+// the chosen level is read again.
+TEST(BookOrderKeysTest, HistoryBackPastAnotherTextReadsTheTextAgain) {
+  test::ProgramHarness program;
+  program.files.AddFile("/BUCH.ORD", "QOR Reihenfolge 1\r\nEINS.ZXT\r\nEINS.ZXT teil-a\r\nZWEI.ZXT\r\n");
+  program.files.AddFile("/EINS.ZXT", "Eins\r\nx\r\nTeil A\r\n");
+  test::IndexBuilder index;
+  index.Group(0).End().Group(0x0002).End().Group(0).Link(0, "teil-a", "", 0, 0).End();
+  program.files.AddFile("/EINS.QDA", index.bytes);
+  program.files.AddFile("/ZWEI.ZXT", "Zwei\r\n");
+  program.console.Idle(2);
+  program.console.Keys("]]h2");  // to the part (same text), to ZWEI (another), back to the start
+  program.console.Check([&] {
+    std::string row = program.console.RowText(kFirstTextRow);
+    EXPECT_EQ(row.erase(row.find_last_not_of(' ') + 1), "Eins") << program.ScreenDump();
+    EXPECT_EQ(TheNavigationState().levelDepth, 0);
+  });
+  EXPECT_FALSE(program.Run({"EINS.ZXT"}));
+}
+
 TEST(GoToParseTest, LinesAndPercentages) {
   struct Case {
     const char* text;

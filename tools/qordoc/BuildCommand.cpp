@@ -30,6 +30,7 @@ bool ReadSources(const std::vector<std::string>& names, std::vector<SourceFile>&
   return true;
 }
 
+namespace {
 // The order of a book's texts beside them, for the viewer's ] and [; none
 // when no built text has a table of contents.
 bool WriteBookOrder(const std::string& outDir, const BuildResult& result) {
@@ -52,6 +53,7 @@ bool WriteBookOrder(const std::string& outDir, const BuildResult& result) {
   if (order.empty()) return true;
   return WriteHostFile((std::filesystem::path(outDir) / qor::kBookOrderFileName).string(), qor::FormatBookOrder(order));
 }
+}  // namespace
 
 int BuildCommand(const std::vector<std::string>& args, const char* usage) {
   CommandLine line;
