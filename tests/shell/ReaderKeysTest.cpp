@@ -117,7 +117,11 @@ TEST_F(ReaderKeysTest, SlashSearchesTheWholeTextAndShowsEveryHitOnThePage) {
     EXPECT_EQ(Attr(4, kFirstTextRow + 15), hit) << "line 25 on row 16";
     EXPECT_EQ(Attr(0, kFirstTextRow), text);
   });
-  program.console.Keys("/\r");
+  program.console.Key('/');
+  program.console.Check([this] {
+    EXPECT_EQ(Attr(4, kFirstTextRow), Colour(SearchInverseColour).Attribute()) << "'/' is a search key";
+  });
+  program.console.Key(kKeyEnter);
   ExpectTop(25, "an empty text repeats the last search");
   program.console.Keys("/\r");
   ExpectTop(50, "the search goes on past the section's end");
