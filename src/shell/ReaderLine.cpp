@@ -19,6 +19,7 @@ constexpr int kBottomRow = 24;
 constexpr int kRowWidth = 80;
 
 Window line = kNoWindow;
+int noteColumn = 0;  // where a running prompt's note goes, 0 for none
 
 // One blank before the text, as the hint line has.
 constexpr int kFirstColumn = 2;
@@ -48,6 +49,21 @@ void ShowReaderLine(std::string_view text) {
 }
 
 void ReplaceReaderLine(std::string_view text) { ShowReaderLine(text); }
+
+void SetPromptNote(std::string_view text) {
+  if (!WindowIsOpen(line) || noteColumn == 0 || noteColumn > kRowWidth) return;
+  const Window previous = CurrentWindow();
+  HideMouse();
+  UseWindow(line);
+  const int x = WhereX(), y = WhereY();
+  UseColour(MenuColour);
+  GotoXY(noteColumn, 1);
+  WriteString(text.substr(0, static_cast<size_t>(kRowWidth - noteColumn + 1)));
+  ClrEol();
+  GotoXY(x, y);
+  ShowMouse();
+  UseWindowIfOpen(previous);
+}
 
 void CloseReaderLine() {
   if (!WindowIsOpen(line)) {
@@ -80,6 +96,7 @@ bool ReadPrompt(std::string_view label, std::string& text, int width, const Prom
   EditFieldPlaceCursor(field);
   CursorOn();
   ShowMouse();
+  noteColumn = column + width + 1;
   bool taken = false;
   for (;;) {
     do {
@@ -102,6 +119,7 @@ bool ReadPrompt(std::string_view label, std::string& text, int width, const Prom
     }
   }
   text.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+  noteColumn = 0;
   HideMouse();
   CursorOff();
   SetPasteField(-1, 0, 0);
@@ -110,7 +128,10 @@ bool ReadPrompt(std::string_view label, std::string& text, int width, const Prom
   return taken;
 }
 
-void ResetReaderLine() { line = kNoWindow; }
+void ResetReaderLine() {
+  line = kNoWindow;
+  noteColumn = 0;
+}
 namespace {
 const StateReset readerLineReset(StateFloor::kShell, ResetReaderLine);
 }  // namespace

@@ -24,6 +24,8 @@ using PromptEdited = std::function<void(std::string_view text)>;
 bool ReadPrompt(std::string_view label, std::string& text, int width, const PromptEdited& edited = {});
 // Writes a report into the line that is shown (a prompt's row after it ended).
 void ReplaceReaderLine(std::string_view text);
+// While a prompt runs: a note behind its field ("" takes it away).
+void SetPromptNote(std::string_view text);
 
 void ResetReaderLine();
 

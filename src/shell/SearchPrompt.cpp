@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kPromptWidth = 40;
 constexpr auto kNotFound = Cp437("Nicht gefunden: ");
+constexpr auto kNotFoundNote = Cp437("nicht gefunden");
 
 struct SearchPromptState {
   std::string lastText;      // the last search taken with Enter
@@ -145,11 +146,9 @@ void SearchPromptKey(bool backward) {
   std::string text;
   // Incremental: each change searches again from where the page was.
   const auto edited = [&](std::string_view now) {
-    if (now.empty() ? false : SearchFrom(place, now, backward)) {
-      found = true;
-      return;
-    }
-    found = now.empty();
+    found = now.empty() || SearchFrom(place, now, backward);
+    SetPromptNote(found ? std::string_view{} : kNotFoundNote.view());
+    if (found && !now.empty()) return;
     if (TheDocument().topLine != place.top || state.hitsShown) {
       state.hitsShown = false;
       ShowPageFrom(place.top, place);

@@ -118,9 +118,8 @@ TEST_F(ReaderKeysTest, SlashSearchesTheWholeTextAndShowsEveryHitOnThePage) {
     EXPECT_EQ(Attr(0, kFirstTextRow), text);
   });
   program.console.Key('/');
-  program.console.Check([this] {
-    EXPECT_EQ(Attr(4, kFirstTextRow), Colour(SearchInverseColour).Attribute()) << "'/' is a search key";
-  });
+  program.console.Check(
+      [this] { EXPECT_EQ(Attr(4, kFirstTextRow), Colour(SearchInverseColour).Attribute()) << "'/' is a search key"; });
   program.console.Key(kKeyEnter);
   ExpectTop(25, "an empty text repeats the last search");
   program.console.Keys("/\r");
@@ -141,7 +140,11 @@ TEST_F(ReaderKeysTest, SearchCaseNotFoundAndEscape) {
   ExpectTop(10, "a capital matches as written");
   program.console.Key('x');
   program.console.Extended(kScanHome);
-  program.console.Keys("/APFEL\r");
+  program.console.Keys("/APFEL");
+  program.console.Check([this] {
+    EXPECT_EQ(Row(kBottomRow), " /APFEL" + std::string(36, ' ') + "nicht gefunden") << "said while typing";
+  });
+  program.console.Key(kKeyEnter);
   ExpectTop(1, "not found: the page stays");
   ExpectBottom(" Nicht gefunden: APFEL", "the prompt row says so");
   program.console.Key('x');
