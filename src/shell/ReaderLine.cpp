@@ -58,7 +58,8 @@ void SetPromptNote(std::string_view text) {
   const int x = WhereX(), y = WhereY();
   UseColour(MenuColour);
   GotoXY(noteColumn, 1);
-  WriteString(text.substr(0, static_cast<size_t>(kRowWidth - noteColumn + 1)));
+  const int room = kRowWidth - noteColumn + 1;
+  WriteString(text.substr(0, static_cast<size_t>(room)));
   ClrEol();
   GotoXY(x, y);
   ShowMouse();
