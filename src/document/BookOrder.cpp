@@ -17,9 +17,12 @@ std::string_view Trimmed(std::string_view s) {
   return s;
 }
 
-// A reference to a place of a book: into the same text or to another text.
+constexpr std::string_view kExitLabel = "&Ende";
+
+// A reference to a place of a book: into the same text or to another text
+// (not the one that ends the program).
 bool LeadsToText(const BookReference& r) {
-  if (r.runProgram) return false;
+  if (r.runProgram || r.label == kExitLabel) return false;
   if (r.sameDocument) return !r.label.empty();
   const std::string path = r.target.substr(0, r.target.find(' '));
   return !path.empty() && path.find(".GIF") == std::string::npos;

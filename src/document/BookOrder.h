@@ -48,7 +48,8 @@ struct BookText {
 // from an mdBook SUMMARY.md) all its references to texts; for any other,
 // the references on the lines that follow a line "Inhalt:" (as the importer
 // writes it), blank lines after it passed over, up to the first line
-// without a reference. Pictures and programs are no places of a book.
+// without a reference. Pictures, programs and "&Ende" are no places of a
+// book.
 BookOrder ContentsOf(const BookText& text);
 // The book's order: SUMMARY.ZXT, or else the first text with a table of
 // contents, then the places its table lists; a listed text with a table of

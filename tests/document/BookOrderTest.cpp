@@ -36,11 +36,13 @@ BookReference ToText(size_t line, const std::string& target, const std::string& 
 BookReference Within(size_t line, const std::string& label) { return {line, label, "", true, false}; }
 
 TEST(BookOrderContents, TheListAfterInhaltAndTheWholeSummary) {
-  BookText eins{"EINS.ZXT",
-                {"Eins", "Siehe ZWEI.", "Inhalt:", "", "   Teil A", "   Teil B", "", "Teil A", "Mehr: Bild"},
-                {ToText(1, "ZWEI.ZXT"), Within(4, "teil-a"), Within(5, "teil-b"), Within(8, "unten")}};
+  BookText eins{
+      "EINS.ZXT",
+      {"Eins", "Siehe ZWEI.", "Inhalt:", "", "   Teil A", "   Teil B", "", "Teil A", "Mehr: Bild"},
+      {ToText(1, "ZWEI.ZXT"), Within(4, "teil-a"), Within(5, "teil-b"), Within(5, "&Ende"), Within(8, "unten")}};
   const BookOrder contents = {{"EINS.ZXT", "teil-a"}, {"EINS.ZXT", "teil-b"}};
-  EXPECT_EQ(ContentsOf(eins), contents) << "only the run of lines with references after the heading";
+  EXPECT_EQ(ContentsOf(eins), contents)
+      << "only the run of lines with references after the heading, without the one that ends the program";
 
   BookText summary{"SUMMARY.ZXT",
                    {"Das Buch", "- Eins", "- Bild", "- Programm", "- Zwei"},
