@@ -80,6 +80,8 @@ class TerminalConsole : public Console {
   void ResumeOverOutput() override;
   void Shutdown() override;
   GraphicsPresenter* Graphics() override { return graphics_; }
+  // OSC 52 (TerminalClipboard.cpp).
+  void CopyToClipboard(std::string_view utf8) override;
   bool TakeLostPicture() override {
     const bool lost = lostPicture_;
     lostPicture_ = false;
