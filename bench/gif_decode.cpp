@@ -14,8 +14,8 @@
 
 #include "pictures/CoverWindow.h"
 #include "pictures/GifBuilder.h"  // tests/pictures: the files are made here
-#include "pictures/GifDecoder.h"
 #include "pictures/GraphicsModes.h"
+#include "pictures/PictureDecoding.h"
 #include "pictures/PictureHeader.h"
 #include "pictures/PictureViewer.h"
 #include "platform/FileSystem.h"

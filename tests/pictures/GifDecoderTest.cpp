@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "PictureFixture.h"
-#include "pictures/GifDecoder.h"
 #include "pictures/GraphicsCursor.h"
+#include "pictures/PictureDecoding.h"
 #include "pictures/PictureHeader.h"
 #include "platform/machine/HeapBudget.h"
 #include "platform/machine/VgaMemory.h"
