@@ -96,6 +96,7 @@ struct EmitContext {
   size_t bytes = 0;         // bytesPerRow
   size_t bytesPerLine = 0;  // of the mode
   RowNode* currentRow = nullptr;
+  uint32_t rowsShown = 0;      // rows written to video memory
   uint8_t* scratch = nullptr;  // three more planes when rows are not kept
 };
 
@@ -135,6 +136,7 @@ void EmitRow(void* opaque, uint32_t row, const uint8_t* pixels) {
     SelectPlanes(0x0F);
     VideoWrite(offset, e.currentRow->data, bytes);
   }
+  e.rowsShown = row + 1;
   if (e.keepRows) {
     e.currentRow->nextRow = NewRowNode();
     e.currentRow = e.currentRow->nextRow;
@@ -149,10 +151,10 @@ void SetPicturePalette() {
   const PictureHeader& h = ThePictureHeader();
   if (ThePictureFlags().linear256) {
     PortOut(0x3C6, 0xFF);
-    for (int i = 0; i < 256; ++i) {
-      PortOut(0x3C8, static_cast<uint8_t>(i));
-      for (int c = 0; c < 3; ++c) PortOut(0x3C9, static_cast<uint8_t>(h.colourTable[i][c] / 4));
-    }
+    // All 256 DAC entries at once, as BIOS function 10h/12h loads them.
+    uint8_t dac[256 * 3];
+    for (int i = 0; i < 256 * 3; ++i) dac[i] = static_cast<uint8_t>((&h.colourTable[0][0])[i] / 4);
+    BiosSetDacBlock(0, 256, dac);
   } else {
     uint8_t table[17];
     for (int i = 0; i < 16; ++i) table[i] = static_cast<uint8_t>(i);
@@ -166,8 +168,8 @@ void SetPicturePalette() {
   BiosSetBorder(h.backgroundIndex);
 }
 
-void SetPictureMode(uint16_t mode) {
-  SetVideoMode(mode);
+void SetPictureMode(uint16_t mode, VideoMemory memory) {
+  SetVideoMode(mode, memory);
   if (ThePictureFlags().hasColourTable && mode != 3) SetPicturePalette();
 }
 
@@ -200,6 +202,13 @@ const char* DecodePictureData(bool keepRows) {
       DecodeGifImage(kept.file.View(), h.dataPosition, h.width, h.height, *kept.tables, EmitRow, &context).text;
   // The node after the last row stays blank, as if never written.
   if (keepRows) std::memset(context.currentRow->data, 0, RowSizeOf(store.rowSize));
+  // The rows the picture did not reach show colour 0, as after a mode set
+  // that cleared the memory.
+  if (!f.linear256) SelectPlanes(0x0F);
+  const size_t shownRows =
+      std::min<size_t>(TheModeGeometry().screenHeight, 65536 / std::max<size_t>(context.bytesPerLine, 1));
+  if (context.rowsShown < shownRows)
+    VideoFill(RowOffset(context.rowsShown), 0, (shownRows - context.rowsShown) * context.bytesPerLine);
   if (!f.linear256) SelectPlanes(0xFF);
   return fault;
 }
@@ -207,7 +216,8 @@ const char* DecodePictureData(bool keepRows) {
 void DecodePicture(DecodedRows rows) {
   const bool keepRows = rows == DecodedRows::kAlsoKept;
   RaiseCoverWindow();
-  SetPictureMode(ThePictureFlags().pictureMode);
+  // The memory is left: the decode writes or clears every row of the screen.
+  SetPictureMode(ThePictureFlags().pictureMode, VideoMemory::kLeft);
   HideGraphicsCursor();
   const char* fault = DecodePictureData(keepRows);
   if (fault) {

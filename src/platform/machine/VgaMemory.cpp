@@ -95,6 +95,18 @@ void VideoWrite(size_t offset, const uint8_t* bytes, size_t count) {
   ++vga.generation;
 }
 
+void VideoFill(size_t offset, uint8_t value, size_t count) {
+  if (offset >= kPlaneBytes) return;
+  if (count > kPlaneBytes - offset) count = kPlaneBytes - offset;
+  if (vga.layout == VgaLayout::kLinear) {
+    std::memset(vga.linear + offset, value, count);
+  } else {
+    for (int p = 0; p < 4; ++p)
+      if (vga.mapMask & (1 << p)) std::memset(vga.planes[p] + offset, value, count);
+  }
+  ++vga.generation;
+}
+
 void VideoRead(size_t offset, uint8_t* bytes, size_t count) {
   size_t n = 0;
   if (offset < kPlaneBytes) {
@@ -178,9 +190,11 @@ void RenderRgb(uint8_t* out) {
   }
 }
 
-void VgaSelectLayout(VgaLayout layout, uint16_t width, uint16_t height, uint16_t bytesPerLine) {
-  std::memset(vga.planes, 0, sizeof vga.planes);
-  std::memset(vga.linear, 0, sizeof vga.linear);
+void VgaSelectLayout(VgaLayout layout, uint16_t width, uint16_t height, uint16_t bytesPerLine, VideoMemory memory) {
+  if (memory == VideoMemory::kCleared) {
+    std::memset(vga.planes, 0, sizeof vga.planes);
+    std::memset(vga.linear, 0, sizeof vga.linear);
+  }
   vga.layout = layout;
   vga.width = width;
   vga.height = height;
