@@ -162,14 +162,15 @@ void RenderRgb(uint8_t* out) {
   if (vga.layout == VgaLayout::kLinear) {
     uint64_t rgb[256];
     for (int v = 0; v < 256; ++v) rgb[v] = table[v][0] | table[v][1] << 8 | table[v][2] << 16;
-    for (int y = 0; y < vga.height; ++y) {
+    // The rows that lie in display memory at once, then any beyond it.
+    int inside = 0;
+    while (inside < vga.height &&
+           static_cast<size_t>(inside) * vga.bytesPerLine + static_cast<size_t>(width) <= kPlaneBytes)
+      ++inside;
+    LinearRowsToRgb(vga.linear, vga.bytesPerLine, width, inside, rgb, out);
+    for (int y = inside; y < vga.height; ++y) {
       uint8_t* row = out + static_cast<size_t>(y) * rowBytes;
-      const size_t base = static_cast<size_t>(y) * vga.bytesPerLine;
-      if (base + static_cast<size_t>(width) <= kPlaneBytes) {
-        LinearRowToRgb(vga.linear + base, width, rgb, row);
-      } else {
-        for (int x = 0; x < width; ++x) std::memcpy(row + static_cast<size_t>(x) * 3, table[PixelValue(x, y)], 3);
-      }
+      for (int x = 0; x < width; ++x) std::memcpy(row + static_cast<size_t>(x) * 3, table[PixelValue(x, y)], 3);
     }
   } else if (vga.layout == VgaLayout::kPlanar) {
     PlanarColours colours;
