@@ -185,8 +185,11 @@ const char* DecodePictureData(bool keepRows) {
 
   const std::string_view name(ThePictureState().pictureFileName,
                               strnlen(ThePictureState().pictureFileName, kFileNameSize - 1));
-  // A file that cannot be opened reads as empty, which gives the first fault of the stream.
-  kept.file.Read(name);
+  // A file that cannot be opened reads as empty, which gives the first fault
+  // of the stream. The largest picture's data takes well under a megabyte:
+  // a file is read up to 16 MiB, so that no file name can make the viewer
+  // hold more (a stream going on past it ends as a file would).
+  kept.file.Read(name, size_t{16} << 20);
   EmitContext context;
   context.keepRows = keepRows;
   context.layout = f.linear256 ? RowLayout::kLinear : h.planeCount == 4 ? RowLayout::kFourPlanes : RowLayout::kOnePlane;

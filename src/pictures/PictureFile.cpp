@@ -18,7 +18,7 @@ bool PictureBytes::Read(std::string_view dosName, size_t limit) {
   // Straight into the kept buffer, which grows while the file goes on.
   while (size_ < limit) {
     if (size_ == capacity_) {
-      const size_t grown = std::max<size_t>(capacity_ * 2, 64 * 1024);
+      const size_t grown = std::max<size_t>(capacity_ * 2, size_t{64} * 1024);
       std::unique_ptr<uint8_t[]> more(new uint8_t[grown]);
       if (size_) std::memcpy(more.get(), data_.get(), size_);
       data_ = std::move(more);

@@ -38,7 +38,8 @@ const char* ReadHeader(std::string_view name) {
   for (size_t limit = 16384;; limit *= 4) {
     if (!headerBytes.Read(name, limit)) return "cannot be opened";
     const GifHeaderOutcome outcome = ReadGifHeader(headerBytes.View(), gif);
-    if (outcome.fault != GifHeaderFault::kNone && headerBytes.Size() == limit) continue;
+    // Up to 16 MiB, as the decode reads at most.
+    if (outcome.fault != GifHeaderFault::kNone && headerBytes.Size() == limit && limit < (size_t{16} << 20)) continue;
     if (outcome.headerTouched) TakeGifHeader(gif);
     return outcome.text;
   }

@@ -233,7 +233,7 @@ constexpr InterleaveIndices kInterleave = [] {
     for (int c = 0; c < 3; ++c) component[c][v] = static_cast<uint8_t>(rgb[v] >> (8 * c));
   __m512i table[3][4];
   for (int c = 0; c < 3; ++c)
-    for (int q = 0; q < 4; ++q) table[c][q] = _mm512_load_si512(component[c] + 64 * q);
+    for (int q = 0; q < 4; ++q) table[c][q] = _mm512_load_si512(component[c] + static_cast<size_t>(64) * q);
   __m512i redGreen[3], blue[3];
   for (int k = 0; k < 3; ++k) {
     redGreen[k] = _mm512_load_si512(kInterleave.redGreen[k]);
@@ -252,7 +252,8 @@ constexpr InterleaveIndices kInterleave = [] {
                                       _mm512_permutex2var_epi8(table[j][2], v, table[j][3]));
       for (int k = 0; k < 3; ++k) {
         const __m512i rg = _mm512_permutex2var_epi8(c[0], redGreen[k], c[1]);
-        _mm512_storeu_si512(o + 64 * k, _mm512_mask_permutexvar_epi8(rg, kInterleave.blueMask[k], blue[k], c[2]));
+        _mm512_storeu_si512(o + static_cast<size_t>(64) * k,
+                            _mm512_mask_permutexvar_epi8(rg, kInterleave.blueMask[k], blue[k], c[2]));
       }
     }
   }
@@ -336,7 +337,7 @@ constexpr SpreadIndices kSpread = [] {
       }
       for (int k = 0; k < 3; ++k) {
         const __m512i spread = _mm512_or_si512(_mm512_permutexvar_epi8(pixel[k], v), component[k]);
-        _mm512_storeu_si512(o + 64 * k, _mm512_permutexvar_epi8(spread, table));
+        _mm512_storeu_si512(o + static_cast<size_t>(64) * k, _mm512_permutexvar_epi8(spread, table));
       }
     }
   }
