@@ -277,12 +277,20 @@ int main(int argc, char** argv) {
 
     const double k = Median(tKeep), n = Median(tNoKeep), a = Median(tAlone), g = Median(tGiflib),
                  w = haveWuffs ? Median(tWuffs) : 0, rr = Median(tRender);
-    auto ratio = [haveWuffs](double x, double peerTime) { return haveWuffs ? x / peerTime : 0.0; };
+    // Without the peer its columns say "-".
+    auto figure = [haveWuffs](double x, int width, int digits) {
+      char text[32];
+      if (haveWuffs)
+        std::snprintf(text, sizeof text, "%*.*f", width, digits, x);
+      else
+        std::snprintf(text, sizeof text, "%*s", width, "-");
+      return std::string(text);
+    };
     std::printf(
-        "%-24s %7zu | %7.3f %7.3f %7.3f %7.3f %7.3f | %6.2f %6.2f %6.2f %6.2f | %7.3f %6.2f | %.3f, %.3f, %.3f, %.3f, "
-        "%.3f, %.3f\n",
-        p.name.c_str(), file.size(), k, n, a, g, w, ratio(k, w), ratio(n, w), ratio(a, w), n / g, rr, rr / n, coldKeep,
-        coldNoKeep, coldAlone, coldGiflib, coldWuffs, coldRender);
+        "%-24s %7zu | %7.3f %7.3f %7.3f %7.3f %s | %s %s %s %6.2f | %7.3f %6.2f | %.3f, %.3f, %.3f, %.3f, %s, %.3f\n",
+        p.name.c_str(), file.size(), k, n, a, g, figure(w, 7, 3).c_str(), figure(k / w, 6, 2).c_str(),
+        figure(n / w, 6, 2).c_str(), figure(a / w, 6, 2).c_str(), n / g, rr, rr / n, coldKeep, coldNoKeep, coldAlone,
+        coldGiflib, figure(coldWuffs, 0, 3).c_str(), coldRender);
   }
   InstallMachine(nullptr, nullptr);
   return 0;
