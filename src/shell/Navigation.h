@@ -59,11 +59,15 @@ void ActivateLink();
 // Back to the level the last link left, text or picture, where it was left.
 void GoBack();
 void PushLevel();
+// A jump within the text shown (go to a line, a mark, the book's order): a
+// level that keeps the document when keepDocument, and returns to the page
+// and the selected link.
+void PushJumpLevel(bool keepDocument);
+// Forgets the newest level without going there (jumping back several).
+void DropNewestLevel();
 Level* PopLevel();
 void ClearLevels();
 void CompactLevels();
-// target: the 51 characters of a Link's target.
-void SplitTarget(const char* target, std::string& path, std::string& arguments);
 
 // Start-up: the level list empty, the working copies allocated and cleared.
 void InitNavigation();

@@ -91,7 +91,8 @@ class SearchItems final : public DialogItems {
 
 }  // namespace
 
-SearchRequest& TheSearchRequest() { return request; }
+const SearchRequest& TheSearchRequest() { return request; }
+void SetSearchRequest(const SearchRequest& r) { request = r; }
 
 void SearchAgain() {
   const int patternLength = static_cast<int>(strnlen(request.searchText, kSearchTextSize));
@@ -168,6 +169,22 @@ bool SearchDialog(std::string_view title, SearchRequest& caller) {
 
 void SearchCommand() {
   if (!SearchDialog(kSearchTitle, request)) SearchAgain();
+}
+
+Line* FindLineWithText(Line* from, std::string_view pattern, bool ignoreCase, bool backward) {
+  if (pattern.empty()) return nullptr;
+  const std::string wanted(pattern);
+  Line* line = from;
+  while (line) {
+    if (!line->sectionBreak && LineContains(*line, wanted, ignoreCase)) return line;
+    Line* searched = line;
+    line = backward ? static_cast<Line*>(line->previous) : static_cast<Line*>(line->next);
+    if (!line && !backward && LoadInProgress()) {
+      CompleteLoadBehindWaitBox();
+      line = searched->next;
+    }
+  }
+  return nullptr;
 }
 
 void ResetTextSearch() { request = SearchRequest{}; }
