@@ -296,7 +296,6 @@ bool TerminalConsole::NextFrame(PollFrame& frame) {
         events_.clear();
         producer_.buttons = 0;
         producer_.altHeld = false;
-        CheckResize();
         continue;
       }
       FramesForEvent(producer_, e, frames_);

@@ -632,6 +632,8 @@ void ReadTerminalEvents(uint64_t nowMs, std::vector<TerminalEvent>& out) {
 
 void WaitForTerminal(uint64_t nowMs, int timeoutMs) {
   if (!session.open || session.suspended) {
+    // Nothing to wait on: a short pause, never a spin.
+    if (timeoutMs < 0) timeoutMs = 10;
     if (timeoutMs > 0) {
       timespec ts{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
       nanosleep(&ts, nullptr);
@@ -643,7 +645,7 @@ void WaitForTerminal(uint64_t nowMs, int timeoutMs) {
   if (wait != InputWait::kNothing) {
     const int limit = wait == InputWait::kLoneEscape ? kEscapeTimeoutMs : kPartialSequenceTimeoutMs;
     const int left = limit - static_cast<int>(nowMs - session.lastByteMs);
-    if (left < timeoutMs) timeoutMs = left < 0 ? 0 : left;
+    if (timeoutMs < 0 || left < timeoutMs) timeoutMs = left < 0 ? 0 : left;
   }
   pollfd p[2] = {{session.inFd, POLLIN, 0}, {session.wakePipe[0], POLLIN, 0}};
   const int ready = poll(p, session.wakePipe[0] >= 0 ? 2 : 1, timeoutMs);

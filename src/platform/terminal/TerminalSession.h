@@ -82,8 +82,8 @@ void WriteRaw(std::string_view bytes);
 // Reads what the terminal sent, parses it and applies the escape timeouts
 // (nowMs from a monotonic clock); appends the events.
 void ReadTerminalEvents(uint64_t nowMs, std::vector<TerminalEvent>& out);
-// Sleeps until input arrives, a resize is signalled or timeoutMs passed,
-// but no longer than an unfinished escape sequence allows.
+// Sleeps until input arrives, a resize is signalled or timeoutMs passed
+// (negative: no limit), but no longer than an unfinished escape sequence allows.
 void WaitForTerminal(uint64_t nowMs, int timeoutMs);
 // Ctrl-Z: gives the terminal back and stops as SIGTSTP does; continued
 // (fg), takes the terminal again and has everything redrawn. In an orphaned
