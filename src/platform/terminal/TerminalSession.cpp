@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/ChildProcesses.h"
-
 namespace qor {
 
 namespace {
@@ -63,6 +61,7 @@ termios rawTermios{};
 char enterBytes[kRestoreCapacity];
 size_t enterLength = 0;
 volatile sig_atomic_t givenBackForStop = 0;
+ChildrenEnder childrenEnder = nullptr;
 // A child has ended the viewer's wait for it: how long it may take to end.
 constexpr int kChildGraceMs = 2000;
 
@@ -120,10 +119,8 @@ void OnFatalSignal(int sig) {
   IgnoreTerminalStops();
   // A program or print command we started ends with us, and is reaped
   // before the terminal is given back; the terminal is ours again first.
-  if (ChildrenRunning()) {
-    EndChildren(sig == SIGHUP ? SIGHUP : SIGTERM, kChildGraceMs);
-    if (restoreFd >= 0) tcsetpgrp(restoreFd, getpgrp());
-  }
+  if (childrenEnder && childrenEnder(sig == SIGHUP ? SIGHUP : SIGTERM, kChildGraceMs) && restoreFd >= 0)
+    tcsetpgrp(restoreFd, getpgrp());
   RestoreFromSignal();
   // Die of the signal as if we had not caught it.
   signal(sig, SIG_DFL);
@@ -659,6 +656,8 @@ void StopLikeAJob() {
 }
 
 bool TerminalPixelMouse() { return session.pixelMouse; }
+
+void SetChildrenEnder(ChildrenEnder ender) { childrenEnder = ender; }
 
 void ResetTerminalSession() {
   CloseTerminalSession();

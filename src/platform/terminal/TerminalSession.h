@@ -92,6 +92,13 @@ void StopLikeAJob();
 // Mouse reports carry pixels (mode 1016 is on).
 bool TerminalPixelMouse();
 
+// What a signal that ends the viewer does before the terminal is given
+// back: end the children it started (sig to pass on, how long they may take)
+// and say whether there were any. Installed by main from the host
+// services; called in the signal handler, so it must be async-signal-safe.
+using ChildrenEnder = bool (*)(int sig, int graceMs);
+void SetChildrenEnder(ChildrenEnder ender);
+
 void ResetTerminalSession();
 
 }  // namespace qor
