@@ -120,6 +120,8 @@ TerminalEnvironment ReadTerminalEnvironment() {
   env.charset = LocaleCharset();
   env.noColor = !Env("NO_COLOR").empty();
   env.colours = LookUpTerminfo(env.term).colours;
+  // tmux calls itself "screen" too, but says so in TMUX.
+  env.gnuScreen = !Env("STY").empty() || (env.term.rfind("screen", 0) == 0 && Env("TMUX").empty());
   return env;
 }
 
@@ -128,7 +130,7 @@ RendererOptions ChooseRendererOptions(const TerminalEnvironment& env, const Term
   const std::string colorTerm = Lower(env.colorTerm);
   if (options.forceMonochrome || env.noColor || MonochromeTerminal(env))
     r.colours = ColourMode::kMonochrome;
-  else if (!options.ownPalette && (colorTerm == "truecolor" || colorTerm == "24bit"))
+  else if (!options.ownPalette && !env.gnuScreen && (colorTerm == "truecolor" || colorTerm == "24bit"))
     r.colours = ColourMode::kTrueColour;
   else
     r.colours = ColourMode::kAnsi16;
@@ -292,7 +294,6 @@ bool TerminalConsole::NextFrame(PollFrame& frame) {
         events_.clear();
         producer_.buttons = 0;
         producer_.altHeld = false;
-        CheckResize();
         continue;
       }
       FramesForEvent(producer_, e, frames_);
