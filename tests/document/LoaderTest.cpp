@@ -1,7 +1,11 @@
 // The loader on small byte fixtures: text file and link index built here,
 // field by field, then loaded through the real file service.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +13,7 @@
 #include "document/Document.h"
 #include "document/Loader.h"
 #include "platform/machine/HeapBudget.h"
+#include "platform/machine/MachineMemory.h"
 #include "shell/DocumentLoading.h"
 #include "support/IndexBuilder.h"
 #include "support/ProgramHarness.h"
@@ -17,6 +22,16 @@ namespace qor {
 namespace {
 
 using test::IndexBuilder;
+
+uint64_t DataInUseNow() {
+  std::string status;
+  if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+    char buffer[8192];
+    status.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+    std::fclose(f);
+  }
+  return DataInUseFrom(status);
+}
 
 class LoaderTest : public ::testing::Test {
  protected:
@@ -277,6 +292,41 @@ TEST_F(LoaderTest, LowMemoryStopsTheLoad) {
   const size_t lines = Texts().size();
   EXPECT_GT(lines, 1u);
   EXPECT_LT(lines, 20u);
+}
+
+// A data-size limit (`ulimit -d`) counts as the memory that is left: the
+// load stops with the lines read so far, the program goes on. The text's
+// lines cost more than the limit allows, so a budget that ignores it ends
+// the program when the kernel refuses memory.
+TEST_F(LoaderTest, ADataSizeLimitStopsTheLoadAndKeepsTheLines) {
+  constexpr int kLines = 600000;
+  const std::string line = std::string(78, 'x') + "\r\n";
+  std::string text;
+  text.reserve(line.size() * kLines);
+  for (int i = 0; i < kLines; ++i) text += line;
+  machine.files.AddFile("/BIG.TXT", text);
+  text.clear();
+  text.shrink_to_fit();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    unsetenv("QOR_HEAP_BUDGET");
+    ResetHeapBudget();
+    rlimit limit{};
+    getrlimit(RLIMIT_DATA, &limit);
+    limit.rlim_cur = DataInUseNow() + (uint64_t{40} << 20);
+    if (setrlimit(RLIMIT_DATA, &limit) != 0) _exit(3);
+    NewEmptyDocument();
+    SetTextFile("BIG.TXT");
+    LoadDocument(PageRedraw::kByCaller);
+    size_t lines = 0;
+    for (Line* l = TheDocument().firstLine; l; l = l->next) ++lines;
+    _exit(!TheDocument().memoryOk && lines > 1000 && lines < kLines ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the program ended; 2: the load did not stop; 3: no limit could be set";
 }
 
 TEST(IndexFileNameFor, FirstDotOfTheLastComponent) {

@@ -6,19 +6,21 @@ namespace qor {
 
 namespace {
 
+// Reads the bytes the file had when it was opened: a file written later is
+// a new one, as after a rename on the host.
 class StringReader : public ByteReader {
  public:
-  explicit StringReader(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit StringReader(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)) {}
   size_t Read(uint8_t* buffer, size_t n) override {
-    const size_t left = bytes_.size() - pos_;
+    const size_t left = bytes_->size() - pos_;
     const size_t take = n < left ? n : left;
-    std::memcpy(buffer, bytes_.data() + pos_, take);
+    std::memcpy(buffer, bytes_->data() + pos_, take);
     pos_ += take;
     return take;
   }
 
  private:
-  std::string bytes_;
+  std::shared_ptr<const std::string> bytes_;
   size_t pos_ = 0;
 };
 
@@ -71,11 +73,12 @@ void MemoryFileSystem::AddDirectory(const std::string& path) {
 void MemoryFileSystem::AddFile(const std::string& path, const std::string& bytes) {
   const std::string abs = Absolute(path);
   AddDirectory(ParentOf(abs));
+  auto shared = std::make_shared<const std::string>(bytes);
   if (Node* n = Find(abs)) {
-    n->bytes = bytes;
+    n->bytes = std::move(shared);
     n->directory = false;
   } else {
-    nodes_.push_back({abs, false, bytes});
+    nodes_.push_back({abs, false, std::move(shared)});
   }
 }
 
@@ -101,7 +104,7 @@ void MemoryFileSystem::SetReadable(const std::string& path, bool readable) {
 bool MemoryFileSystem::Contents(const std::string& path, std::string& bytes) const {
   const Node* n = Find(Absolute(path));
   if (!n || n->directory) return false;
-  bytes = n->bytes;
+  bytes = n->bytes ? *n->bytes : std::string();
   return true;
 }
 
@@ -127,7 +130,7 @@ bool MemoryFileSystem::List(const std::string& directory, std::vector<DirEntry>&
 std::unique_ptr<ByteReader> MemoryFileSystem::Open(const std::string& path) {
   const Node* n = Find(Absolute(path));
   if (!n || n->directory || !n->readable) return nullptr;
-  return std::make_unique<StringReader>(n->bytes);
+  return std::make_unique<StringReader>(n->bytes ? n->bytes : std::make_shared<const std::string>());
 }
 
 bool MemoryFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -1,5 +1,6 @@
 #pragma once
 // A file tree held in memory behind the file adapter.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ class MemoryFileSystem : public FileSystem {
   struct Node {
     std::string path;  // absolute
     bool directory;
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes;  // shared with the readers opened on it
     bool readable = true;
   };
   std::vector<Node> nodes_;  // creation order is the directory order
