@@ -1,23 +1,24 @@
 #pragma once
 // A command that needs more of the document than a load spread over the
-// main loop's idle turns has read so far first completes the load behind the
-// wait box ("Datei wird geladen.", "Bitte warten."); then it goes on as if
-// the whole document had been there from the start.
-#include "platform/machine/WindowService.h"
-
+// main loop's idle turns has read so far first completes the load, with the
+// installed wait around it (the wait box, screen/WaitBox.h); then it goes on
+// as if the whole document had been there from the start.
 namespace qor {
 
 struct Line;
 
-// The wait box of a load (columns 22-57, rows 9-15, yellow on red), and
-// taking it off again.
-Window OpenWaitBox();
-void CloseWaitBox(Window box);
+// What is shown while the rest of a document is read at once: begin before
+// the reading, end after it. Stays installed until replaced.
+struct LoadWait {
+  void (*begin)() = nullptr;
+  void (*end)() = nullptr;
+};
+void SetLoadWait(LoadWait wait);
 
-// Reads the rest of the document behind the wait box, if a load is under way.
+// Reads the rest of the document behind the wait, if a load is under way.
 void CompleteLoadBehindWaitBox();
 // Makes sure that count lines follow line, or that the document has ended:
-// a page's worth comes with the next slice of the load, more behind the box.
+// a page's worth comes with the next slice of the load, more behind the wait.
 void EnsureLinesAfter(const Line* line, int count);
 // Makes sure that the section of line is there up to its end.
 void EnsureSectionLoaded(const Line* line);
