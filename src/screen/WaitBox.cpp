@@ -1,11 +1,11 @@
 #include "screen/WaitBox.h"
 
 #include "base/Cp437.h"
+#include "document/LoadOnDemand.h"
 #include "platform/Machine.h"
 #include "platform/TextScreen.h"
 #include "screen/BoxWindow.h"
 #include "screen/Input.h"
-#include "screen/LoadOnDemand.h"
 
 namespace qor {
 

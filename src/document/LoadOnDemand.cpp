@@ -1,4 +1,4 @@
-#include "screen/LoadOnDemand.h"
+#include "document/LoadOnDemand.h"
 
 #include "document/Document.h"
 #include "document/Loader.h"
