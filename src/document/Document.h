@@ -84,12 +84,25 @@ class LineText {
   char operator[](int cell) const;
 };
 
+// `line->sectionBreak`: the line ends the section before it (and is not
+// shown). Read and set like a flag; the line store counts the breaks of each
+// chunk of lines, so that the end of a section is found without walking it.
+class SectionBreak {
+ public:
+  SectionBreak() = default;
+  SectionBreak(const SectionBreak&) = delete;
+  operator bool() const;
+  SectionBreak& operator=(bool on);
+  SectionBreak& operator=(const SectionBreak& other) { return *this = static_cast<bool>(other); }
+};
+
 struct Line {
   [[no_unique_address]] LineText text;
   [[no_unique_address]] FollowingLine next;
   [[no_unique_address]] PrecedingLine previous;
   [[no_unique_address]] LineLinks links;
-  bool sectionBreak : 1 = false;
+  [[no_unique_address]] SectionBreak sectionBreak;
+  bool breakBit : 1 = false;  // kept by the line store: see SectionBreak
   bool highlighted : 1 = false;
   // Kept by the line store and the link store: how many cells are stored
   // and where, and the line's links.

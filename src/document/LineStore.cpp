@@ -85,13 +85,21 @@ void RemoveChunk(Chunk* chunk) {
   UnmapBlock(reinterpret_cast<char*>(chunk), kChunkBytes);
 }
 
-// Moves the data of an entry (the computed members stay where they are).
+// Moves the data of an entry (the computed members stay where they are);
+// the chunks' break counts are worked out again afterwards (CountBreaks).
 void MoveEntry(Line* to, const Line* from) {
-  to->sectionBreak = from->sectionBreak;
+  to->breakBit = from->breakBit;
   to->highlighted = from->highlighted;
   to->cellCount = from->cellCount;
   to->linkRef = from->linkRef;
   to->cellsAt = from->cellsAt;
+}
+
+void CountBreaks(Chunk* chunk) {
+  const uint32_t end = chunk->count + (chunk->open ? 1 : 0);
+  uint32_t breaks = 0;
+  for (uint32_t i = 0; i < end; ++i) breaks += EntryAt(chunk, i)->breakBit ? 1 : 0;
+  chunk->breaks = breaks;
 }
 
 Line* Construct(Chunk* chunk, uint32_t index) {
@@ -162,7 +170,9 @@ void DropOpenEntry() {
   Chunk* c = ends.last;
   if (!c || !c->open) return;
   c->open = false;
-  FreeOwnCells(*EntryAt(c, c->count));
+  Line* dropped = EntryAt(c, c->count);
+  if (dropped->breakBit) --c->breaks;
+  FreeOwnCells(*dropped);
   if (c->count == 0) RemoveChunk(c);
 }
 
@@ -186,9 +196,11 @@ Line* InsertEntryAfter(Line* line) {
     rest->count = moved;
     FollowDocument(c, i + 1, c->count, rest, 0);
     c->count = i + 1;
+    CountBreaks(rest);
     if (moved == 0) {
       // Nothing moved: the new line is the first of the new chunk.
       rest->count = 1;
+      CountBreaks(c);
       return Construct(rest, 0);
     }
   } else {
@@ -196,13 +208,17 @@ Line* InsertEntryAfter(Line* line) {
     FollowDocument(c, i + 1, c->count, c, i + 2);
   }
   ++c->count;
-  return Construct(c, i + 1);
+  Line* added = Construct(c, i + 1);
+  CountBreaks(c);
+  return added;
 }
 
 void RemoveEntry(Line* line) {
   Chunk* c = ChunkOf(line);
   const uint32_t i = IndexOf(c, line);
   FreeOwnCells(*line);
+  if (line->breakBit) --c->breaks;
+  line->breakBit = false;
   line->cellCount = kDeletedMark;
   line->linkRef = 0;
   if (i + 1 != c->count || c->open) return;
@@ -251,7 +267,73 @@ void ClearCells(Line& line) {
     line.cellCount = 0;
 }
 
+Line* LastInSection(const Line* line) {
+  Chunk* c = ChunkOf(line);
+  Line* last = EntryFrom(line);
+  uint32_t i = IndexOf(c, line) + 1;
+  for (;;) {
+    if (c->breaks == 0) {
+      // No break here: the chunk's last line that is not deleted is the
+      // furthest so far.
+      for (uint32_t k = c->count; k > i; --k)
+        if (!Deleted(EntryAt(c, k - 1))) {
+          last = EntryAt(c, k - 1);
+          break;
+        }
+    } else {
+      for (; i < c->count; ++i) {
+        Line* entry = EntryAt(c, i);
+        if (Deleted(entry)) continue;
+        if (entry->breakBit) return last;
+        last = entry;
+      }
+    }
+    c = c->next;
+    if (!c) return last;
+    i = 0;
+  }
+}
+
+Line* FirstInSection(const Line* line) {
+  Chunk* c = ChunkOf(line);
+  Line* first = EntryFrom(line);
+  uint32_t i = IndexOf(c, line);
+  for (;;) {
+    if (c->breaks == 0) {
+      for (uint32_t k = 0; k < i; ++k)
+        if (!Deleted(EntryAt(c, k))) {
+          first = EntryAt(c, k);
+          break;
+        }
+    } else {
+      while (i > 0) {
+        Line* entry = EntryAt(c, --i);
+        if (Deleted(entry)) continue;
+        if (entry->breakBit) return first;
+        first = entry;
+      }
+    }
+    c = c->previous;
+    if (!c) return first;
+    i = c->count;
+  }
+}
+
 // The members computed from the line's place.
+
+SectionBreak::operator bool() const { return EntryFrom(this)->breakBit; }
+SectionBreak& SectionBreak::operator=(bool on) {
+  Line* line = EntryFrom(this);
+  if (line->breakBit != on) {
+    line->breakBit = on;
+    Chunk* c = ChunkOf(line);
+    if (on)
+      ++c->breaks;
+    else
+      --c->breaks;
+  }
+  return *this;
+}
 
 FollowingLine::operator Line*() const { return NextLine(EntryFrom(this)); }
 PrecedingLine::operator Line*() const { return PreviousLine(EntryFrom(this)); }

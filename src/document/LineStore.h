@@ -23,6 +23,14 @@ void CopyCells(const Line& line, char* cells);
 Line* NextLine(const Line* line);
 Line* PreviousLine(const Line* line);
 
+// The last line of line's section: the line before the next section break
+// after line, or the document's last line. Takes the time of the chunks
+// that hold breaks, not of the lines.
+Line* LastInSection(const Line* line);
+// The first line of line's section: the line after the nearest break
+// before line, or the document's first line.
+Line* FirstInSection(const Line* line);
+
 // A new last line, at once part of the chain.
 Line* AppendEntry();
 // A new last entry that is not part of the chain until shown (at most one).
@@ -65,7 +73,8 @@ namespace line_store {
 struct Chunk {
   Chunk* next = nullptr;
   Chunk* previous = nullptr;
-  uint32_t count = 0;  // entries of the chain; the open entry follows them
+  uint32_t count = 0;   // entries of the chain; the open entry follows them
+  uint32_t breaks = 0;  // entries with a section break, the open entry too
   bool open = false;
 };
 struct Ends {

@@ -218,13 +218,18 @@ void PageDown() {
   RedrawPage();
 }
 
+// Home and End count from the section's first or last line, found in the
+// line store without walking the section; the link cursor moves with the
+// lines as one step at a time would move it (after a page's worth of steps
+// it has left the page anyway).
 void ScrollHome() {
   const Document& doc = TheDocument();
   if (!PreviousInSection(doc.topLine)) return;
-  while (Line* previous = PreviousInSection(doc.topLine)) {
-    CursorRowDown();
-    SetTopLine(previous);
-  }
+  Line* first = FirstInSection(doc.topLine);
+  int steps = 0;
+  for (const Line* l = first; l && l != doc.topLine && steps <= kPageRows; l = l->next) ++steps;
+  for (int i = 0; i < steps; ++i) CursorRowDown();
+  SetTopLine(first);
   RedrawPage();
 }
 
@@ -232,13 +237,15 @@ void ScrollEnd() {
   const Document& doc = TheDocument();
   if (!NextInSection(doc.bottomLine)) return;
   EnsureSectionLoaded(doc.bottomLine);
-  while (Line* below = NextInSection(doc.bottomLine)) {
-    Line* next = NextInSection(doc.topLine);
-    if (!next) break;
-    CursorRowUp();
-    SetTopLine(next);
-    SetBottomLine(below);
-  }
+  Line* last = LastInSection(doc.bottomLine);
+  int steps = 0;
+  for (const Line* l = last; l && l != doc.bottomLine && steps <= kPageRows; l = l->previous) ++steps;
+  // The page keeps its length: its top is a page's worth of lines above the last.
+  Line* top = last;
+  for (int i = 1; i < kPageRows; ++i) top = top->previous;
+  for (int i = 0; i < steps; ++i) CursorRowUp();
+  SetTopLine(top);
+  SetBottomLine(last);
   RedrawPage();
 }
 
