@@ -12,6 +12,8 @@
 //   first-screen  prints "ms X": start to the full first screen
 //   page-steps    prints "bytes X": output per step, the mean over --steps
 //   idle          prints "cpu X": percent of a core over --seconds after the first screen
+//   key-time      prints "ms X": after --seconds, from typing --key until the
+//                 line numbered --target has arrived (End: the last line)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -34,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Options {
   std::string mode, dir, marker, key = "\x1b[6~";
-  int last = 0, steps = 10;
+  int last = 0, steps = 10, target = 0;
   double seconds = 3;
   std::vector<std::string> command;
 };
@@ -170,6 +172,8 @@ int main(int argc, char** argv) {
       o.steps = std::atoi(value().c_str());
     else if (a == "--key")
       o.key = value();
+    else if (a == "--target")
+      o.target = std::atoi(value().c_str());
     else if (a == "--seconds")
       o.seconds = std::atof(value().c_str());
     else
@@ -207,6 +211,17 @@ int main(int argc, char** argv) {
     while (std::chrono::duration<double>(Clock::now() - t0).count() < o.seconds) terminal.Pump(50);
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     std::printf("cpu %.3f\n", (CpuSeconds(terminal.Child()) - cpu0) / wall * 100);
+    return 0;
+  }
+  if (o.mode == "key-time") {
+    const auto t0 = Clock::now();
+    while (std::chrono::duration<double>(Clock::now() - t0).count() < o.seconds) terminal.Pump(50);
+    terminal.Settle(50);
+    const size_t before = terminal.Output().size();
+    const auto typed = Clock::now();
+    terminal.Type(o.key);
+    if (!terminal.WaitFor(Marker(o, o.target), before, 60000)) Fail("the key's line did not come");
+    std::printf("ms %.2f\n", std::chrono::duration<double, std::milli>(Clock::now() - typed).count());
     return 0;
   }
   Fail("unknown mode");

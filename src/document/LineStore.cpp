@@ -22,7 +22,7 @@ static_assert(kChunkHeader % alignof(Line) == 0);
 
 // The text store: block b holds the positions from b << kTextShift on. The
 // first block is small, so that a short document costs little.
-constexpr int kTextShift = 21;
+constexpr int kTextShift = kTextBlockShift;
 constexpr size_t kFirstTextBlock = size_t{64} << 10;
 
 std::vector<TextBlock> textBlocks;
@@ -51,10 +51,6 @@ Line* EntryFrom(const void* inLine) {
 }
 
 bool Deleted(const Line* line) { return line->cellCount == kDeletedMark; }
-
-const char* TextAt(uint64_t position) {
-  return textBlocks[position >> kTextShift].base + (position & ((uint64_t{1} << kTextShift) - 1));
-}
 
 Chunk* NewChunkAfter(Chunk* before) {
   // The first chunk is not offered for huge pages: a short document touches
@@ -127,6 +123,10 @@ void FreeOwnCells(const Line& line) {
 }  // namespace
 
 Chunk* line_store::AddChunk() { return NewChunkAfter(ends.last); }
+
+const char* line_store::TextAt(uint64_t position) {
+  return textBlocks[position >> kTextShift].base + (position & ((uint64_t{1} << kTextShift) - 1));
+}
 
 std::string_view StoredCells(const Line& line) {
   if (line.cellCount == kOwnCellsMark)

@@ -91,6 +91,12 @@ inline Line* EntryAt(Chunk* chunk, uint32_t index) {
   return std::launder(reinterpret_cast<Line*>(reinterpret_cast<char*>(chunk) + kChunkHeader) + index);
 }
 Chunk* AddChunk();
+// The text store's bytes at a position; positions of one block share the
+// bits above kTextBlockShift, and each block has 128 readable bytes after
+// its last line, so that a scan may read 16 bytes at a time past a line.
+inline constexpr int kTextBlockShift = 21;
+inline constexpr size_t kTextSlack = 128;
+const char* TextAt(uint64_t position);
 }  // namespace line_store
 
 inline Line* OpenEntry() {

@@ -43,7 +43,7 @@ constexpr size_t kLinkRecordMax = 2 + 1 + 255 + 1 + 255 + 2;
 // under a millisecond, so that a key is answered at once.
 constexpr int kSliceUnits = 16384;
 // Bytes at the end of a text block that a scan may read past the text.
-constexpr size_t kScanSlack = 128;
+constexpr size_t kScanSlack = line_store::kTextSlack;
 
 // The text file, read into the blocks of the text store. A line's bytes
 // never cross a block: what is left of a block too short for a line is

@@ -1,6 +1,5 @@
 #include "shell/TextSearch.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -9,9 +8,9 @@
 #include "dialogs/DialogFocus.h"
 #include "dialogs/EditField.h"
 #include "document/Document.h"
-#include "document/LineStore.h"
 #include "document/LoadOnDemand.h"
 #include "document/Loader.h"
+#include "document/TextFinder.h"
 #include "platform/machine/WindowService.h"
 #include "screen/BoxWindow.h"
 #include "screen/FieldList.h"
@@ -46,16 +45,6 @@ std::string Folded(std::string_view text, bool ignoreCase) {
   if (ignoreCase)
     for (char& c : out) c = static_cast<char>(UpperCase(static_cast<uint8_t>(c)));
   return out;
-}
-
-// The pattern comes folded already; the line's cells are folded as they are compared.
-bool LineContains(const Line& line, const std::string& pattern, bool ignoreCase) {
-  std::string_view text = StoredCells(line);
-  text = text.substr(0, text.find('\0'));
-  const auto same = [ignoreCase](char cell, char wanted) {
-    return (ignoreCase ? static_cast<char>(UpperCase(static_cast<uint8_t>(cell))) : cell) == wanted;
-  };
-  return std::search(text.begin(), text.end(), pattern.begin(), pattern.end(), same) != text.end();
 }
 
 void WriteCheckMark(bool on) {
@@ -103,21 +92,23 @@ void SearchAgain() {
   // The line on row 1 is never searched, so repeating moves on.
   Line* line = document.topLine ? static_cast<Line*>(document.topLine->next) : nullptr;
   CursorRowUp();
-  while (line && !line->sectionBreak) {
-    if (LineContains(*line, pattern, request.ignoreCase)) {
+  // The link cursor moves up a row with every line passed, as the page
+  // would scroll line by line (after a page's worth it has left the page).
+  uint64_t passed = 0;
+  while (line) {
+    const TextFound found = FindText(line, pattern, request.ignoreCase);
+    passed += found.passed;
+    if (found.line) {
+      for (uint64_t i = 0; i < passed && i <= kPageRows; ++i) CursorRowUp();
       // The cursor keeps the value of the stepped copy: a link still on the page stays selected.
-      SetTopLine(line);
+      SetTopLine(found.line);
       RedrawPage();
       return;
     }
-    Line* searched = line;
-    line = line->next;
-    if (!line && LoadInProgress()) {
-      // The rest of the text is read before the search goes on.
-      CompleteLoadBehindWaitBox();
-      line = searched->next;
-    }
-    CursorRowUp();
+    if (found.atBreak || !found.last || !LoadInProgress()) break;
+    // The rest of the text is read before the search goes on.
+    CompleteLoadBehindWaitBox();
+    line = found.last->next;
   }
   SetLinkCursor(original);
   MessageBox(kNothingFound);
