@@ -13,7 +13,7 @@
 //   page-steps    prints "bytes X": output per step, the mean over --steps
 //   idle          prints "cpu X": percent of a core over --seconds after the first screen
 //   key-time      prints "ms X": after --seconds, from typing --key until the
-//                 line numbered --target has arrived (End: the last line)
+//                 last byte of its answer
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -36,7 +36,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Options {
   std::string mode, dir, marker, key = "\x1b[6~";
-  int last = 0, steps = 10, target = 0;
+  int last = 0, steps = 10;
   double seconds = 3;
   std::vector<std::string> command;
 };
@@ -172,8 +172,6 @@ int main(int argc, char** argv) {
       o.steps = std::atoi(value().c_str());
     else if (a == "--key")
       o.key = value();
-    else if (a == "--target")
-      o.target = std::atoi(value().c_str());
     else if (a == "--seconds")
       o.seconds = std::atof(value().c_str());
     else
@@ -220,8 +218,14 @@ int main(int argc, char** argv) {
     const size_t before = terminal.Output().size();
     const auto typed = Clock::now();
     terminal.Type(o.key);
-    if (!terminal.WaitFor(Marker(o, o.target), before, 60000)) Fail("the key's line did not come");
-    std::printf("ms %.2f\n", std::chrono::duration<double, std::milli>(Clock::now() - typed).count());
+    // Only the cells that change are sent: the answer is complete with the
+    // last byte before the output stops for 200 ms.
+    auto lastByte = typed;
+    for (int waited = 0; terminal.Output().size() == before; waited += 5)
+      if (!terminal.Pump(5) && waited > 60000) Fail("the key brought nothing");
+    lastByte = Clock::now();
+    while (terminal.Pump(200)) lastByte = Clock::now();
+    std::printf("ms %.2f\n", std::chrono::duration<double, std::milli>(lastByte - typed).count());
     return 0;
   }
   Fail("unknown mode");
