@@ -18,11 +18,19 @@ bool LinesFollow(const Line* line, int count) {
 
 void SetLoadWait(LoadWait installed) { wait = installed; }
 
+void BeginLoadWait() {
+  if (wait.begin) wait.begin();
+}
+
+void EndLoadWait() {
+  if (wait.end) wait.end();
+}
+
 void CompleteLoadBehindWaitBox() {
   if (!LoadInProgress()) return;
-  if (wait.begin) wait.begin();
+  BeginLoadWait();
   CompleteLoad();
-  if (wait.end) wait.end();
+  EndLoadWait();
 }
 
 void EnsureLinesAfter(const Line* line, int count) {

@@ -19,14 +19,14 @@ constexpr auto kWait = Cp437("Bitte warten.");
 Window previousWindow;
 Window loadBox;
 
-void BeginLoadWait() {
+void ShowWaitBox() {
   previousWindow = CurrentWindow();
   loadBox = OpenWaitBox();
   // The box is to be seen while the rest is read, not only at the next poll.
   TheConsole().PresentText(ActiveTextScreen());
 }
 
-void EndLoadWait() {
+void TakeWaitBoxOff() {
   CloseWaitBox(loadBox);
   UseWindowIfOpen(previousWindow);
 }
@@ -51,6 +51,6 @@ void CloseWaitBox(Window box) {
   ShowMouse();
 }
 
-void InstallLoadWaitBox() { SetLoadWait({BeginLoadWait, EndLoadWait}); }
+void InstallLoadWaitBox() { SetLoadWait({ShowWaitBox, TakeWaitBoxOff}); }
 
 }  // namespace qor

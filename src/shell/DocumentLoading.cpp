@@ -70,6 +70,22 @@ bool LoadDocument(PageRedraw redraw) {
   return true;
 }
 
+bool OpenDocument(PageRedraw redraw) {
+  if (!TextFileExists() || !PairReadable(TheLoaderState().textFileName, TheLoaderState().indexFileName)) {
+    ShowLevelIndicator();
+    return false;
+  }
+  FreeDocument();
+  switch (ReadFirstLines(kPageRows + 1)) {
+    case LoadOutcome::kCannotOpen: ShowLevelIndicator(); return false;
+    case LoadOutcome::kRejected: return true;
+    case LoadOutcome::kLoaded: break;
+  }
+  if (redraw == PageRedraw::kAfterLoading) RedrawPage();
+  ShowLevelIndicator();
+  return true;
+}
+
 void LoadFirstPage() {
   if (!TextFileExists() || !PairReadable(TheLoaderState().textFileName, TheLoaderState().indexFileName)) {
     ShowLevelIndicator();

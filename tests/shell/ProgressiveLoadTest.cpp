@@ -28,6 +28,8 @@ using test::ProgramHarness;
 constexpr int kLines = 60000;  // several slices of the idle turns
 constexpr int kNeedleLine = 41234;
 constexpr int kAnchorLine = 52000;
+constexpr int kTopAnchorLine = 3;  // anchor "Oben"
+constexpr int kLinkOutLine = 25;   // a link to KLEIN.ZXT
 
 // Counts the screens presented with the wait box on them.
 class WatchingConsole : public MemoryConsole {
@@ -53,10 +55,17 @@ void AddLargeText(MemoryFileSystem& files) {
     index.Group(0);
     if (i == 1) index.Link(kLinkReference | kLinkSameDocument, "Tief", "", 0, 8);
     if (i == kAnchorLine) index.Link(0, "Tief", "", 0, 4);
+    if (i == kTopAnchorLine) index.Link(0, "Oben", "", 0, 4);
+    if (i == kLinkOutLine) index.Link(kLinkReference, "", "KLEIN.ZXT", 0, 4);
     index.End();
   }
   files.AddFile("/GROSS.ZXT", text);
   files.AddFile("/GROSS.QDA", index.bytes);
+  // A small text whose one line leads to the anchor "Oben" of the large one.
+  IndexBuilder small;
+  small.Group(0).Link(kLinkReference, "Oben", "GROSS.ZXT", 0, 4).End();
+  files.AddFile("/KLEIN.ZXT", "Nach GROSS\r\n");
+  files.AddFile("/KLEIN.QDA", small.bytes);
 }
 
 struct Viewer {
@@ -66,7 +75,7 @@ struct Viewer {
     InstallMachine(&console, &harness.files);
     AddLargeText(harness.files);
   }
-  bool Start() { return harness.Run({"GROSS.ZXT"}); }
+  bool Start(const char* text = "GROSS.ZXT") { return harness.Run({text}); }
   std::string Row(int row) const { return console.RowText(row); }
   std::string Screen() const {
     std::string s;
@@ -151,6 +160,41 @@ TEST(ProgressiveLoadTest, KeysDuringTheLoadAreAnsweredAtOnce) {
   EXPECT_TRUE(loading) << "the first page came before the rest of the text";
   EXPECT_EQ(run.console.waitBoxes, 0);
   EXPECT_EQ(test::LoadedLines().size(), static_cast<size_t>(kLines));
+}
+
+// Every load of a text reads its first page and leaves the rest to the idle
+// turns, as start-up does: following a link into it and going back to it.
+TEST(ProgressiveLoadTest, FollowingALinkAndGoingBackReadOnlyWhatThePageNeeds) {
+  {
+    SCOPED_TRACE("a link into the large text, to an anchor on its first page");
+    Viewer run;
+    run.console.Key(kKeyEnter);
+    run.console.Check([&] {
+      EXPECT_TRUE(LoadInProgress()) << "the rest of the text is still to be read";
+      EXPECT_EQ(run.Row(3).substr(0, 7), "Zeile " + std::to_string(kTopAnchorLine)) << run.Screen();
+    });
+    run.console.Idle(40);
+    run.console.Check([&] { EXPECT_FALSE(LoadInProgress()) << "the idle turns read the rest"; });
+    EXPECT_FALSE(run.Start("KLEIN.ZXT"));
+    EXPECT_EQ(run.console.waitBoxes, 0);
+    EXPECT_EQ(test::LoadedLines().size(), static_cast<size_t>(kLines));
+  }
+  {
+    SCOPED_TRACE("back from the small text to the second page of the large one");
+    Viewer run;
+    run.console.Extended(kScanPgDn);
+    run.console.Key(kKeyTab);
+    run.console.Key(kKeyEnter);
+    run.console.Check([&] { EXPECT_EQ(run.Row(3).substr(0, 10), "Nach GROSS") << run.Screen(); });
+    run.console.Key(kKeyEsc);
+    run.console.Check([&] {
+      EXPECT_TRUE(LoadInProgress()) << "going back read no more than the page";
+      EXPECT_EQ(run.Row(3).substr(0, 8), "Zeile 21") << run.Screen();
+    });
+    run.console.Idle(40);
+    EXPECT_FALSE(run.Start());
+    EXPECT_EQ(run.console.waitBoxes, 0);
+  }
 }
 
 TEST(ProgressiveLoadTest, TheMemoryStopComesAtTheLineOfALoadAtOnce) {
