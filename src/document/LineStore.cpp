@@ -20,12 +20,71 @@ namespace {
 static_assert(sizeof(Chunk) <= kChunkHeader);
 static_assert(kChunkHeader % alignof(Line) == 0);
 
-// The text store: block b holds the positions from b << kTextShift on. The
-// first block is small, so that a short document costs little.
-constexpr int kTextShift = kTextBlockShift;
-constexpr size_t kFirstTextBlock = size_t{64} << 10;
+// The text file and the cache of its pages: a page is read whole when a
+// line in it is first looked at. A page shows several thousand lines, so a
+// page step reads from the file once in many.
+struct TextSource {
+  std::unique_ptr<PositionalFile> file;
+  uint64_t size = 0;  // when it was given
+  bool fault = false;
+  bool faultTaken = false;
+};
+TextSource source;
 
-std::vector<TextBlock> textBlocks;
+constexpr size_t kPageBytes = size_t{64} << 10;
+constexpr int kCachePages = 16;
+struct CachePage {
+  uint64_t index = UINT64_MAX;
+  size_t valid = 0;
+  std::unique_ptr<char[]> bytes;
+};
+CachePage cache[kCachePages];
+int nextVictim = 0;
+// Lines that lie across two pages are put together here; a few views stay valid.
+char joined[4][kLineCells];
+int nextJoined = 0;
+
+void ForgetCache() {
+  for (CachePage& page : cache) page.index = UINT64_MAX;
+}
+
+const CachePage& PageOf(uint64_t index) {
+  for (const CachePage& page : cache)
+    if (page.index == index) return page;
+  CachePage& page = cache[nextVictim];
+  nextVictim = (nextVictim + 1) % kCachePages;
+  if (!page.bytes) page.bytes = std::make_unique<char[]>(kPageBytes);
+  page.index = index;
+  page.valid = ReadTextFile(index * kPageBytes, reinterpret_cast<uint8_t*>(page.bytes.get()), kPageBytes);
+  return page;
+}
+
+// The count bytes at position as far as the file holds them.
+std::string_view FileCells(uint64_t position, size_t count) {
+  const uint64_t index = position / kPageBytes;
+  const size_t offset = static_cast<size_t>(position % kPageBytes);
+  const CachePage& page = PageOf(index);
+  if (offset + count <= kPageBytes) {
+    const size_t there = page.valid > offset ? page.valid - offset : 0;
+    if (there < count) NoteTextFault();
+    return {page.bytes.get() + offset, there < count ? there : count};
+  }
+  // Across two pages.
+  char* out = joined[nextJoined];
+  nextJoined = (nextJoined + 1) % 4;
+  const size_t head = kPageBytes - offset;
+  size_t got = page.valid > offset ? page.valid - offset : 0;
+  if (got > head) got = head;
+  std::memcpy(out, page.bytes.get() + offset, got);
+  if (got == head) {
+    const CachePage& next = PageOf(index + 1);
+    const size_t tail = count - head < next.valid ? count - head : next.valid;
+    std::memcpy(out + head, next.bytes.get(), tail);
+    got += tail;
+  }
+  if (got < count) NoteTextFault();
+  return {out, got};
+}
 
 RecordPool& OwnCellsPool() {
   static RecordPool pool(kLineCells);
@@ -124,16 +183,48 @@ void FreeOwnCells(const Line& line) {
 
 Chunk* line_store::AddChunk() { return NewChunkAfter(ends.last); }
 
-const char* line_store::TextAt(uint64_t position) {
-  return textBlocks[position >> kTextShift].base + (position & ((uint64_t{1} << kTextShift) - 1));
+void UseTextFile(std::unique_ptr<PositionalFile> file) {
+  source = TextSource{};
+  source.size = file ? file->Size() : 0;
+  source.file = std::move(file);
+  ForgetCache();
+}
+
+size_t ReadTextFile(uint64_t position, uint8_t* buffer, size_t n) {
+  const size_t got = source.file ? source.file->ReadAt(position, buffer, n) : 0;
+  if (got < n && position + got < source.size) NoteTextFault();
+  return got;
+}
+
+void NoteTextFault() {
+  source.fault = true;
+  // From now on lines show what the file holds, not what it held.
+  ForgetCache();
+}
+
+void CheckTextFile() {
+  if (!source.file) return;
+  const uint64_t now = source.file->Size();
+  if (now < source.size) NoteTextFault();
+  source.size = now;
+}
+
+bool TakeTextFault() {
+  if (!source.fault || source.faultTaken) return false;
+  source.faultTaken = true;
+  return true;
 }
 
 std::string_view StoredCells(const Line& line) {
-  if (line.cellCount == kOwnCellsMark)
-    return {static_cast<const char*>(OwnCellsPool().At(static_cast<uint32_t>(line.cellsAt))),
-            static_cast<size_t>(kLineCells)};
+  if (line.cellCount == kOwnCellsMark) {
+    // Up to the last cell that is not zero, as a line read from the file.
+    const char* cells = static_cast<const char*>(OwnCellsPool().At(static_cast<uint32_t>(line.cellsAt)));
+    size_t count = kLineCells;
+    while (count > 0 && cells[count - 1] == 0) --count;
+    return {cells, count};
+  }
   if (line.cellCount == 0 || line.cellCount == kDeletedMark) return {};
-  return {TextAt(line.cellsAt), line.cellCount};
+  return FileCells(line.cellsAt, line.cellCount);
 }
 
 void CopyCells(const Line& line, char* cells) {
@@ -235,18 +326,17 @@ void ClearStore() {
     c = next;
   }
   ends = Ends{};
-  for (const TextBlock& block : textBlocks) UnmapBlock(block.base, block.bytes);
-  textBlocks.clear();
+  UseTextFile(nullptr);
 }
 
-TextBlock AddTextBlock() {
-  const bool first = textBlocks.empty();
-  TextBlock block;
-  block.bytes = first ? kFirstTextBlock : kHugeBlockBytes;
-  block.base = MapBlock(block.bytes, first ? 4096 : kHugeBlockBytes, !first);
-  block.position = static_cast<uint64_t>(textBlocks.size()) << kTextShift;
-  textBlocks.push_back(block);
-  return block;
+char* OwnCellsFrom(Line& line, const uint8_t* bytes, unsigned count) {
+  uint32_t slot = 0;
+  char* cells = static_cast<char*>(OwnCellsPool().Allocate(slot));
+  std::memcpy(cells, bytes, count);
+  std::memset(cells + count, 0, kLineCells - count);
+  line.cellsAt = slot;
+  line.cellCount = kOwnCellsMark;
+  return cells;
 }
 
 char* OwnCells(Line& line) {

@@ -1,20 +1,29 @@
 #pragma once
 // Where the lines of the document lie. The 16-byte line entries are kept in
 // document order in aligned chunks of 2 MiB, so that the chunk of a line,
-// and with it its neighbours, follow from the line's address. The loader
-// reads the text file straight into the blocks of a text store and leaves a
-// line's cells where they landed; a line whose cells are changed through
-// `text` gets 80 cells of its own. Links are kept in LinkStore.h.
+// and with it its neighbours, follow from the line's address. The text is
+// not copied: a line keeps where its cells lie in the text file, which the
+// store keeps open and reads them from when they are looked at, through a
+// small cache of its pages. A line whose cells are changed through `text`
+// (or whose link cells hold an underscore the loader made a blank) gets 80
+// cells of its own. Links are kept in LinkStore.h.
+//
+// The file may change while it is shown. A read never gives bytes that are
+// not the file's: where it has become shorter, the cells end where it ends,
+// and the store notes a fault once (TakeTextFault).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string_view>
 
 #include "document/Document.h"
+#include "platform/FileSystem.h"
 
 namespace qor {
 
-// The cells a line stores: its first cells, the others are zero.
+// The cells a line stores: its first cells, the others are zero. The view
+// holds until the next few calls.
 std::string_view StoredCells(const Line& line);
 // All 80 cells, zero-padded.
 void CopyCells(const Line& line, char* cells);
@@ -50,19 +59,26 @@ void ClearStore();
 template <typename Visit>
 void ForEachEntry(Visit visit);
 
-// The text store as the loader fills it: a new block at its end (the first
-// is small, the others huge pages) for the text file's bytes, and a line's
-// cells at a position in it (a block's base position plus an offset).
-struct TextBlock {
-  char* base = nullptr;
-  size_t bytes = 0;
-  uint64_t position = 0;
-};
-TextBlock AddTextBlock();
+// The text file the loader reads the lines from; kept until ClearStore.
+void UseTextFile(std::unique_ptr<PositionalFile> file);
+// Bytes of the text file at a position: fewer where the file has ended. A
+// read that ends before the size the file had when it was given counts as
+// a fault, as does a reader's NoteTextFault.
+size_t ReadTextFile(uint64_t position, uint8_t* buffer, size_t n);
+void NoteTextFault();
+// Notes a fault when the file has become shorter since it was last looked
+// at (one question to the file: the page viewer asks before each page).
+void CheckTextFile();
+// True once after the text file turned out to be shorter than it was when
+// it was read (it has been cut short or can no longer be read).
+bool TakeTextFault();
+// A line's cells are count bytes at a position of the text file.
 inline void PlaceCells(Line& line, uint64_t position, unsigned count) {
   line.cellsAt = position;
   line.cellCount = count & 0x7F;
 }
+// The line gets 80 cells of its own, the first count of them these bytes.
+char* OwnCellsFrom(Line& line, const uint8_t* bytes, unsigned count);
 // The line's 80 cells as its own copy, to be changed in place.
 char* OwnCells(Line& line);
 // Clears the cells (all zero).
@@ -91,12 +107,6 @@ inline Line* EntryAt(Chunk* chunk, uint32_t index) {
   return std::launder(reinterpret_cast<Line*>(reinterpret_cast<char*>(chunk) + kChunkHeader) + index);
 }
 Chunk* AddChunk();
-// The text store's bytes at a position; positions of one block share the
-// bits above kTextBlockShift, and each block has 128 readable bytes after
-// its last line, so that a scan may read 16 bytes at a time past a line.
-inline constexpr int kTextBlockShift = 21;
-inline constexpr size_t kTextSlack = 128;
-const char* TextAt(uint64_t position);
 }  // namespace line_store
 
 inline Line* OpenEntry() {

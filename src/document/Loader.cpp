@@ -42,25 +42,34 @@ constexpr size_t kLinkRecordMax = 2 + 1 + 255 + 1 + 255 + 2;
 // One slice in the main loop's idle turns, in lines and link records: well
 // under a millisecond, so that a key is answered at once.
 constexpr int kSliceUnits = 16384;
-// Bytes at the end of a text block that a scan may read past the text.
-constexpr size_t kScanSlack = line_store::kTextSlack;
+// Bytes after the buffered text that a scan may read (16 at a time).
+constexpr size_t kScanSlack = 128;
 
-// The text file, read into the blocks of the text store. A line's bytes
-// never cross a block: what is left of a block too short for a line is
-// carried to the start of the next.
+// The text file, read front to back through a buffer to find where each
+// line's cells lie in it; the cells stay in the file, which the line store
+// reads them from when they are shown (the store keeps the file open). A
+// line's bytes are always whole in the buffer: what is left of it when it
+// is refilled moves to its front.
 struct TextIntake {
-  std::unique_ptr<ByteReader> reader;
-  TextBlock block;
-  size_t at = 0;      // the next byte to look at
-  size_t filled = 0;  // bytes read into the block
+  std::unique_ptr<uint8_t[]> buffer;
+  uint64_t start = 0;  // the file position of buffer[0]
+  size_t at = 0;       // the next byte to look at
+  size_t filled = 0;   // bytes read into the buffer
+  uint64_t size = 0;   // the file's size when it was opened
   bool drained = false;
+  bool open = false;
 
   bool Open(const std::string& name) {
     Close();
     std::string host;
     if (!ResolveDosName(name, host)) return false;
-    reader = TheFiles().Open(host);
-    return reader != nullptr;
+    std::unique_ptr<PositionalFile> file = TheFiles().OpenPositional(host);
+    if (!file) return false;
+    size = file->Size();
+    UseTextFile(std::move(file));
+    buffer = std::make_unique<uint8_t[]>(kReadAhead + kScanSlack);
+    open = true;
+    return true;
   }
   void Close() { *this = TextIntake{}; }
   // At least n bytes (n at most a line), or all that are left of the file.
@@ -68,29 +77,27 @@ struct TextIntake {
     const size_t have = filled - at;
     return have >= n || drained ? have : Refill();
   }
-  uint8_t* Data() const { return reinterpret_cast<uint8_t*>(block.base) + at; }
-  uint64_t Position() const { return block.position + at; }
+  uint8_t* Data() const { return buffer.get() + at; }
+  uint64_t Position() const { return start + at; }
   void Take(size_t n) { at += n; }
 
   size_t Refill() {
-    if (!reader) return filled - at;
-    if (!block.base || block.bytes - kScanSlack - at < kTextLineMax) {
-      const TextBlock next = AddTextBlock();
-      const size_t carried = filled - at;
-      if (carried) std::memcpy(next.base, block.base + at, carried);
-      block = next;
-      at = 0;
-      filled = carried;
-    }
-    // In pieces that stay in the cache until they are scanned; the first
-    // is small, for the first page.
-    const size_t room = block.bytes - kScanSlack - filled;
-    const size_t piece = block.position == 0 && filled == 0 ? kFirstPiece : kReadAhead;
-    const size_t asked = room < piece ? room : piece;
-    const size_t got = reader->Read(reinterpret_cast<uint8_t*>(block.base) + filled, asked);
+    if (!open) return filled - at;
+    const size_t carried = filled - at;
+    if (carried) std::memmove(buffer.get(), buffer.get() + at, carried);
+    start += at;
+    at = 0;
+    filled = carried;
+    // The first piece is small, for the first page.
+    const size_t piece = start == 0 && filled == 0 ? kFirstPiece : kReadAhead - filled;
+    const size_t got = ReadTextFile(start + filled, buffer.get() + filled, piece);
     filled += got;
-    // A reader delivers fewer bytes than asked only at the end of the file.
-    if (got < asked) drained = true;
+    // Fewer bytes than asked come only at the end of the file; before the
+    // size it had when opened, the file has been cut short meanwhile.
+    if (got < piece) {
+      drained = true;
+      if (start + filled < size) NoteTextFault();
+    }
     return filled - at;
   }
 };
@@ -104,8 +111,9 @@ struct Load {
   bool textEnded = false;    // 0x1A or the end of the text file was read
   Line* first = nullptr;     // the document's first line, which is read in place
   Line* current = nullptr;   // the line being read: first, or the open line
-  uint8_t* cells = nullptr;  // its cells in the text store
+  uint8_t* cells = nullptr;  // its cells: in the intake's buffer, or its own
   unsigned cellCount = 0;
+  bool ownCells = false;
   bool linked = false;      // links of the current line have been packed
   bool inLinks = false;     // between the link records of the current group
   bool more = false;        // the byte after them was there ...
@@ -189,10 +197,11 @@ bool ReadWord(ReadAheadFile& file, uint16_t& value) {
   return true;
 }
 
-// The line's cells are the count bytes where the text now is.
+// The line's cells are the count bytes at the text's position in the file.
 void KeepCells(unsigned count) {
   load.cells = load.text.Data();
   load.cellCount = count;
+  load.ownCells = false;
   if (count) PlaceCells(*load.current, load.text.Position(), count);
 }
 
@@ -204,6 +213,7 @@ void KeepCells(unsigned count) {
 void ReadIndexedLine() {
   load.cells = nullptr;
   load.cellCount = 0;
+  load.ownCells = false;
   if (load.textEnded) return;
   TextIntake& file = load.text;
   const size_t have = file.Want(kTextLineMax);
@@ -237,6 +247,7 @@ void ReadIndexedLine() {
 void ReadPlainLine() {
   load.cells = nullptr;
   load.cellCount = 0;
+  load.ownCells = false;
   if (load.textEnded) return;
   TextIntake& file = load.text;
   const size_t have = file.Want(kTextLineMax);
@@ -292,10 +303,17 @@ void ReadLinkRecord() {
   load.linked = true;
   file.Take(at);
   // Within a link an underscore stands for a blank; the cell range is taken
-  // as the record holds it (8-bit sum) and clipped to the stored cells.
+  // as the record holds it (8-bit sum) and clipped to the stored cells. The
+  // file is never changed: a line with such a blank gets cells of its own.
   const unsigned last = static_cast<uint8_t>(column + extent);
   for (unsigned c = column; c <= last && c < load.cellCount; ++c)
-    if (load.cells[c] == '_') load.cells[c] = ' ';
+    if (load.cells[c] == '_') {
+      if (!load.ownCells) {
+        load.cells = reinterpret_cast<uint8_t*>(OwnCellsFrom(*load.current, load.cells, load.cellCount));
+        load.ownCells = true;
+      }
+      load.cells[c] = ' ';
+    }
 }
 
 void FinishLinks() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -58,8 +59,11 @@ struct Matcher {
   }
 };
 
-// Lines whose cells lie one after another in one text block, gathered to
-// be scanned as one piece of memory.
+// Lines whose cells lie one after another in the text file, gathered to be
+// read and scanned as one piece.
+constexpr size_t kPieceBytes = size_t{512} << 10;
+constexpr size_t kPieceSlack = 64;
+
 struct Piece {
   uint64_t start = 0;  // position of the first line's cells
   uint64_t end = 0;    // position after the last line's cells
@@ -69,7 +73,7 @@ struct Piece {
     Line* line;
     uint64_t ordinal;  // lines searched before it
   };
-  static constexpr int kMembers = 1024;
+  static constexpr int kMembers = 8192;
   Member members[kMembers];
   int size = 0;
 
@@ -77,7 +81,7 @@ struct Piece {
     if (size == 0) return true;
     if (size == kMembers) return false;
     const uint64_t at = line.cellsAt;
-    return at >= end && (at >> kTextBlockShift) == (start >> kTextBlockShift) && at - start < (uint64_t{1} << 31);
+    return at >= end && at + line.cellCount - start <= kPieceBytes;
   }
   void Add(Line& line, uint64_t ordinal) {
     if (size == 0) start = end = line.cellsAt;
@@ -99,10 +103,13 @@ bool HitInMember(const Piece& piece, const Matcher& m, const char* base, size_t 
   return std::memchr(base + at.offset, 0, hit + length - at.offset) == nullptr;
 }
 
-// Scans the piece; the member holding the first hit, or -1.
+// Reads and scans the piece; the member holding the first hit, or -1.
 int ScanPiece(const Piece& piece, const Matcher& m) {
-  const char* base = TextAt(piece.start);
-  const size_t size = static_cast<size_t>(piece.end - piece.start);
+  static const std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kPieceBytes + kPieceSlack);
+  char* base = buffer.get();
+  // Where the file has become shorter, only what is left is searched.
+  const size_t size = ReadTextFile(piece.start, reinterpret_cast<uint8_t*>(base), piece.end - piece.start);
+  std::memset(base + size, 0, kPieceSlack);
   const size_t length = m.pattern.size();
   if (size < length) return -1;
   const size_t candidates = size - length + 1;  // offsets where a hit may start
@@ -110,7 +117,7 @@ int ScanPiece(const Piece& piece, const Matcher& m) {
 #if defined(__SSE2__)
   // The first and the last byte of the pattern compared sixteen offsets at a
   // time; only where both agree are the bytes between compared. The loads
-  // reach at most 15 bytes past the piece: the block's slack.
+  // reach at most 15 bytes past the piece: the buffer's slack.
   const __m128i f0 = _mm_set1_epi8(static_cast<char>(m.first.bytes[0]));
   const __m128i f1 = _mm_set1_epi8(static_cast<char>(m.first.bytes[m.first.count - 1]));
   const __m128i l0 = _mm_set1_epi8(static_cast<char>(m.last.bytes[0]));

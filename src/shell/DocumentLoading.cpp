@@ -2,6 +2,7 @@
 
 #include "base/Cp437.h"
 #include "document/Document.h"
+#include "document/LineStore.h"
 #include "document/Loader.h"
 #include "platform/machine/FileService.h"
 #include "screen/MessageBoxes.h"
@@ -25,6 +26,12 @@ bool Openable(const std::string& name) {
 
 // Both files are tried before anything is freed: a file that exists but
 // cannot be read (no permission, say) must not cost the page on the screen.
+void ShowUnreadable(const std::string& name) {
+  std::string shown = name;
+  if (shown.size() > kShownNameLimit) shown = "..." + shown.substr(shown.size() - (kShownNameLimit - 3));
+  ShowMessage(kUnreadable.view(), shown);
+}
+
 bool PairReadable(const std::string& textName, const std::string& indexName) {
   const std::string* refused = nullptr;
   if (!Openable(textName))
@@ -32,9 +39,7 @@ bool PairReadable(const std::string& textName, const std::string& indexName) {
   else if (!indexName.empty() && FileExists(indexName) && !Openable(indexName))
     refused = &indexName;
   if (!refused) return true;
-  std::string shown = *refused;
-  if (shown.size() > kShownNameLimit) shown = "..." + shown.substr(shown.size() - (kShownNameLimit - 3));
-  ShowMessage(kUnreadable.view(), shown);
+  ShowUnreadable(*refused);
   return false;
 }
 
@@ -50,6 +55,10 @@ void NewEmptyDocument() {
   StartEmptyDocument();
   ResetLinkCursor();
   RedrawPage();
+}
+
+void ReportTextFault() {
+  if (TakeTextFault()) ShowUnreadable(TheLoaderState().textFileName);
 }
 
 bool DocumentReadable(const std::string& textName) { return PairReadable(textName, IndexFileNameFor(textName)); }

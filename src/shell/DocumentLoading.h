@@ -23,6 +23,10 @@ bool LoadDocument(PageRedraw redraw);
 bool OpenDocument(PageRedraw redraw);
 // As OpenDocument without the redraw (start-up, behind the wait box).
 void LoadFirstPage();
+// The text shown has turned out shorter than when it was read (cut short,
+// or no longer readable): "Datei kann nicht gelesen werden" with its name,
+// once for the text; what was read stays.
+void ReportTextFault();
 // True when the text and, if there is one, its index can be opened; when not,
 // a message names the file that cannot be read.
 bool DocumentReadable(const std::string& textName);

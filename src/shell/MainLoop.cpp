@@ -84,6 +84,7 @@ void TextTurn() {
   else
     RunMenuChoice(choice);
   if (loading && !state.mainEvent.happened) LoadMore();
+  ReportTextFault();
 }
 
 }  // namespace

@@ -108,6 +108,8 @@ void RedrawPage() {
   const Document& doc = TheDocument();
   // A page is never cut short by a load that has not got so far.
   EnsureLinesAfter(doc.topLine, kPageRows);
+  // Nor does it show what a file cut short meanwhile no longer holds.
+  CheckTextFile();
   // The page's lines, also without a screen: the selection and the scroll
   // commands need them.
   Line* line = doc.topLine;

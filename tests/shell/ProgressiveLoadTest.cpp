@@ -197,6 +197,62 @@ TEST(ProgressiveLoadTest, FollowingALinkAndGoingBackReadOnlyWhatThePageNeeds) {
   }
 }
 
+bool ShowsUnreadable(const Viewer& run) {
+  return run.Screen().find("Datei kann nicht gelesen werden") != std::string::npos;
+}
+
+// Every row of the page is the start of a line of the text as it was
+// written, or empty: no byte that is not the file's.
+void ExpectRowsFromTheText(const Viewer& run) {
+  for (int row = 3; row <= 22; ++row) {
+    const std::string shown = run.Row(row).substr(0, run.Row(row).find_last_not_of(' ') + 1);
+    if (shown.empty()) continue;
+    const bool known = shown.rfind("Zeile ", 0) == 0 || shown == "Zum Anker";
+    EXPECT_TRUE(known) << "row " << row << ": " << shown;
+  }
+}
+
+// The text is cut short under the viewer: during the load, and after it
+// when lines that are no longer there are shown. The message comes once,
+// the lines read stay, nothing shows bytes the file does not hold.
+TEST(ProgressiveLoadTest, ATextCutShortWhileShownGivesTheMessageOnceAndKeepsWhatWasRead) {
+  for (bool duringTheLoad : {true, false}) {
+    SCOPED_TRACE(duringTheLoad ? "during the load" : "after the load");
+    Viewer run;
+    if (!duringTheLoad) run.console.Idle(40);
+    run.console.Check([&] {
+      EXPECT_EQ(LoadInProgress(), duringTheLoad);
+      EXPECT_TRUE(run.harness.files.Truncate("/GROSS.ZXT", duringTheLoad ? 200000 : 0));
+    });
+    if (duringTheLoad) {
+      run.console.Idle(40);
+    } else {
+      // The last page lies in a part of the file not read since.
+      run.console.Extended(kScanEnd);
+    }
+    run.console.Check([&] { EXPECT_TRUE(ShowsUnreadable(run)) << run.Screen(); });
+    run.console.Key(kKeyEnter);
+    run.console.Idle(40);
+    run.console.Extended(kScanHome);
+    run.console.Extended(kScanEnd);
+    run.console.Extended(kScanPgUp);
+    run.console.Idle(5);
+    run.console.Check([&] {
+      EXPECT_FALSE(ShowsUnreadable(run)) << "the message comes once\n" << run.Screen();
+      ExpectRowsFromTheText(run);
+    });
+    run.console.Extended(kScanHome);
+    run.console.Check([&] {
+      EXPECT_EQ(run.Row(3).substr(0, 9), duringTheLoad ? "Zum Anker" : "         ")
+          << "what was read stays; lines no longer in the file are empty\n"
+          << run.Screen();
+    });
+    EXPECT_FALSE(run.Start());
+    // The index still describes every line; those past the text's end are empty.
+    EXPECT_EQ(test::LoadedLines().size(), static_cast<size_t>(kLines));
+  }
+}
+
 TEST(ProgressiveLoadTest, TheMemoryStopComesAtTheLineOfALoadAtOnce) {
   Viewer run;
   // Room for some thousands of lines, well past the first page.

@@ -24,6 +24,24 @@ class StringReader : public ByteReader {
   size_t pos_ = 0;
 };
 
+// Reads the file's bytes as they are at each read: Truncate cuts them short
+// under it, a file written anew leaves it with the old ones.
+class StringAtPositions : public PositionalFile {
+ public:
+  explicit StringAtPositions(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)) {}
+  size_t ReadAt(uint64_t position, uint8_t* buffer, size_t n) override {
+    if (position >= bytes_->size()) return 0;
+    const size_t left = bytes_->size() - static_cast<size_t>(position);
+    const size_t take = n < left ? n : left;
+    std::memcpy(buffer, bytes_->data() + position, take);
+    return take;
+  }
+  uint64_t Size() override { return bytes_->size(); }
+
+ private:
+  std::shared_ptr<const std::string> bytes_;
+};
+
 std::string Normalise(const std::string& absolute) {
   std::vector<std::string> parts;
   size_t i = 0;
@@ -131,6 +149,20 @@ std::unique_ptr<ByteReader> MemoryFileSystem::Open(const std::string& path) {
   const Node* n = Find(Absolute(path));
   if (!n || n->directory || !n->readable) return nullptr;
   return std::make_unique<StringReader>(n->bytes ? n->bytes : std::make_shared<const std::string>());
+}
+
+std::unique_ptr<PositionalFile> MemoryFileSystem::OpenPositional(const std::string& path) {
+  const Node* n = Find(Absolute(path));
+  if (!n || n->directory || !n->readable) return nullptr;
+  return std::make_unique<StringAtPositions>(n->bytes ? n->bytes : std::make_shared<const std::string>());
+}
+
+bool MemoryFileSystem::Truncate(const std::string& path, size_t size) {
+  Node* n = Find(Absolute(path));
+  if (!n || n->directory || !n->bytes) return false;
+  // In place: every reader opened on the file sees it shorter.
+  const_cast<std::string&>(*n->bytes).resize(size);
+  return true;
 }
 
 bool MemoryFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -25,6 +25,10 @@ class MemoryFileSystem : public FileSystem {
   bool Stat(const std::string& path, bool& isDirectory) override;
   bool List(const std::string& directory, std::vector<DirEntry>& entries) override;
   std::unique_ptr<ByteReader> Open(const std::string& path) override;
+  std::unique_ptr<PositionalFile> OpenPositional(const std::string& path) override;
+  // Cuts the file short in place, as `truncate` does under open readers
+  // (AddFile and WriteAtomic put a new file in its place instead).
+  bool Truncate(const std::string& path, size_t size);
   bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) override;
   bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason) override;
   // When set, every write fails for this reason and changes nothing.
