@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -470,6 +471,49 @@ LoadOutcome ReadFirstLines(uint64_t lines) {
 }
 
 bool LoadInProgress() { return load.active && !load.running; }
+
+bool IndexMayHoldAnchor(const char* label) {
+  if (!load.active) return true;
+  if (!load.indexed) return false;  // a plain text has no anchors
+  std::string host;
+  std::unique_ptr<PositionalFile> file;
+  if (ResolveDosName(loader.indexFileName, host)) file = TheFiles().OpenPositional(host);
+  if (!file) return true;
+  // An anchor's record: the marker, flags with the reference bit clear, the
+  // label's length and the label, whose 21-character field compares equal
+  // (a longer label is cut, a NUL ends it). Anything that looks like one
+  // counts: the answer may be yes in vain, never no in vain.
+  const size_t length = strnlen(label, kLabelSize);
+  const auto anchorAt = [&](const uint8_t* p, const uint8_t* end) {
+    if (end - p < 4 || p[0] != kLinkMarker || (p[1] & kLinkReference)) return false;
+    const size_t stated = p[3];
+    if (stated < length || static_cast<size_t>(end - p - 4) < length) return false;
+    if (std::memcmp(p + 4, label, length) != 0) return false;
+    return stated == length || length == kLabelSize ||
+           (end - p > static_cast<ptrdiff_t>(4 + length) && p[4 + length] == 0);
+  };
+  constexpr size_t kPiece = size_t{1} << 20;
+  constexpr size_t kOverlap = 4 + kLabelSize + 1;
+  std::vector<uint8_t> buffer(kPiece + kOverlap);
+  uint64_t position = 0;
+  size_t kept = 0;
+  for (;;) {
+    const size_t got = file->ReadAt(position, buffer.data() + kept, kPiece);
+    const size_t have = kept + got;
+    const uint8_t* begin = buffer.data();
+    const uint8_t* end = begin + have;
+    const uint8_t* scanEnd = got < kPiece ? end : end - kOverlap;
+    for (const uint8_t* p = begin; p < scanEnd; ++p) {
+      p = static_cast<const uint8_t*>(std::memchr(p, kLinkMarker, static_cast<size_t>(scanEnd - p)));
+      if (!p) break;
+      if (anchorAt(p, end)) return true;
+    }
+    if (got < kPiece) return false;
+    kept = static_cast<size_t>(end - scanEnd);
+    std::memmove(buffer.data(), scanEnd, kept);
+    position += got;
+  }
+}
 
 void LoadMore() { Run(kSliceUnits, false); }
 

@@ -94,8 +94,14 @@ void FindAnchorAndShow() {
   const Document& doc = TheDocument();
   // Looked for without making records of the links of every line passed;
   // the part of the text still to be read is read only as far as the anchor.
+  // A label the index does not hold anywhere needs none of it read.
   const char* label = navigation.activeLink->labelName;
-  Line* target = FindReadingOn(doc.firstLine, [label](const Line& line) { return HoldsAnchor(line, label); });
+  const auto holds = [label](const Line& line) { return HoldsAnchor(line, label); };
+  Line* target = nullptr;
+  if (!LoadInProgress() || IndexMayHoldAnchor(label))
+    target = FindReadingOn(doc.firstLine, holds);
+  else
+    for (target = doc.firstLine; target && !holds(*target);) target = target->next;
   SetTopLine(target ? target : doc.firstLine);
   RedrawPage();
   ShowLevelIndicator();

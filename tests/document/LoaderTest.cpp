@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -327,6 +328,40 @@ TEST_F(LoaderTest, ADataSizeLimitStopsTheLoadAndKeepsTheLines) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the program ended; 2: the load did not stop; 3: no limit could be set";
+}
+
+// The look through the index for an anchor while a load is under way:
+// yes wherever the index could hold it, no only where it cannot.
+TEST_F(LoaderTest, TheIndexIsLookedThroughForAnAnchorBeforeTheTextIsRead) {
+  IndexBuilder index;
+  std::string text;
+  const std::string longLabel(30, 'L');
+  for (int i = 0; i < 300; ++i) {
+    index.Group(0);
+    if (i == 5) index.Link(kLinkReference, "NurVerweis", "", 0, 3);
+    if (i == 250) index.Link(0, "Hinten", "", 0, 3);
+    if (i == 260) index.Link(0, longLabel, "", 0, 3);
+    if (i == 270) index.Link(0, std::string("Mit\0Null", 8), "", 0, 3);
+    index.End();
+    text += "zeile\r\n";
+  }
+  machine.files.AddFile("/T.ZXT", text);
+  machine.files.AddFile("/T.QDA", index.bytes);
+  NewEmptyDocument();
+  SetTextFile("T.ZXT");
+  ASSERT_EQ(ReadFirstLines(2), LoadOutcome::kLoaded);
+  ASSERT_TRUE(LoadInProgress());
+  struct Case {
+    std::string label;
+    bool may;
+  };
+  for (const Case& c : {Case{"Hinten", true}, Case{"NurVerweis", false}, Case{"Nirgends", false}, Case{"Hint", false},
+                        Case{longLabel.substr(0, kLabelSize), true}, Case{"Mit", true}, Case{"", false}}) {
+    char field[kLabelSize + 1] = {};
+    std::memcpy(field, c.label.data(), std::min(c.label.size(), size_t{kLabelSize}));
+    EXPECT_EQ(IndexMayHoldAnchor(field), c.may) << c.label;
+  }
+  CompleteLoad();
 }
 
 TEST(IndexFileNameFor, FirstDotOfTheLastComponent) {

@@ -64,7 +64,8 @@ void AddLargeText(MemoryFileSystem& files) {
   // A small text whose one line leads to the anchor "Oben" of the large one.
   IndexBuilder small;
   small.Group(0).Link(kLinkReference, "Oben", "GROSS.ZXT", 0, 4).End();
-  files.AddFile("/KLEIN.ZXT", "Nach GROSS\r\n");
+  small.Group(0).Link(kLinkReference, "Nirgends", "GROSS.ZXT", 0, 4).End();
+  files.AddFile("/KLEIN.ZXT", "Nach GROSS\r\nAuch dahin\r\n");
   files.AddFile("/KLEIN.QDA", small.bytes);
 }
 
@@ -178,6 +179,18 @@ TEST(ProgressiveLoadTest, FollowingALinkAndGoingBackReadOnlyWhatThePageNeeds) {
     EXPECT_FALSE(run.Start("KLEIN.ZXT"));
     EXPECT_EQ(run.console.waitBoxes, 0);
     EXPECT_EQ(test::LoadedLines().size(), static_cast<size_t>(kLines));
+  }
+  {
+    SCOPED_TRACE("a link into the large text to an anchor it does not hold");
+    Viewer run;
+    run.console.Key(kKeyTab);
+    run.console.Key(kKeyEnter);
+    run.console.Check([&] {
+      EXPECT_TRUE(LoadInProgress()) << "the index holds no such anchor: nothing more is read";
+      EXPECT_EQ(run.Row(3).substr(0, 9), "Zum Anker") << run.Screen();
+    });
+    EXPECT_FALSE(run.Start("KLEIN.ZXT"));
+    EXPECT_EQ(run.console.waitBoxes, 0);
   }
   {
     SCOPED_TRACE("back from the small text to the second page of the large one");
