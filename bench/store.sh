@@ -4,7 +4,8 @@
 # files, warm and cold (the page cache dropped before each of the two where
 # the machine allows it), with the peak and the anonymous resident memory;
 # End on the loaded text beside less `G`; the search for the last line's
-# number beside `grep -c -F`, with the case kept and ignored.
+# number beside `grep -c -F`, with the case kept and ignored; the page after
+# following a link into the text beside start-up's first page of it.
 #   bench/store.sh BUILD_DIR       (QOR_STORE_SIZES, QOR_BENCH_ROUNDS to change)
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -76,6 +77,20 @@ for n in $sizes; do
   done
   printf '  End       qor %s ms   less G %s ms   ratio %s\n' "$(figure "${q[@]}")" "$(figure "${l[@]}")" \
     "$(ratio "$(median "${q[@]}")" "$(median "${l[@]}")")"
+  # A small text whose one link leads into the large one (to an anchor it
+  # does not hold: its first page).
+  printf 'Verweis\r\n' >"$dir/KLEIN.ZXT"
+  { printf '%-19s1.10 Benchmark\r\n' "QOR Hypertext"
+    printf '\x00\x00H\x01\x00\x08Nirgends\x09BENCH.ZXT\x00\x06\r'; } >"$dir/KLEIN.QDA"
+  f=() k=()
+  for _ in $(seq "$rounds"); do
+    f+=("$("$build/bench_pty" first-screen --dir "$dir" --marker 'Zeile %d des' --last 19 -- "$build/qor" BENCH.ZXT |
+      awk '{print $2}')")
+    k+=("$("$build/bench_pty" key-time --dir "$dir" --marker 'Verweis' --last 0 --seconds 0.2 --key $'\r' \
+      -- "$build/qor" KLEIN.ZXT | awk '{print $2}')")
+  done
+  printf '  link      page after following a link %s ms   start-up first page %s ms   ratio %s\n' "$(figure "${k[@]}")" \
+    "$(figure "${f[@]}")" "$(ratio "$(median "${k[@]}")" "$(median "${f[@]}")")"
   word=$((n - 1))
   g=()
   for _ in $(seq "$rounds"); do g+=("$(grep_ms "$word" "$text")"); done
