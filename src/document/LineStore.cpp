@@ -182,6 +182,8 @@ void FreeOwnCells(const Line& line) {
 }  // namespace
 
 Chunk* line_store::AddChunk() { return NewChunkAfter(ends.last); }
+Chunk* line_store::ChunkOfEntry(const Line* line) { return ChunkOf(line); }
+uint32_t line_store::IndexInChunk(const Chunk* chunk, const Line* line) { return IndexOf(chunk, line); }
 
 void UseTextFile(std::unique_ptr<PositionalFile> file) {
   source = TextSource{};

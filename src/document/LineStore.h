@@ -107,6 +107,9 @@ inline Line* EntryAt(Chunk* chunk, uint32_t index) {
   return std::launder(reinterpret_cast<Line*>(reinterpret_cast<char*>(chunk) + kChunkHeader) + index);
 }
 Chunk* AddChunk();
+// The chunk an entry lies in, and its index there.
+Chunk* ChunkOfEntry(const Line* line);
+uint32_t IndexInChunk(const Chunk* chunk, const Line* line);
 }  // namespace line_store
 
 inline Line* OpenEntry() {

@@ -170,11 +170,8 @@ TextFound FindText(Line* line, std::string_view pattern, bool ignoreCase) {
     return hit >= 0;
   };
   uint64_t ordinal = 0;
-  Chunk* c = ends.first ? reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(line) & ~(uintptr_t{kChunkBytes} - 1))
-                        : nullptr;
-  uint32_t i = c ? static_cast<uint32_t>((reinterpret_cast<char*>(line) - reinterpret_cast<char*>(c) - kChunkHeader) /
-                                         sizeof(Line))
-                 : 0;
+  Chunk* c = ChunkOfEntry(line);
+  uint32_t i = IndexInChunk(c, line);
   for (; c; c = c->next, i = 0) {
     for (; i < c->count; ++i) {
       Line& entry = *EntryAt(c, i);

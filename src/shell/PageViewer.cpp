@@ -240,11 +240,16 @@ void ScrollEnd() {
   if (!NextInSection(doc.bottomLine)) return;
   EnsureSectionLoaded(doc.bottomLine);
   Line* last = LastInSection(doc.bottomLine);
+  if (!last) return;
   int steps = 0;
   for (const Line* l = last; l && l != doc.bottomLine && steps <= kPageRows; l = l->previous) ++steps;
   // The page keeps its length: its top is a page's worth of lines above the last.
   Line* top = last;
-  for (int i = 1; i < kPageRows; ++i) top = top->previous;
+  for (int i = 1; i < kPageRows; ++i) {
+    Line* above = top->previous;
+    if (!above) break;
+    top = above;
+  }
   for (int i = 0; i < steps; ++i) CursorRowUp();
   SetTopLine(top);
   SetBottomLine(last);
