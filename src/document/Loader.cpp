@@ -503,10 +503,20 @@ bool IndexMayHoldAnchor(const char* label) {
     const uint8_t* begin = buffer.data();
     const uint8_t* end = begin + have;
     const uint8_t* scanEnd = got < kPiece ? end : end - kOverlap;
-    for (const uint8_t* p = begin; p < scanEnd; ++p) {
-      p = static_cast<const uint8_t*>(std::memchr(p, kLinkMarker, static_cast<size_t>(scanEnd - p)));
-      if (!p) break;
-      if (anchorAt(p, end)) return true;
+    if (length == 0) {
+      for (const uint8_t* p = begin; p < scanEnd; ++p) {
+        p = static_cast<const uint8_t*>(std::memchr(p, kLinkMarker, static_cast<size_t>(scanEnd - p)));
+        if (!p) break;
+        if (anchorAt(p, end)) return true;
+      }
+    } else {
+      // The label's bytes are rarer than markers: found first, the record
+      // is looked at around them.
+      for (const uint8_t* p = begin + 4; p < scanEnd + 4; ++p) {
+        p = static_cast<const uint8_t*>(memmem(p, static_cast<size_t>(end - p), label, length));
+        if (!p || p >= scanEnd + 4) break;
+        if (anchorAt(p - 4, end)) return true;
+      }
     }
     if (got < kPiece) return false;
     kept = static_cast<size_t>(end - scanEnd);
