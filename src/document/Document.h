@@ -2,7 +2,7 @@
 // The one hypertext document in memory: a chain of 80-cell lines, each with
 // its links sorted by column.
 //
-// A line is a 16-byte entry of the line store (LineStore.h): the entries lie
+// A line is a 12-byte entry of the line store (LineStore.h): the entries lie
 // in document order, the cells apart in a text store, the links of a loaded
 // line packed until they are first looked at (LinkStore.h), so that a
 // document costs little more than its files. A line's neighbours, its links
@@ -97,12 +97,20 @@ struct Line {
   bool breakBit : 1 = false;  // kept by the line store: see SectionBreak
   bool highlighted : 1 = false;
   // Kept by the line store and the link store: how many cells are stored
-  // and where, and the line's links.
+  // and where (a position of the text file below 2^40, or the slot of
+  // cells of the line's own), and the line's links.
   uint32_t cellCount : 7 = 0;
+  uint32_t cellsHigh : 8 = 0;
   uint32_t linkRef = 0;
-  uint64_t cellsAt = 0;
+  uint32_t cellsLow = 0;
+  uint64_t CellsAt() const { return uint64_t{cellsHigh} << 32 | cellsLow; }
+  void SetCellsAt(uint64_t at) {
+    cellsHigh = static_cast<uint32_t>(at >> 32) & 0xFF;
+    cellsLow = static_cast<uint32_t>(at);
+  }
 };
-static_assert(sizeof(Line) == 16, "a line entry is 16 bytes");
+static_assert(sizeof(Line) == 12, "a line entry is 12 bytes");
+inline constexpr uint64_t kCellsAtLimit = uint64_t{1} << 40;
 
 struct Document {
   Line* firstLine = nullptr;

@@ -147,7 +147,7 @@ void MoveEntry(Line* to, const Line* from) {
   to->highlighted = from->highlighted;
   to->cellCount = from->cellCount;
   to->linkRef = from->linkRef;
-  to->cellsAt = from->cellsAt;
+  to->SetCellsAt(from->CellsAt());
 }
 
 void CountBreaks(Chunk* chunk) {
@@ -176,7 +176,7 @@ void FollowDocument(Chunk* from, uint32_t first, uint32_t end, Chunk* to, uint32
 }
 
 void FreeOwnCells(const Line& line) {
-  if (line.cellCount == kOwnCellsMark) OwnCellsPool().Free(OwnCellsPool().At(static_cast<uint32_t>(line.cellsAt)));
+  if (line.cellCount == kOwnCellsMark) OwnCellsPool().Free(OwnCellsPool().At(static_cast<uint32_t>(line.CellsAt())));
 }
 
 }  // namespace
@@ -220,13 +220,13 @@ bool TakeTextFault() {
 std::string_view StoredCells(const Line& line) {
   if (line.cellCount == kOwnCellsMark) {
     // Up to the last cell that is not zero, as a line read from the file.
-    const char* cells = static_cast<const char*>(OwnCellsPool().At(static_cast<uint32_t>(line.cellsAt)));
+    const char* cells = static_cast<const char*>(OwnCellsPool().At(static_cast<uint32_t>(line.CellsAt())));
     size_t count = kLineCells;
     while (count > 0 && cells[count - 1] == 0) --count;
     return {cells, count};
   }
   if (line.cellCount == 0 || line.cellCount == kDeletedMark) return {};
-  return FileCells(line.cellsAt, line.cellCount);
+  return FileCells(line.CellsAt(), line.cellCount);
 }
 
 void CopyCells(const Line& line, char* cells) {
@@ -336,18 +336,18 @@ char* OwnCellsFrom(Line& line, const uint8_t* bytes, unsigned count) {
   char* cells = static_cast<char*>(OwnCellsPool().Allocate(slot));
   std::memcpy(cells, bytes, count);
   std::memset(cells + count, 0, kLineCells - count);
-  line.cellsAt = slot;
+  line.SetCellsAt(slot);
   line.cellCount = kOwnCellsMark;
   return cells;
 }
 
 char* OwnCells(Line& line) {
   RecordPool& pool = OwnCellsPool();
-  if (line.cellCount == kOwnCellsMark) return static_cast<char*>(pool.At(static_cast<uint32_t>(line.cellsAt)));
+  if (line.cellCount == kOwnCellsMark) return static_cast<char*>(pool.At(static_cast<uint32_t>(line.CellsAt())));
   uint32_t slot = 0;
   char* cells = static_cast<char*>(pool.Allocate(slot));
   CopyCells(line, cells);
-  line.cellsAt = slot;
+  line.SetCellsAt(slot);
   line.cellCount = kOwnCellsMark;
   return cells;
 }

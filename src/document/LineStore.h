@@ -1,5 +1,5 @@
 #pragma once
-// Where the lines of the document lie. The 16-byte line entries are kept in
+// Where the lines of the document lie. The 12-byte line entries are kept in
 // document order in aligned chunks of 2 MiB, so that the chunk of a line,
 // and with it its neighbours, follow from the line's address. The text is
 // not copied: a line keeps where its cells lie in the text file, which the
@@ -74,7 +74,7 @@ void CheckTextFile();
 bool TakeTextFault();
 // A line's cells are count bytes at a position of the text file.
 inline void PlaceCells(Line& line, uint64_t position, unsigned count) {
-  line.cellsAt = position;
+  line.SetCellsAt(position);
   line.cellCount = count & 0x7F;
 }
 // The line gets 80 cells of its own, the first count of them these bytes.

@@ -196,6 +196,11 @@ bool ReadWord(ReadAheadFile& file, uint16_t& value) {
 
 // The line's cells are the count bytes at the text's position in the file.
 void KeepCells(unsigned count) {
+  // Positions go up to 2^40 in a line entry: a text beyond that ends there.
+  if (load.text.Position() + count >= kCellsAtLimit) {
+    count = 0;
+    load.textEnded = true;
+  }
   load.cells = load.text.Data();
   load.cellCount = count;
   load.ownCells = false;

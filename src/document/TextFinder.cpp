@@ -80,13 +80,13 @@ struct Piece {
   bool Takes(const Line& line) const {
     if (size == 0) return true;
     if (size == kMembers) return false;
-    const uint64_t at = line.cellsAt;
+    const uint64_t at = line.CellsAt();
     return at >= end && at + line.cellCount - start <= kPieceBytes;
   }
   void Add(Line& line, uint64_t ordinal) {
-    if (size == 0) start = end = line.cellsAt;
-    members[size++] = {static_cast<uint32_t>(line.cellsAt - start), line.cellCount, &line, ordinal};
-    end = line.cellsAt + line.cellCount;
+    if (size == 0) start = end = line.CellsAt();
+    members[size++] = {static_cast<uint32_t>(line.CellsAt() - start), line.cellCount, &line, ordinal};
+    end = line.CellsAt() + line.cellCount;
   }
 };
 

@@ -288,7 +288,7 @@ TEST_F(LoaderTest, LowMemoryStopsTheLoad) {
   }
   NewEmptyDocument();
   // Room for the empty page and a few records above the 13,312-byte guard.
-  SetHeapBudget(HeapInUse() + 13312 + 20 * sizeof(Line));
+  SetHeapBudget(HeapInUse() + 13312 + 320);
   Load(text, index);
   const size_t lines = Texts().size();
   EXPECT_GT(lines, 1u);
