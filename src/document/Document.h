@@ -3,9 +3,9 @@
 // its links sorted by column.
 //
 // A line is a 12-byte entry of the line store (LineStore.h): the entries lie
-// in document order, the cells apart in a text store, the links of a loaded
+// in document order, the cells stay in the text file, the links of a loaded
 // line packed until they are first looked at (LinkStore.h), so that a
-// document costs little more than its files. A line's neighbours, its links
+// document costs a fraction of its files. A line's neighbours, its links
 // and its 80 cells are worked out from where the entry lies; `next`,
 // `previous`, `links` and `text` read like the fields of a record.
 #include <cstddef>

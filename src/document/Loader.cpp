@@ -26,9 +26,9 @@ LoaderState loader;
 constexpr uint8_t kCR = 0x0D;
 constexpr uint8_t kLF = 0x0A;
 
-// Both files are read front to back, never seeking: the text file straight
-// into the text store, where the cells of its lines stay; the index through
-// a buffer large enough that the reads cost little beside the kernel's copy.
+// Both files are read front to back through buffers large enough that the
+// reads cost little beside the kernel's copy: the text file to find where
+// its lines' cells lie (they stay in the file), the index for its records.
 constexpr size_t kReadAhead = size_t{256} << 10;
 constexpr size_t kFirstPiece = size_t{16} << 10;
 // A text line takes at most 80 cells and the two bytes after them.
