@@ -2,17 +2,25 @@
 // bytes the records count against the heap. --generate DIR N writes a
 // document of N lines with a link on every fifth (BENCH.ZXT); --long-line
 // DIR N writes one line with N links in scattered columns (LONG.ZXT).
+// --search WORD TEXT.ZXT loads the text, then times the search for WORD from
+// the first line, case kept and case ignored, beside the line-by-line rule
+// the search used before (std::search with a case-folding comparison).
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "base/UpperCase.h"
 #include "document/Document.h"
+#include "document/LineStore.h"
 #include "document/LinkStore.h"
 #include "document/Loader.h"
+#include "document/TextFinder.h"
 #include "platform/FileSystem.h"
 #include "platform/Machine.h"
 #include "platform/host/HostFileSystem.h"
@@ -76,6 +84,70 @@ void GenerateLongLine(const std::string& dir, long links) {
   std::fclose(index);
 }
 
+// The resident anonymous memory (RssAnon) in KiB: what the process holds
+// apart from files it maps and the page cache.
+long AnonymousKib() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  long kib = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "RssAnon: %ld", &kib) == 1) break;
+  std::fclose(f);
+  return kib;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The rule of the search before: each line's cells up to the first NUL,
+// std::search with the case folded per comparison.
+qor::Line* LineByLine(qor::Line* line, const std::string& pattern, bool ignoreCase) {
+  for (; line && !line->sectionBreak; line = line->next) {
+    std::string_view text = qor::StoredCells(*line);
+    text = text.substr(0, text.find('\0'));
+    const auto same = [ignoreCase](char cell, char wanted) {
+      return (ignoreCase ? static_cast<char>(qor::UpperCase(static_cast<uint8_t>(cell))) : cell) == wanted;
+    };
+    if (std::search(text.begin(), text.end(), pattern.begin(), pattern.end(), same) != text.end()) return line;
+  }
+  return nullptr;
+}
+
+int Search(const std::string& word, const char* text) {
+  qor::HostFileSystem files;
+  qor::InstallMachine(nullptr, &files);
+  qor::NewEmptyDocument();
+  qor::SetTextFile(text);
+  qor::LoadDocument(qor::PageRedraw::kByCaller);
+  std::string folded = word;
+  for (char& c : folded) c = static_cast<char>(qor::UpperCase(static_cast<uint8_t>(c)));
+  qor::Line* first = qor::TheDocument().firstLine;
+  std::vector<double> kept, ignored, before;
+  const void* hits[3] = {};
+  for (int round = 0; round < 7; ++round) {
+    const auto t0 = std::chrono::steady_clock::now();
+    hits[0] = qor::FindText(first, word, false).line;
+    const auto t1 = std::chrono::steady_clock::now();
+    hits[1] = qor::FindText(first, folded, true).line;
+    const auto t2 = std::chrono::steady_clock::now();
+    hits[2] = LineByLine(first, folded, true);
+    const auto t3 = std::chrono::steady_clock::now();
+    kept.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    ignored.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    before.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
+  }
+  if (!hits[0] || hits[0] != hits[1] || hits[1] != hits[2]) {
+    std::fprintf(stderr, "search: the word was not found alike\n");
+    return 1;
+  }
+  std::printf("search_ms %.2f search_ignoring_case_ms %.2f line_by_line_ms %.2f\n", Median(kept), Median(ignored),
+              Median(before));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,6 +159,7 @@ int main(int argc, char** argv) {
     GenerateLongLine(argv[2], std::atol(argv[3]));
     return 0;
   }
+  if (argc == 4 && !std::strcmp(argv[1], "--search")) return Search(argv[2], argv[3]);
   if (argc != 2) {
     std::fprintf(stderr, "usage: load_document TEXT.ZXT | --generate DIR LINES | --long-line DIR LINKS\n");
     return 2;
@@ -111,8 +184,9 @@ int main(int argc, char** argv) {
   qor::Line* l = qor::TheDocument().firstLine;
   for (int row = 0; row < 20 && l; ++row, l = l->next) static_cast<void>(static_cast<qor::Link*>(l->links));
   const auto pageEnd = std::chrono::steady_clock::now();
-  std::printf("lines %ld links %ld ms %.1f peak_kib %ld records_kib %zu page_links_ms %.1f\n", lines, links,
-              std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss, qor::HeapInUse() / 1024,
-              std::chrono::duration<double, std::milli>(pageEnd - pageStart).count());
+  std::printf("lines %ld links %ld ms %.1f peak_kib %ld records_kib %zu page_links_ms %.1f anon_kib %ld\n", lines,
+              links, std::chrono::duration<double, std::milli>(end - start).count(), usage.ru_maxrss,
+              qor::HeapInUse() / 1024, std::chrono::duration<double, std::milli>(pageEnd - pageStart).count(),
+              AnonymousKib());
   return 0;
 }

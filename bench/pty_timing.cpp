@@ -14,6 +14,8 @@
 //   idle          prints "cpu X wakeups Y": percent of a core and times it was
 //                 woken a second, over --seconds after the first screen (and
 //                 after --type BYTES, typed once then, has been answered)
+//   key-time      prints "ms X": after --seconds, from typing --key until the
+//                 last byte of its answer
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -225,6 +227,23 @@ int main(int argc, char** argv) {
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     std::printf("cpu %.3f wakeups %.2f\n", (CpuSeconds(terminal.Child()) - cpu0) / wall * 100,
                 (TimesRun(terminal.Child()) - runs0) / wall);
+    return 0;
+  }
+  if (o.mode == "key-time") {
+    const auto t0 = Clock::now();
+    while (std::chrono::duration<double>(Clock::now() - t0).count() < o.seconds) terminal.Pump(50);
+    terminal.Settle(50);
+    const size_t before = terminal.Output().size();
+    const auto typed = Clock::now();
+    terminal.Type(o.key);
+    // Only the cells that change are sent: the answer is complete with the
+    // last byte before the output stops for 200 ms.
+    auto lastByte = typed;
+    for (int waited = 0; terminal.Output().size() == before; waited += 5)
+      if (!terminal.Pump(5) && waited > 60000) Fail("the key brought nothing");
+    lastByte = Clock::now();
+    while (terminal.Pump(200)) lastByte = Clock::now();
+    std::printf("ms %.2f\n", std::chrono::duration<double, std::milli>(lastByte - typed).count());
     return 0;
   }
   Fail("unknown mode");

@@ -60,7 +60,7 @@ echo "== One line with 5,000,000 links, beside wc -l on both files"
 load=() wc=() page=()
 for _ in $(seq "$rounds"); do
   wc+=("$(wc_ms "$work/long/LONG.ZXT" "$work/long/LONG.QDA")")
-  read -r _ _ _ _ _ ms _ _ _ _ _ pagems < <("$build/bench_load_document" "$work/long/LONG.ZXT")
+  read -r _ _ _ _ _ ms _ _ _ _ _ pagems _ < <("$build/bench_load_document" "$work/long/LONG.ZXT")
   load+=("$ms")
   page+=("$pagems")
 done

@@ -2,10 +2,10 @@
 // The one hypertext document in memory: a chain of 80-cell lines, each with
 // its links sorted by column.
 //
-// A line is a 16-byte entry of the line store (LineStore.h): the entries lie
-// in document order, the cells apart in a text store, the links of a loaded
+// A line is a 12-byte entry of the line store (LineStore.h): the entries lie
+// in document order, the cells stay in the text file, the links of a loaded
 // line packed until they are first looked at (LinkStore.h), so that a
-// document costs little more than its files. A line's neighbours, its links
+// document costs a fraction of its files. A line's neighbours, its links
 // and its 80 cells are worked out from where the entry lies; `next`,
 // `previous`, `links` and `text` read like the fields of a record.
 #include <cstddef>
@@ -76,20 +76,41 @@ class LineText {
   char operator[](int cell) const;
 };
 
+// `line->sectionBreak`: the line ends the section before it (and is not
+// shown). Read and set like a flag; the line store counts the breaks of each
+// chunk of lines, so that the end of a section is found without walking it.
+class SectionBreak {
+ public:
+  SectionBreak() = default;
+  SectionBreak(const SectionBreak&) = delete;
+  operator bool() const;
+  SectionBreak& operator=(bool on);
+  SectionBreak& operator=(const SectionBreak& other) { return *this = static_cast<bool>(other); }
+};
+
 struct Line {
   [[no_unique_address]] LineText text;
   [[no_unique_address]] FollowingLine next;
   [[no_unique_address]] PrecedingLine previous;
   [[no_unique_address]] LineLinks links;
-  bool sectionBreak : 1 = false;
+  [[no_unique_address]] SectionBreak sectionBreak;
+  bool breakBit : 1 = false;  // kept by the line store: see SectionBreak
   bool highlighted : 1 = false;
   // Kept by the line store and the link store: how many cells are stored
-  // and where, and the line's links.
+  // and where (a position of the text file below 2^40, or the slot of
+  // cells of the line's own), and the line's links.
   uint32_t cellCount : 7 = 0;
+  uint32_t cellsHigh : 8 = 0;
   uint32_t linkRef = 0;
-  uint64_t cellsAt = 0;
+  uint32_t cellsLow = 0;
+  uint64_t CellsAt() const { return uint64_t{cellsHigh} << 32 | cellsLow; }
+  void SetCellsAt(uint64_t at) {
+    cellsHigh = static_cast<uint32_t>(at >> 32) & 0xFF;
+    cellsLow = static_cast<uint32_t>(at);
+  }
 };
-static_assert(sizeof(Line) == 16, "a line entry is 16 bytes");
+static_assert(sizeof(Line) == 12, "a line entry is 12 bytes");
+inline constexpr uint64_t kCellsAtLimit = uint64_t{1} << 40;
 
 struct Document {
   Line* firstLine = nullptr;

@@ -1,20 +1,29 @@
 #pragma once
-// Where the lines of the document lie. The 16-byte line entries are kept in
+// Where the lines of the document lie. The 12-byte line entries are kept in
 // document order in aligned chunks of 2 MiB, so that the chunk of a line,
-// and with it its neighbours, follow from the line's address. The loader
-// reads the text file straight into the blocks of a text store and leaves a
-// line's cells where they landed; a line whose cells are changed through
-// `text` gets 80 cells of its own. Links are kept in LinkStore.h.
+// and with it its neighbours, follow from the line's address. The text is
+// not copied: a line keeps where its cells lie in the text file, which the
+// store keeps open and reads them from when they are looked at, through a
+// small cache of its pages. A line whose cells are changed through `text`
+// (or whose link cells hold an underscore the loader made a blank) gets 80
+// cells of its own. Links are kept in LinkStore.h.
+//
+// The file may change while it is shown. A read never gives bytes that are
+// not the file's: where it has become shorter, the cells end where it ends,
+// and the store notes a fault once (TakeTextFault).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string_view>
 
 #include "document/Document.h"
+#include "platform/FileSystem.h"
 
 namespace qor {
 
-// The cells a line stores: its first cells, the others are zero.
+// The cells a line stores: its first cells, the others are zero. The view
+// holds until the next few calls.
 std::string_view StoredCells(const Line& line);
 // All 80 cells, zero-padded.
 void CopyCells(const Line& line, char* cells);
@@ -22,6 +31,14 @@ void CopyCells(const Line& line, char* cells);
 // The chain. A deleted entry is passed over; null past either end.
 Line* NextLine(const Line* line);
 Line* PreviousLine(const Line* line);
+
+// The last line of line's section: the line before the next section break
+// after line, or the document's last line. Takes the time of the chunks
+// that hold breaks, not of the lines.
+Line* LastInSection(const Line* line);
+// The first line of line's section: the line after the nearest break
+// before line, or the document's first line.
+Line* FirstInSection(const Line* line);
 
 // A new last line, at once part of the chain.
 Line* AppendEntry();
@@ -42,19 +59,26 @@ void ClearStore();
 template <typename Visit>
 void ForEachEntry(Visit visit);
 
-// The text store as the loader fills it: a new block at its end (the first
-// is small, the others huge pages) for the text file's bytes, and a line's
-// cells at a position in it (a block's base position plus an offset).
-struct TextBlock {
-  char* base = nullptr;
-  size_t bytes = 0;
-  uint64_t position = 0;
-};
-TextBlock AddTextBlock();
+// The text file the loader reads the lines from; kept until ClearStore.
+void UseTextFile(std::unique_ptr<PositionalFile> file);
+// Bytes of the text file at a position: fewer where the file has ended. A
+// read that ends before the size the file had when it was given counts as
+// a fault, as does a reader's NoteTextFault.
+size_t ReadTextFile(uint64_t position, uint8_t* buffer, size_t n);
+void NoteTextFault();
+// Notes a fault when the file has become shorter since it was last looked
+// at (one question to the file: the page viewer asks before each page).
+void CheckTextFile();
+// True once after the text file turned out to be shorter than it was when
+// it was read (it has been cut short or can no longer be read).
+bool TakeTextFault();
+// A line's cells are count bytes at a position of the text file.
 inline void PlaceCells(Line& line, uint64_t position, unsigned count) {
-  line.cellsAt = position;
+  line.SetCellsAt(position);
   line.cellCount = count & 0x7F;
 }
+// The line gets 80 cells of its own, the first count of them these bytes.
+char* OwnCellsFrom(Line& line, const uint8_t* bytes, unsigned count);
 // The line's 80 cells as its own copy, to be changed in place.
 char* OwnCells(Line& line);
 // Clears the cells (all zero).
@@ -65,7 +89,8 @@ namespace line_store {
 struct Chunk {
   Chunk* next = nullptr;
   Chunk* previous = nullptr;
-  uint32_t count = 0;  // entries of the chain; the open entry follows them
+  uint32_t count = 0;   // entries of the chain; the open entry follows them
+  uint32_t breaks = 0;  // entries with a section break, the open entry too
   bool open = false;
 };
 struct Ends {
@@ -82,6 +107,9 @@ inline Line* EntryAt(Chunk* chunk, uint32_t index) {
   return std::launder(reinterpret_cast<Line*>(reinterpret_cast<char*>(chunk) + kChunkHeader) + index);
 }
 Chunk* AddChunk();
+// The chunk an entry lies in, and its index there.
+Chunk* ChunkOfEntry(const Line* line);
+uint32_t IndexInChunk(const Chunk* chunk, const Line* line);
 }  // namespace line_store
 
 inline Line* OpenEntry() {

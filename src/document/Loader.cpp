@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -25,9 +26,9 @@ LoaderState loader;
 constexpr uint8_t kCR = 0x0D;
 constexpr uint8_t kLF = 0x0A;
 
-// Both files are read front to back, never seeking: the text file straight
-// into the text store, where the cells of its lines stay; the index through
-// a buffer large enough that the reads cost little beside the kernel's copy.
+// Both files are read front to back through buffers large enough that the
+// reads cost little beside the kernel's copy: the text file to find where
+// its lines' cells lie (they stay in the file), the index for its records.
 constexpr size_t kReadAhead = size_t{256} << 10;
 constexpr size_t kFirstPiece = size_t{16} << 10;
 // A text line takes at most 80 cells and the two bytes after them.
@@ -38,25 +39,34 @@ constexpr size_t kLinkRecordMax = 2 + 1 + 255 + 1 + 255 + 2;
 // One slice in the main loop's idle turns, in lines and link records: well
 // under a millisecond, so that a key is answered at once.
 constexpr int kSliceUnits = 16384;
-// Bytes at the end of a text block that a scan may read past the text.
+// Bytes after the buffered text that a scan may read (16 at a time).
 constexpr size_t kScanSlack = 128;
 
-// The text file, read into the blocks of the text store. A line's bytes
-// never cross a block: what is left of a block too short for a line is
-// carried to the start of the next.
+// The text file, read front to back through a buffer to find where each
+// line's cells lie in it; the cells stay in the file, which the line store
+// reads them from when they are shown (the store keeps the file open). A
+// line's bytes are always whole in the buffer: what is left of it when it
+// is refilled moves to its front.
 struct TextIntake {
-  std::unique_ptr<ByteReader> reader;
-  TextBlock block;
-  size_t at = 0;      // the next byte to look at
-  size_t filled = 0;  // bytes read into the block
+  std::unique_ptr<uint8_t[]> buffer;
+  uint64_t start = 0;  // the file position of buffer[0]
+  size_t at = 0;       // the next byte to look at
+  size_t filled = 0;   // bytes read into the buffer
+  uint64_t size = 0;   // the file's size when it was opened
   bool drained = false;
+  bool open = false;
 
   bool Open(const std::string& name) {
     Close();
     std::string host;
     if (!ResolveDosName(name, host)) return false;
-    reader = TheFiles().Open(host);
-    return reader != nullptr;
+    std::unique_ptr<PositionalFile> file = TheFiles().OpenPositional(host);
+    if (!file) return false;
+    size = file->Size();
+    UseTextFile(std::move(file));
+    buffer = std::make_unique<uint8_t[]>(kReadAhead + kScanSlack);
+    open = true;
+    return true;
   }
   void Close() { *this = TextIntake{}; }
   // At least n bytes (n at most a line), or all that are left of the file.
@@ -64,29 +74,27 @@ struct TextIntake {
     const size_t have = filled - at;
     return have >= n || drained ? have : Refill();
   }
-  uint8_t* Data() const { return reinterpret_cast<uint8_t*>(block.base) + at; }
-  uint64_t Position() const { return block.position + at; }
+  uint8_t* Data() const { return buffer.get() + at; }
+  uint64_t Position() const { return start + at; }
   void Take(size_t n) { at += n; }
 
   size_t Refill() {
-    if (!reader) return filled - at;
-    if (!block.base || block.bytes - kScanSlack - at < kTextLineMax) {
-      const TextBlock next = AddTextBlock();
-      const size_t carried = filled - at;
-      if (carried) std::memcpy(next.base, block.base + at, carried);
-      block = next;
-      at = 0;
-      filled = carried;
-    }
-    // In pieces that stay in the cache until they are scanned; the first
-    // is small, for the first page.
-    const size_t room = block.bytes - kScanSlack - filled;
-    const size_t piece = block.position == 0 && filled == 0 ? kFirstPiece : kReadAhead;
-    const size_t asked = room < piece ? room : piece;
-    const size_t got = reader->Read(reinterpret_cast<uint8_t*>(block.base) + filled, asked);
+    if (!open) return filled - at;
+    const size_t carried = filled - at;
+    if (carried) std::memmove(buffer.get(), buffer.get() + at, carried);
+    start += at;
+    at = 0;
+    filled = carried;
+    // The first piece is small, for the first page.
+    const size_t piece = start == 0 && filled == 0 ? kFirstPiece : kReadAhead - filled;
+    const size_t got = ReadTextFile(start + filled, buffer.get() + filled, piece);
     filled += got;
-    // A reader delivers fewer bytes than asked only at the end of the file.
-    if (got < asked) drained = true;
+    // Fewer bytes than asked come only at the end of the file; before the
+    // size it had when opened, the file has been cut short meanwhile.
+    if (got < piece) {
+      drained = true;
+      if (start + filled < size) NoteTextFault();
+    }
     return filled - at;
   }
 };
@@ -100,8 +108,9 @@ struct Load {
   bool textEnded = false;    // 0x1A or the end of the text file was read
   Line* first = nullptr;     // the document's first line, which is read in place
   Line* current = nullptr;   // the line being read: first, or the open line
-  uint8_t* cells = nullptr;  // its cells in the text store
+  uint8_t* cells = nullptr;  // its cells: in the intake's buffer, or its own
   unsigned cellCount = 0;
+  bool ownCells = false;
   bool linked = false;      // links of the current line have been packed
   bool inLinks = false;     // between the link records of the current group
   bool more = false;        // the byte after them was there ...
@@ -185,10 +194,16 @@ bool ReadWord(ReadAheadFile& file, uint16_t& value) {
   return true;
 }
 
-// The line's cells are the count bytes where the text now is.
+// The line's cells are the count bytes at the text's position in the file.
 void KeepCells(unsigned count) {
+  // Positions go up to 2^40 in a line entry: a text beyond that ends there.
+  if (load.text.Position() + count >= kCellsAtLimit) {
+    count = 0;
+    load.textEnded = true;
+  }
   load.cells = load.text.Data();
   load.cellCount = count;
+  load.ownCells = false;
   if (count) PlaceCells(*load.current, load.text.Position(), count);
 }
 
@@ -200,6 +215,7 @@ void KeepCells(unsigned count) {
 void ReadIndexedLine() {
   load.cells = nullptr;
   load.cellCount = 0;
+  load.ownCells = false;
   if (load.textEnded) return;
   TextIntake& file = load.text;
   const size_t have = file.Want(kTextLineMax);
@@ -233,6 +249,7 @@ void ReadIndexedLine() {
 void ReadPlainLine() {
   load.cells = nullptr;
   load.cellCount = 0;
+  load.ownCells = false;
   if (load.textEnded) return;
   TextIntake& file = load.text;
   const size_t have = file.Want(kTextLineMax);
@@ -288,10 +305,17 @@ void ReadLinkRecord() {
   load.linked = true;
   file.Take(at);
   // Within a link an underscore stands for a blank; the cell range is taken
-  // as the record holds it (8-bit sum) and clipped to the stored cells.
+  // as the record holds it (8-bit sum) and clipped to the stored cells. The
+  // file is never changed: a line with such a blank gets cells of its own.
   const unsigned last = static_cast<uint8_t>(column + extent);
   for (unsigned c = column; c <= last && c < load.cellCount; ++c)
-    if (load.cells[c] == '_') load.cells[c] = ' ';
+    if (load.cells[c] == '_') {
+      if (!load.ownCells) {
+        load.cells = reinterpret_cast<uint8_t*>(OwnCellsFrom(*load.current, load.cells, load.cellCount));
+        load.ownCells = true;
+      }
+      load.cells[c] = ' ';
+    }
 }
 
 void FinishLinks() {
@@ -452,6 +476,59 @@ LoadOutcome ReadFirstLines(uint64_t lines) {
 }
 
 bool LoadInProgress() { return load.active && !load.running; }
+
+bool IndexMayHoldAnchor(const char* label) {
+  if (!load.active) return true;
+  if (!load.indexed) return false;  // a plain text has no anchors
+  std::string host;
+  std::unique_ptr<PositionalFile> file;
+  if (ResolveDosName(loader.indexFileName, host)) file = TheFiles().OpenPositional(host);
+  if (!file) return true;
+  // An anchor's record: the marker, flags with the reference bit clear, the
+  // label's length and the label, whose 21-character field compares equal
+  // (a longer label is cut, a NUL ends it). Anything that looks like one
+  // counts: the answer may be yes in vain, never no in vain.
+  const size_t length = strnlen(label, kLabelSize);
+  const auto anchorAt = [&](const uint8_t* p, const uint8_t* end) {
+    if (end - p < 4 || p[0] != kLinkMarker || (p[1] & kLinkReference)) return false;
+    const size_t stated = p[3];
+    if (stated < length || static_cast<size_t>(end - p - 4) < length) return false;
+    if (std::memcmp(p + 4, label, length) != 0) return false;
+    return stated == length || length == kLabelSize ||
+           (end - p > static_cast<ptrdiff_t>(4 + length) && p[4 + length] == 0);
+  };
+  constexpr size_t kPiece = size_t{1} << 20;
+  constexpr size_t kOverlap = 4 + kLabelSize + 1;
+  std::vector<uint8_t> buffer(kPiece + kOverlap);
+  uint64_t position = 0;
+  size_t kept = 0;
+  for (;;) {
+    const size_t got = file->ReadAt(position, buffer.data() + kept, kPiece);
+    const size_t have = kept + got;
+    const uint8_t* begin = buffer.data();
+    const uint8_t* end = begin + have;
+    const uint8_t* scanEnd = got < kPiece ? end : end - kOverlap;
+    if (length == 0) {
+      for (const uint8_t* p = begin; p < scanEnd; ++p) {
+        p = static_cast<const uint8_t*>(std::memchr(p, kLinkMarker, static_cast<size_t>(scanEnd - p)));
+        if (!p) break;
+        if (anchorAt(p, end)) return true;
+      }
+    } else {
+      // The label's bytes are rarer than markers: found first, the record
+      // is looked at around them.
+      for (const uint8_t* p = begin + 4; p < scanEnd + 4; ++p) {
+        p = static_cast<const uint8_t*>(memmem(p, static_cast<size_t>(end - p), label, length));
+        if (!p || p >= scanEnd + 4) break;
+        if (anchorAt(p - 4, end)) return true;
+      }
+    }
+    if (got < kPiece) return false;
+    kept = static_cast<size_t>(end - scanEnd);
+    std::memmove(buffer.data(), scanEnd, kept);
+    position += got;
+  }
+}
 
 void LoadMore() { Run(kSliceUnits, false); }
 

@@ -35,6 +35,11 @@ LoadOutcome ReadDocumentFiles();
 LoadOutcome ReadFirstLines(uint64_t lines);
 // A load has begun and not ended (and is not running just now).
 bool LoadInProgress();
+// Whether the index of the load under way may hold an anchor of this label
+// (21 characters) in a part still to be read: its bytes are looked through
+// for what could be such a record, without reading the text. No: the label
+// is nowhere in it.
+bool IndexMayHoldAnchor(const char* label);
 // One slice of the load: a bounded number of lines and link records.
 void LoadMore();
 void CompleteLoad();

@@ -35,6 +35,18 @@ class ByteReader {
   virtual size_t Read(uint8_t* buffer, size_t n) = 0;
 };
 
+// A file read at any position, as the document reads its text again and
+// again while it is shown. The file may change meanwhile: a read gives what
+// the file holds then, fewer bytes (down to none) where it has become
+// shorter or cannot be read any more; never bytes that are not the file's.
+class PositionalFile {
+ public:
+  virtual ~PositionalFile() = default;
+  virtual size_t ReadAt(uint64_t position, uint8_t* buffer, size_t n) = 0;
+  // The file's size now.
+  virtual uint64_t Size() = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -42,6 +54,9 @@ class FileSystem {
   // Entries of a directory in the order the directory keeps them.
   virtual bool List(const std::string& directory, std::vector<DirEntry>& entries) = 0;
   virtual std::unique_ptr<ByteReader> Open(const std::string& path) = 0;
+  // The file for reads at any position. A back end without its own takes
+  // the bytes Open gives at once, in memory.
+  virtual std::unique_ptr<PositionalFile> OpenPositional(const std::string& path);
   // Replaces the file as a whole: a crash leaves the old file or the new one,
   // and a failure leaves the old file as it was.
   virtual bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) = 0;

@@ -8,6 +8,7 @@
 #include "base/ProgramState.h"
 #include "document/Document.h"
 #include "document/LineStore.h"
+#include "document/LoadOnDemand.h"
 #include "platform/Machine.h"
 #include "platform/Printer.h"
 #include "platform/TextScreen.h"
@@ -15,7 +16,6 @@
 #include "platform/machine/WindowService.h"
 #include "screen/BoxWindow.h"
 #include "screen/Input.h"
-#include "screen/LoadOnDemand.h"
 #include "screen/ScreenLayout.h"
 
 namespace qor {

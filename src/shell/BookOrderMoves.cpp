@@ -9,7 +9,7 @@
 #include "document/LinkStore.h"
 #include "document/Loader.h"
 #include "platform/machine/FileService.h"
-#include "screen/LoadOnDemand.h"
+#include "document/LoadOnDemand.h"
 #include "shell/DocumentLoading.h"
 #include "shell/MainLoop.h"
 #include "shell/Navigation.h"

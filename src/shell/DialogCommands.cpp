@@ -58,7 +58,7 @@ void LoadTextCommand() {
   }
   ShowLevelIndicator();
   SetTextFile(result);
-  LoadDocument(PageRedraw::kAfterLoading);
+  OpenDocument(PageRedraw::kAfterLoading);
   RequestFirstLinkSelection();
 }
 

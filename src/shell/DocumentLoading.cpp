@@ -2,6 +2,7 @@
 
 #include "base/Cp437.h"
 #include "document/Document.h"
+#include "document/LineStore.h"
 #include "document/Loader.h"
 #include "platform/machine/FileService.h"
 #include "screen/MessageBoxes.h"
@@ -25,6 +26,12 @@ bool Openable(const std::string& name) {
 
 // Both files are tried before anything is freed: a file that exists but
 // cannot be read (no permission, say) must not cost the page on the screen.
+void ShowUnreadable(const std::string& name) {
+  std::string shown = name;
+  if (shown.size() > kShownNameLimit) shown = "..." + shown.substr(shown.size() - (kShownNameLimit - 3));
+  ShowMessage(kUnreadable.view(), shown);
+}
+
 bool PairReadable(const std::string& textName, const std::string& indexName) {
   const std::string* refused = nullptr;
   if (!Openable(textName))
@@ -32,9 +39,7 @@ bool PairReadable(const std::string& textName, const std::string& indexName) {
   else if (!indexName.empty() && FileExists(indexName) && !Openable(indexName))
     refused = &indexName;
   if (!refused) return true;
-  std::string shown = *refused;
-  if (shown.size() > kShownNameLimit) shown = "..." + shown.substr(shown.size() - (kShownNameLimit - 3));
-  ShowMessage(kUnreadable.view(), shown);
+  ShowUnreadable(*refused);
   return false;
 }
 
@@ -52,6 +57,10 @@ void NewEmptyDocument() {
   RedrawPage();
 }
 
+void ReportTextFault() {
+  if (TakeTextFault()) ShowUnreadable(TheLoaderState().textFileName);
+}
+
 bool DocumentReadable(const std::string& textName) { return PairReadable(textName, IndexFileNameFor(textName)); }
 
 bool LoadDocument(PageRedraw redraw) {
@@ -61,6 +70,22 @@ bool LoadDocument(PageRedraw redraw) {
   }
   FreeDocument();
   switch (ReadDocumentFiles()) {
+    case LoadOutcome::kCannotOpen: ShowLevelIndicator(); return false;
+    case LoadOutcome::kRejected: return true;
+    case LoadOutcome::kLoaded: break;
+  }
+  if (redraw == PageRedraw::kAfterLoading) RedrawPage();
+  ShowLevelIndicator();
+  return true;
+}
+
+bool OpenDocument(PageRedraw redraw) {
+  if (!TextFileExists() || !PairReadable(TheLoaderState().textFileName, TheLoaderState().indexFileName)) {
+    ShowLevelIndicator();
+    return false;
+  }
+  FreeDocument();
+  switch (ReadFirstLines(kPageRows + 1)) {
     case LoadOutcome::kCannotOpen: ShowLevelIndicator(); return false;
     case LoadOutcome::kRejected: return true;
     case LoadOutcome::kLoaded: break;

@@ -17,9 +17,16 @@ enum class PageRedraw : uint8_t { kAfterLoading, kByCaller };
 // level indicator is drawn always. False when the text is missing or one of
 // the pair cannot be read; the current document then stays as it was.
 bool LoadDocument(PageRedraw redraw);
-// As LoadDocument without the redraw, but only the first page is read; the
-// main loop reads the rest in its idle turns (LoadMore).
+// As LoadDocument, but only the first page is read; the main loop reads the
+// rest in its idle turns (LoadMore), a command that needs more reads on
+// (LoadOnDemand.h). Following a link, "Text Laden" and going back load so.
+bool OpenDocument(PageRedraw redraw);
+// As OpenDocument without the redraw (start-up, behind the wait box).
 void LoadFirstPage();
+// The text shown has turned out shorter than when it was read (cut short,
+// or no longer readable): "Datei kann nicht gelesen werden" with its name,
+// once for the text; what was read stays.
+void ReportTextFault();
 // True when the text and, if there is one, its index can be opened; when not,
 // a message names the file that cannot be read.
 bool DocumentReadable(const std::string& textName);

@@ -4,7 +4,7 @@
 
 #include "base/Cp437.h"
 #include "document/Document.h"
-#include "screen/LoadOnDemand.h"
+#include "document/LoadOnDemand.h"
 #include "shell/MainLoop.h"
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"

@@ -14,10 +14,10 @@
 #include "platform/machine/WindowService.h"
 #include "screen/BoxWindow.h"
 #include "screen/HelpScreens.h"
-#include "screen/LoadOnDemand.h"
 #include "screen/MenuEngine.h"
 #include "screen/MessageBoxes.h"
 #include "screen/ScreenLayout.h"
+#include "screen/WaitBox.h"
 #include "settings/ColourScheme.h"
 #include "settings/Settings.h"
 #include "shell/DocumentLoading.h"
@@ -85,6 +85,7 @@ void TextTurn() {
   else
     RunMenuChoice(choice);
   if (loading && !state.mainEvent.happened) LoadMore();
+  ReportTextFault();
 }
 
 }  // namespace
@@ -104,6 +105,7 @@ void InitMainState() {
   InitInput(nullptr);
   InstallHelpScreens();       // the help screens become the hook of the F1 key
   InstallPictureInterlude();  // messages and help in front of a picture
+  InstallLoadWaitBox();       // the wait box while the rest of a text is read at once
   ClearTextFile();
   ResetTextSearch();
   InitNavigation();

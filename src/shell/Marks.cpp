@@ -9,7 +9,7 @@
 #include "document/Document.h"
 #include "document/Loader.h"
 #include "screen/Input.h"
-#include "screen/LoadOnDemand.h"
+#include "document/LoadOnDemand.h"
 #include "shell/MainLoop.h"
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"

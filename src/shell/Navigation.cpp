@@ -8,6 +8,7 @@
 #include "base/ProgramState.h"
 #include "document/LinkStore.h"
 #include "document/LinkTarget.h"
+#include "document/LoadOnDemand.h"
 #include "document/Loader.h"
 #include "pictures/PictureViewer.h"
 #include "platform/Machine.h"
@@ -16,7 +17,6 @@
 #include "platform/machine/WindowService.h"
 #include "programs/ProgramRun.h"
 #include "screen/Input.h"
-#include "screen/LoadOnDemand.h"
 #include "screen/MessageBoxes.h"
 #include "screen/ScreenLayout.h"
 #include "settings/ColourScheme.h"
@@ -91,12 +91,17 @@ Link* LastReferenceBefore(Link* first, const Link* stop) {
 }
 
 void FindAnchorAndShow() {
-  // The anchor may lie in the part of the text that is still to be read.
-  CompleteLoadBehindWaitBox();
   const Document& doc = TheDocument();
-  // Looked for without making records of the links of every line passed.
-  Line* target = doc.firstLine;
-  while (target && !HoldsAnchor(*target, navigation.activeLink->labelName)) target = target->next;
+  // Looked for without making records of the links of every line passed;
+  // the part of the text still to be read is read only as far as the anchor.
+  // A label the index does not hold anywhere needs none of it read.
+  const char* label = navigation.activeLink->labelName;
+  const auto holds = [label](const Line& line) { return HoldsAnchor(line, label); };
+  Line* target = nullptr;
+  if (!LoadInProgress() || IndexMayHoldAnchor(label))
+    target = FindReadingOn(doc.firstLine, holds);
+  else
+    for (target = doc.firstLine; target && !holds(*target);) target = target->next;
   SetTopLine(target ? target : doc.firstLine);
   RedrawPage();
   ShowLevelIndicator();
@@ -105,7 +110,7 @@ void FindAnchorAndShow() {
 
 void LoadText(const std::string& name) {
   SetTextFile(name);
-  LoadDocument(PageRedraw::kByCaller);
+  OpenDocument(PageRedraw::kByCaller);
 }
 
 void RunProgramLevel(const std::string& path, const std::string& arguments) {
@@ -413,12 +418,16 @@ void GoBack() {
     }
     ResetLinkCursor();
     if (!level.keepDocument) LoadText(fileName);
-    // The count to the level's line wants the whole text.
-    CompleteLoadBehindWaitBox();
     const Document& doc = TheDocument();
-    // The text may have become shorter: the count stops at its last line.
-    Line* line = doc.firstLine;
-    for (uint32_t n = 1; n < level.position && line && line->next; ++n) line = line->next;
+    // The count to the level's line reads the text as far as that line. The
+    // text may have become shorter: the count stops at its last line.
+    Line* last = nullptr;
+    uint32_t n = 0;
+    Line* line = FindReadingOn(doc.firstLine, [&](const Line& l) {
+      last = const_cast<Line*>(&l);
+      return ++n >= level.position;
+    });
+    if (!line) line = last;
     if (line) SetTopLine(line);
     RedrawPage();
     SelectLinkAt(level.linkColumn, level.cursorRow);

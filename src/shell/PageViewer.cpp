@@ -3,10 +3,10 @@
 #include "base/Cp437.h"
 #include "base/ProgramState.h"
 #include "document/LineStore.h"
+#include "document/LoadOnDemand.h"
 #include "platform/TextScreen.h"
 #include "platform/machine/WindowService.h"
 #include "screen/Input.h"
-#include "screen/LoadOnDemand.h"
 #include "screen/ScreenLayout.h"
 #include "settings/ColourScheme.h"
 #include "shell/Navigation.h"
@@ -108,6 +108,8 @@ void RedrawPage() {
   const Document& doc = TheDocument();
   // A page is never cut short by a load that has not got so far.
   EnsureLinesAfter(doc.topLine, kPageRows);
+  // Nor does it show what a file cut short meanwhile no longer holds.
+  CheckTextFile();
   // The page's lines, also without a screen: the selection and the scroll
   // commands need them.
   Line* line = doc.topLine;
@@ -218,13 +220,18 @@ void PageDown() {
   RedrawPage();
 }
 
+// Home and End count from the section's first or last line, found in the
+// line store without walking the section; the link cursor moves with the
+// lines as one step at a time would move it (after a page's worth of steps
+// it has left the page anyway).
 void ScrollHome() {
   const Document& doc = TheDocument();
   if (!PreviousInSection(doc.topLine)) return;
-  while (Line* previous = PreviousInSection(doc.topLine)) {
-    CursorRowDown();
-    SetTopLine(previous);
-  }
+  Line* first = FirstInSection(doc.topLine);
+  int steps = 0;
+  for (const Line* l = first; l && l != doc.topLine && steps <= kPageRows; l = l->next) ++steps;
+  for (int i = 0; i < steps; ++i) CursorRowDown();
+  SetTopLine(first);
   RedrawPage();
 }
 
@@ -232,13 +239,20 @@ void ScrollEnd() {
   const Document& doc = TheDocument();
   if (!NextInSection(doc.bottomLine)) return;
   EnsureSectionLoaded(doc.bottomLine);
-  while (Line* below = NextInSection(doc.bottomLine)) {
-    Line* next = NextInSection(doc.topLine);
-    if (!next) break;
-    CursorRowUp();
-    SetTopLine(next);
-    SetBottomLine(below);
+  Line* last = LastInSection(doc.bottomLine);
+  if (!last) return;
+  int steps = 0;
+  for (const Line* l = last; l && l != doc.bottomLine && steps <= kPageRows; l = l->previous) ++steps;
+  // The page keeps its length: its top is a page's worth of lines above the last.
+  Line* top = last;
+  for (int i = 1; i < kPageRows; ++i) {
+    Line* above = top->previous;
+    if (!above) break;
+    top = above;
   }
+  for (int i = 0; i < steps; ++i) CursorRowUp();
+  SetTopLine(top);
+  SetBottomLine(last);
   RedrawPage();
 }
 

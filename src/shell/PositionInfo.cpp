@@ -4,7 +4,7 @@
 #include "document/Document.h"
 #include "document/Loader.h"
 #include "platform/machine/FileService.h"
-#include "screen/LoadOnDemand.h"
+#include "document/LoadOnDemand.h"
 #include "shell/Navigation.h"
 #include "shell/ReaderLine.h"
 

@@ -10,12 +10,13 @@
 #include "dialogs/EditField.h"
 #include "document/Document.h"
 #include "document/LineStore.h"
+#include "document/LoadOnDemand.h"
 #include "document/Loader.h"
+#include "document/TextFinder.h"
 #include "platform/machine/WindowService.h"
 #include "screen/BoxWindow.h"
 #include "screen/FieldList.h"
 #include "screen/Input.h"
-#include "screen/LoadOnDemand.h"
 #include "screen/MessageBoxes.h"
 #include "settings/ColourScheme.h"
 #include "shell/Navigation.h"
@@ -46,16 +47,6 @@ std::string Folded(std::string_view text, bool ignoreCase) {
   if (ignoreCase)
     for (char& c : out) c = static_cast<char>(UpperCase(static_cast<uint8_t>(c)));
   return out;
-}
-
-// The pattern comes folded already; the line's cells are folded as they are compared.
-bool LineContains(const Line& line, const std::string& pattern, bool ignoreCase) {
-  std::string_view text = StoredCells(line);
-  text = text.substr(0, text.find('\0'));
-  const auto same = [ignoreCase](char cell, char wanted) {
-    return (ignoreCase ? static_cast<char>(UpperCase(static_cast<uint8_t>(cell))) : cell) == wanted;
-  };
-  return std::search(text.begin(), text.end(), pattern.begin(), pattern.end(), same) != text.end();
 }
 
 void WriteCheckMark(bool on) {
@@ -104,21 +95,23 @@ void SearchAgain() {
   // The line on row 1 is never searched, so repeating moves on.
   Line* line = document.topLine ? static_cast<Line*>(document.topLine->next) : nullptr;
   CursorRowUp();
-  while (line && !line->sectionBreak) {
-    if (LineContains(*line, pattern, request.ignoreCase)) {
+  // The link cursor moves up a row with every line passed, as the page
+  // would scroll line by line (after a page's worth it has left the page).
+  uint64_t passed = 0;
+  while (line) {
+    const TextFound found = FindText(line, pattern, request.ignoreCase);
+    passed += found.passed;
+    if (found.line) {
+      for (uint64_t i = 0; i < passed && i <= kPageRows; ++i) CursorRowUp();
       // The cursor keeps the value of the stepped copy: a link still on the page stays selected.
-      SetTopLine(line);
+      SetTopLine(found.line);
       RedrawPage();
       return;
     }
-    Line* searched = line;
-    line = line->next;
-    if (!line && LoadInProgress()) {
-      // The rest of the text is read before the search goes on.
-      CompleteLoadBehindWaitBox();
-      line = searched->next;
-    }
-    CursorRowUp();
+    if (found.atBreak || !found.last || !LoadInProgress()) break;
+    // The rest of the text is read before the search goes on.
+    CompleteLoadBehindWaitBox();
+    line = found.last->next;
   }
   SetLinkCursor(original);
   MessageBox(kNothingFound);
@@ -171,17 +164,44 @@ void SearchCommand() {
   if (!SearchDialog(kSearchTitle, request)) SearchAgain();
 }
 
+namespace {
+
+bool LineContains(const Line& line, const std::string& pattern, bool ignoreCase) {
+  std::string_view text = StoredCells(line);
+  text = text.substr(0, text.find('\0'));
+  const auto same = [ignoreCase](char cell, char wanted) {
+    return (ignoreCase ? static_cast<char>(UpperCase(static_cast<uint8_t>(cell))) : cell) == wanted;
+  };
+  return std::search(text.begin(), text.end(), pattern.begin(), pattern.end(), same) != text.end();
+}
+
+// Backward goes line by line; the reader steps back a hit at a time, rarely far.
+Line* FindLineBackward(Line* line, const std::string& wanted, bool ignoreCase) {
+  for (; line; line = static_cast<Line*>(line->previous))
+    if (!line->sectionBreak && LineContains(*line, wanted, ignoreCase)) return line;
+  return nullptr;
+}
+
+}  // namespace
+
 Line* FindLineWithText(Line* from, std::string_view pattern, bool ignoreCase, bool backward) {
   if (pattern.empty()) return nullptr;
   const std::string wanted(pattern);
+  if (backward) return FindLineBackward(from, wanted, ignoreCase);
+  // Forward the stored text is scanned a section at a time, over the breaks.
   Line* line = from;
   while (line) {
-    if (!line->sectionBreak && LineContains(*line, wanted, ignoreCase)) return line;
-    Line* searched = line;
-    line = backward ? static_cast<Line*>(line->previous) : static_cast<Line*>(line->next);
-    if (!line && !backward && LoadInProgress()) {
+    if (line->sectionBreak) {
+      line = static_cast<Line*>(line->next);
+      continue;
+    }
+    const TextFound found = FindText(line, wanted, ignoreCase);
+    if (found.line) return found.line;
+    Line* searched = found.last ? found.last : line;
+    line = static_cast<Line*>(searched->next);
+    if (!line && LoadInProgress()) {
       CompleteLoadBehindWaitBox();
-      line = searched->next;
+      line = static_cast<Line*>(searched->next);
     }
   }
   return nullptr;

@@ -111,6 +111,53 @@ TEST_F(LineStoreTest, InsertAndDeleteInTheMiddle) {
   }
 }
 
+// The section's ends as the chain gives them, line by line.
+Line* WalkToLast(Line* line) {
+  while (Line* next = line->next) {
+    if (next->sectionBreak) break;
+    line = next;
+  }
+  return line;
+}
+Line* WalkToFirst(Line* line) {
+  while (Line* previous = line->previous) {
+    if (previous->sectionBreak) break;
+    line = previous;
+  }
+  return line;
+}
+
+TEST_F(LineStoreTest, SectionEndsAcrossChunksFollowTheBreaksAsTheyChange) {
+  const uint32_t full = line_store::kChunkLines;
+  Numbered(2 * full + 1000);
+  const auto lineAt = [this](uint32_t n) {
+    Line* l = doc.firstLine;
+    while (n-- > 0) l = l->next;
+    return l;
+  };
+  const auto check = [this](const char* what) {
+    SCOPED_TRACE(what);
+    uint32_t index = 0;
+    for (Line* l = doc.firstLine; l; l = l->next, ++index) {
+      // Every line near a chunk's edge or a break, and every 4,999th.
+      const bool near = index % 4999 == 0 || l->sectionBreak || !l->next || (l->next && l->next->sectionBreak) ||
+                        index % line_store::kChunkLines < 2 ||
+                        index % line_store::kChunkLines > line_store::kChunkLines - 3;
+      if (!near) continue;
+      ASSERT_EQ(LastInSection(l), WalkToLast(l)) << "last from line " << index;
+      ASSERT_EQ(FirstInSection(l), WalkToFirst(l)) << "first from line " << index;
+    }
+  };
+  check("no break: the document's ends");
+  for (uint32_t n : {5u, full - 1, full, full + 7, 2 * full + 500}) lineAt(n)->sectionBreak = true;
+  check("breaks at a chunk's edges and inside chunks");
+  Mark(AppendLineAfter(lineAt(full - 3)), 999999);  // splits the full first chunk
+  lineAt(full + 1)->sectionBreak = false;           // the break that was line full
+  DeleteLine(lineAt(5));                            // the break that was line 5
+  lineAt(2 * full + 400)->sectionBreak = true;
+  check("after a split chunk, a break cleared, a break deleted, a break added");
+}
+
 TEST_F(LineStoreTest, CellsThroughTextAndThroughTheStore) {
   machine.files.AddFile("/Z.ZXT", std::string("kurz\r\n") + std::string(80, 'w') + "\r\n");
   SetTextFile("Z.ZXT");

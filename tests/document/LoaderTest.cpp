@@ -1,7 +1,12 @@
 // The loader on small byte fixtures: text file and link index built here,
 // field by field, then loaded through the real file service.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +14,7 @@
 #include "document/Document.h"
 #include "document/Loader.h"
 #include "platform/machine/HeapBudget.h"
+#include "platform/machine/MachineMemory.h"
 #include "shell/DocumentLoading.h"
 #include "support/IndexBuilder.h"
 #include "support/ProgramHarness.h"
@@ -17,6 +23,16 @@ namespace qor {
 namespace {
 
 using test::IndexBuilder;
+
+uint64_t DataInUseNow() {
+  std::string status;
+  if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+    char buffer[8192];
+    status.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+    std::fclose(f);
+  }
+  return DataInUseFrom(status);
+}
 
 class LoaderTest : public ::testing::Test {
  protected:
@@ -272,11 +288,80 @@ TEST_F(LoaderTest, LowMemoryStopsTheLoad) {
   }
   NewEmptyDocument();
   // Room for the empty page and a few records above the 13,312-byte guard.
-  SetHeapBudget(HeapInUse() + 13312 + 20 * sizeof(Line));
+  SetHeapBudget(HeapInUse() + 13312 + 320);
   Load(text, index);
   const size_t lines = Texts().size();
   EXPECT_GT(lines, 1u);
   EXPECT_LT(lines, 20u);
+}
+
+// A data-size limit (`ulimit -d`) counts as the memory that is left: the
+// load stops with the lines read so far, the program goes on. The text's
+// lines cost more than the limit allows, so a budget that ignores it ends
+// the program when the kernel refuses memory.
+TEST_F(LoaderTest, ADataSizeLimitStopsTheLoadAndKeepsTheLines) {
+  constexpr int kLines = 600000;
+  const std::string line = std::string(78, 'x') + "\r\n";
+  std::string text;
+  text.reserve(line.size() * kLines);
+  for (int i = 0; i < kLines; ++i) text += line;
+  machine.files.AddFile("/BIG.TXT", text);
+  text.clear();
+  text.shrink_to_fit();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    unsetenv("QOR_HEAP_BUDGET");
+    ResetHeapBudget();
+    rlimit limit{};
+    getrlimit(RLIMIT_DATA, &limit);
+    limit.rlim_cur = DataInUseNow() + (uint64_t{40} << 20);
+    if (setrlimit(RLIMIT_DATA, &limit) != 0) _exit(3);
+    NewEmptyDocument();
+    SetTextFile("BIG.TXT");
+    LoadDocument(PageRedraw::kByCaller);
+    size_t lines = 0;
+    for (Line* l = TheDocument().firstLine; l; l = l->next) ++lines;
+    _exit(!TheDocument().memoryOk && lines > 1000 && lines < kLines ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the program ended; 2: the load did not stop; 3: no limit could be set";
+}
+
+// The look through the index for an anchor while a load is under way:
+// yes wherever the index could hold it, no only where it cannot.
+TEST_F(LoaderTest, TheIndexIsLookedThroughForAnAnchorBeforeTheTextIsRead) {
+  IndexBuilder index;
+  std::string text;
+  const std::string longLabel(30, 'L');
+  for (int i = 0; i < 300; ++i) {
+    index.Group(0);
+    if (i == 5) index.Link(kLinkReference, "NurVerweis", "", 0, 3);
+    if (i == 250) index.Link(0, "Hinten", "", 0, 3);
+    if (i == 260) index.Link(0, longLabel, "", 0, 3);
+    if (i == 270) index.Link(0, std::string("Mit\0Null", 8), "", 0, 3);
+    index.End();
+    text += "zeile\r\n";
+  }
+  machine.files.AddFile("/T.ZXT", text);
+  machine.files.AddFile("/T.QDA", index.bytes);
+  NewEmptyDocument();
+  SetTextFile("T.ZXT");
+  ASSERT_EQ(ReadFirstLines(2), LoadOutcome::kLoaded);
+  ASSERT_TRUE(LoadInProgress());
+  struct Case {
+    std::string label;
+    bool may;
+  };
+  for (const Case& c : {Case{"Hinten", true}, Case{"NurVerweis", false}, Case{"Nirgends", false}, Case{"Hint", false},
+                        Case{longLabel.substr(0, kLabelSize), true}, Case{"Mit", true}, Case{"", false}}) {
+    char field[kLabelSize + 1] = {};
+    std::memcpy(field, c.label.data(), std::min(c.label.size(), size_t{kLabelSize}));
+    EXPECT_EQ(IndexMayHoldAnchor(field), c.may) << c.label;
+  }
+  CompleteLoad();
 }
 
 TEST(IndexFileNameFor, FirstDotOfTheLastComponent) {

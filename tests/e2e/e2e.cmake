@@ -36,10 +36,12 @@ endif()
 
 # The same in real emulators: xterm on a virtual X server of its own, in a
 # label of their own ("x11"); each test skips itself where the tools are missing.
+# One at a time: each starts an X server, an xterm and the viewer, and under
+# a full parallel run their waits would measure the load, not the viewer.
 file(GLOB QOR_X11_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/x11/*.cpp)
 add_executable(qor_x11_tests ${QOR_X11_SOURCES})
 target_include_directories(qor_x11_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/e2e/x11)
 target_link_libraries(qor_x11_tests PRIVATE qorcore GTest::gtest GTest::gtest_main)
 target_compile_definitions(qor_x11_tests PRIVATE QOR_BINARY="$<TARGET_FILE:qor>")
 add_dependencies(qor_x11_tests qor)
-gtest_discover_tests(qor_x11_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS x11 TIMEOUT 90)
+gtest_discover_tests(qor_x11_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS x11 TIMEOUT 120 RESOURCE_LOCK x11)

@@ -6,20 +6,40 @@ namespace qor {
 
 namespace {
 
+// Reads the bytes the file had when it was opened: a file written later is
+// a new one, as after a rename on the host.
 class StringReader : public ByteReader {
  public:
-  explicit StringReader(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit StringReader(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)) {}
   size_t Read(uint8_t* buffer, size_t n) override {
-    const size_t left = bytes_.size() - pos_;
+    const size_t left = bytes_->size() - pos_;
     const size_t take = n < left ? n : left;
-    std::memcpy(buffer, bytes_.data() + pos_, take);
+    std::memcpy(buffer, bytes_->data() + pos_, take);
     pos_ += take;
     return take;
   }
 
  private:
-  std::string bytes_;
+  std::shared_ptr<const std::string> bytes_;
   size_t pos_ = 0;
+};
+
+// Reads the file's bytes as they are at each read: Truncate cuts them short
+// under it, a file written anew leaves it with the old ones.
+class StringAtPositions : public PositionalFile {
+ public:
+  explicit StringAtPositions(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)) {}
+  size_t ReadAt(uint64_t position, uint8_t* buffer, size_t n) override {
+    if (position >= bytes_->size()) return 0;
+    const size_t left = bytes_->size() - static_cast<size_t>(position);
+    const size_t take = n < left ? n : left;
+    std::memcpy(buffer, bytes_->data() + position, take);
+    return take;
+  }
+  uint64_t Size() override { return bytes_->size(); }
+
+ private:
+  std::shared_ptr<const std::string> bytes_;
 };
 
 std::string Normalise(const std::string& absolute) {
@@ -71,11 +91,12 @@ void MemoryFileSystem::AddDirectory(const std::string& path) {
 void MemoryFileSystem::AddFile(const std::string& path, const std::string& bytes) {
   const std::string abs = Absolute(path);
   AddDirectory(ParentOf(abs));
+  auto shared = std::make_shared<const std::string>(bytes);
   if (Node* n = Find(abs)) {
-    n->bytes = bytes;
+    n->bytes = std::move(shared);
     n->directory = false;
   } else {
-    nodes_.push_back({abs, false, bytes});
+    nodes_.push_back({abs, false, std::move(shared)});
   }
 }
 
@@ -101,7 +122,7 @@ void MemoryFileSystem::SetReadable(const std::string& path, bool readable) {
 bool MemoryFileSystem::Contents(const std::string& path, std::string& bytes) const {
   const Node* n = Find(Absolute(path));
   if (!n || n->directory) return false;
-  bytes = n->bytes;
+  bytes = n->bytes ? *n->bytes : std::string();
   return true;
 }
 
@@ -127,7 +148,21 @@ bool MemoryFileSystem::List(const std::string& directory, std::vector<DirEntry>&
 std::unique_ptr<ByteReader> MemoryFileSystem::Open(const std::string& path) {
   const Node* n = Find(Absolute(path));
   if (!n || n->directory || !n->readable) return nullptr;
-  return std::make_unique<StringReader>(n->bytes);
+  return std::make_unique<StringReader>(n->bytes ? n->bytes : std::make_shared<const std::string>());
+}
+
+std::unique_ptr<PositionalFile> MemoryFileSystem::OpenPositional(const std::string& path) {
+  const Node* n = Find(Absolute(path));
+  if (!n || n->directory || !n->readable) return nullptr;
+  return std::make_unique<StringAtPositions>(n->bytes ? n->bytes : std::make_shared<const std::string>());
+}
+
+bool MemoryFileSystem::Truncate(const std::string& path, size_t size) {
+  Node* n = Find(Absolute(path));
+  if (!n || n->directory || !n->bytes) return false;
+  // In place: every reader opened on the file sees it shorter.
+  const_cast<std::string&>(*n->bytes).resize(size);
+  return true;
 }
 
 bool MemoryFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {

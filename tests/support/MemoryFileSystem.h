@@ -1,5 +1,6 @@
 #pragma once
 // A file tree held in memory behind the file adapter.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ class MemoryFileSystem : public FileSystem {
   bool Stat(const std::string& path, bool& isDirectory) override;
   bool List(const std::string& directory, std::vector<DirEntry>& entries) override;
   std::unique_ptr<ByteReader> Open(const std::string& path) override;
+  std::unique_ptr<PositionalFile> OpenPositional(const std::string& path) override;
+  // Cuts the file short in place, as `truncate` does under open readers
+  // (AddFile and WriteAtomic put a new file in its place instead).
+  bool Truncate(const std::string& path, size_t size);
   bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) override;
   bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason) override;
   // When set, every write fails for this reason and changes nothing.
@@ -36,7 +41,7 @@ class MemoryFileSystem : public FileSystem {
   struct Node {
     std::string path;  // absolute
     bool directory;
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes;  // shared with the readers opened on it
     bool readable = true;
   };
   std::vector<Node> nodes_;  // creation order is the directory order

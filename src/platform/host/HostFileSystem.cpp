@@ -84,6 +84,39 @@ std::unique_ptr<ByteReader> HostFileSystem::Open(const std::string& path) {
   return std::make_unique<HostReader>(fd);
 }
 
+namespace {
+
+class HostPositionalFile : public PositionalFile {
+ public:
+  explicit HostPositionalFile(int fd) : fd_(fd) {}
+  ~HostPositionalFile() override { close(fd_); }
+  size_t ReadAt(uint64_t position, uint8_t* buffer, size_t n) override {
+    size_t got = 0;
+    while (got < n) {
+      const ssize_t r = pread(fd_, buffer + got, n - got, static_cast<off_t>(position + got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    return got;
+  }
+  uint64_t Size() override {
+    struct stat st {};
+    return fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::unique_ptr<PositionalFile> HostFileSystem::OpenPositional(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  return std::make_unique<HostPositionalFile>(fd);
+}
+
 WriteError WriteErrorFor(int hostError) {
   switch (hostError) {
     case 0: return WriteError::kNone;

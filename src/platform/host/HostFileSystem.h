@@ -12,6 +12,9 @@ class HostFileSystem : public FileSystem {
   bool Stat(const std::string& path, bool& isDirectory) override;
   bool List(const std::string& directory, std::vector<DirEntry>& entries) override;
   std::unique_ptr<ByteReader> Open(const std::string& path) override;
+  // pread on the open file: a file cut short or removed meanwhile gives
+  // fewer bytes, a file renamed over it leaves this one as it was.
+  std::unique_ptr<PositionalFile> OpenPositional(const std::string& path) override;
   // Through a temporary file beside the file (beside a symbolic link's
   // target, which is what is replaced) and a rename; an existing file's
   // mode, and its owner where the host allows, pass to the new one.

@@ -70,6 +70,13 @@ uint64_t MemAvailableFrom(std::string_view meminfo) {
   return Number(meminfo.substr(at + key.size())) * 1024;  // the file counts kB
 }
 
+uint64_t DataInUseFrom(std::string_view status) {
+  const std::string_view key = "VmData:";
+  const size_t at = status.find(key);
+  if (at == std::string_view::npos) return 0;
+  return Number(status.substr(at + key.size())) * 1024;  // kB
+}
+
 uint64_t GroupLimitFrom(std::string_view text) {
   if (text.rfind("max", 0) == 0) return 0;
   const uint64_t limit = Number(text);
@@ -91,6 +98,10 @@ MachineMemory ReadMachineMemory() {
     // The first field of statm: the address space in pages.
     m.addressInUse = Number(FileText("/proc/self/statm")) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
   }
+  if (getrlimit(RLIMIT_DATA, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    m.dataLimit = limit.rlim_cur;
+    m.dataInUse = DataInUseFrom(FileText("/proc/self/status"));
+  }
   ReadGroup(m);
   return m;
 }
@@ -103,6 +114,7 @@ size_t DefaultHeapBudget(const MachineMemory& machine) {
   if (machine.available) consider(machine.available);
   if (machine.addressLimit)
     consider(machine.addressLimit > machine.addressInUse ? machine.addressLimit - machine.addressInUse : 1);
+  if (machine.dataLimit) consider(machine.dataLimit > machine.dataInUse ? machine.dataLimit - machine.dataInUse : 1);
   if (machine.groupLimit)
     consider(machine.groupLimit > machine.groupInUse ? machine.groupLimit - machine.groupInUse : 1);
   if (least == 0) return size_t{1} << 30;

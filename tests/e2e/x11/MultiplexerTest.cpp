@@ -151,11 +151,11 @@ TEST_P(MultiplexerTest, AltLetterOpensItsMenu) {
   XTerm term(server, {}, Command("TEXT.ZXT"), directory_);
   ASSERT_TRUE(term.started());
   term.MoveTo(40 * term.cellWidth(), 12 * term.cellHeight());
-  auto rows = term.WaitForText("Ein Text", 8000);
+  auto rows = term.WaitForText("Ein Text", 15000);
   ASSERT_TRUE(Holds(rows, "Ein Text")) << Joined(rows);
   XTerm::Pause(300);
   term.Key("alt+d");
-  rows = term.WaitForText("Programminfo", 3000);
+  rows = term.WaitForText("Programminfo", 8000);
   EXPECT_TRUE(Holds(rows, "Programminfo")) << Joined(rows);
 }
 

@@ -295,3 +295,36 @@ TEST_F(HostFileSystemTest, SavingTheColoursOntoAReadOnlyMountShowsWhyAndKeepsThe
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+// A file read at positions while it changes: cut short, extended, renamed
+// over and removed, it gives what a file holds and never ends the process.
+TEST_F(HostFileSystemTest, AFileReadAtPositionsGivesWhatAFileHoldsWhileItChanges) {
+  Put(Path("T.ZXT"), "erste Zeile\r\nzweite Zeile\r\n");
+  std::unique_ptr<PositionalFile> file = files.OpenPositional(Path("T.ZXT"));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(files.OpenPositional(Path("FEHLT.ZXT")), nullptr);
+  EXPECT_EQ(file->Size(), 27u);
+  const auto at = [&file](uint64_t position, size_t n) {
+    std::string bytes(n, '\0');
+    bytes.resize(file->ReadAt(position, reinterpret_cast<uint8_t*>(bytes.data()), n));
+    return bytes;
+  };
+  EXPECT_EQ(at(13, 6), "zweite");
+  ASSERT_EQ(truncate(Path("T.ZXT").c_str(), 15), 0);
+  EXPECT_EQ(file->Size(), 15u);
+  EXPECT_EQ(at(13, 6), "zw") << "cut short: the bytes that are left";
+  EXPECT_EQ(at(20, 6), "");
+  Put(Path("T.ZXT"), "erste Zeile\r\nzweite Zeile\r\ndritte\r\n");
+  EXPECT_EQ(at(27, 6), "dritte") << "extended in place";
+  Put(Path("NEU.ZXT"), "ganz anders");
+  ASSERT_EQ(rename(Path("NEU.ZXT").c_str(), Path("T.ZXT").c_str()), 0);
+  EXPECT_EQ(at(0, 5), "erste") << "renamed over: the open file stays";
+  ASSERT_EQ(unlink(Path("T.ZXT").c_str()), 0);
+  EXPECT_EQ(at(0, 5), "erste") << "removed: the open file stays";
+}
+
+}  // namespace
+}  // namespace qor

@@ -23,6 +23,10 @@ TEST(MachineMemory, DefaultBudgetIsHalfOfTheLeastThatIsLeft) {
       {"an address-space limit below it", {4096 * kMiB, 1024 * kMiB, 224 * kMiB, 0, 0}, 400 * kMiB},
       {"a control group's limit below both", {4096 * kMiB, 0, 0, 600 * kMiB, 100 * kMiB}, 250 * kMiB},
       {"the control group used up", {4096 * kMiB, 0, 0, 600 * kMiB, 700 * kMiB}, 0},
+      {"a data-size limit below them",
+       {4096 * kMiB, 1024 * kMiB, 224 * kMiB, 0, 0, 300 * kMiB, 100 * kMiB},
+       100 * kMiB},
+      {"the data size used up", {4096 * kMiB, 0, 0, 0, 0, 300 * kMiB, 400 * kMiB}, 0},
       {"nothing known", {0, 0, 0, 0, 0}, 1024 * kMiB},
   };
   for (const Case& c : cases) {
@@ -35,6 +39,8 @@ TEST(MachineMemory, KernelReports) {
   const char* meminfo = "MemTotal:       24680960 kB\nMemFree:        21716560 kB\nMemAvailable:   22164184 kB\n";
   EXPECT_EQ(MemAvailableFrom(meminfo), uint64_t{22164184} * 1024);
   EXPECT_EQ(MemAvailableFrom("MemTotal: 100 kB\n"), 0u);
+  EXPECT_EQ(DataInUseFrom("VmPeak:\t  9000 kB\nVmData:\t    2468 kB\nVmStk:\t 132 kB\n"), uint64_t{2468} * 1024);
+  EXPECT_EQ(DataInUseFrom("VmPeak: 1 kB\n"), 0u);
   EXPECT_EQ(GroupLimitFrom("max\n"), 0u) << "no limit (version 2)";
   EXPECT_EQ(GroupLimitFrom("9223372036854771712\n"), 0u) << "no limit (version 1)";
   EXPECT_EQ(GroupLimitFrom("1073741824\n"), 1024 * kMiB);
