@@ -1,4 +1,4 @@
-#include "SourceSyntax.h"
+#include "authoring/SourceSyntax.h"
 
 #include <cstdio>
 

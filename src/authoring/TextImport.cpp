@@ -1,4 +1,4 @@
-#include "TextImport.h"
+#include "authoring/TextImport.h"
 
 #include <cstdio>
 #include <cstring>

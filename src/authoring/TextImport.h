@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "QorDoc.h"
+#include "authoring/SourceBuild.h"
 
 namespace qordoc {
 

@@ -8,8 +8,8 @@
 
 #include "DocumentCheck.h"
 #include "DocumentFiles.h"
-#include "QorDoc.h"
-#include "TextImport.h"
+#include "authoring/SourceBuild.h"
+#include "authoring/TextImport.h"
 #include "base/Cp437.h"
 
 namespace {

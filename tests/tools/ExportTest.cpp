@@ -13,7 +13,7 @@
 #include "DocumentFiles.h"
 #include "HtmlExport.h"
 #include "PictureRendering.h"
-#include "QorDoc.h"
+#include "authoring/SourceBuild.h"
 
 namespace {
 

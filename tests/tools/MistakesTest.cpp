@@ -8,7 +8,7 @@
 
 #include "DocumentCheck.h"
 #include "DocumentFiles.h"
-#include "QorDoc.h"
+#include "authoring/SourceBuild.h"
 
 namespace {
 

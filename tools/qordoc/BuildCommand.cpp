@@ -3,8 +3,9 @@
 #include <filesystem>
 
 #include "Commands.h"
+#include "ConfigurationFiles.h"
 #include "DocumentFiles.h"
-#include "QorDoc.h"
+#include "authoring/SourceBuild.h"
 
 namespace qordoc {
 
@@ -40,6 +41,7 @@ int BuildCommand(const std::vector<std::string>& args, const char* usage) {
   BuildOptions options;
   options.existing = &existing;
   options.shownDirectory = outDir;
+  options.configurations = &TheConfigurationFormat();
   const BuildResult result = BuildFromSources(sources, options);
   for (const Diagnostic& d : result.diagnostics) std::fprintf(stderr, "%s\n", d.Text().c_str());
   const int errors = result.Count(Severity::Error), warnings = result.Count(Severity::Warning);

@@ -4,10 +4,10 @@
 #include <map>
 #include <set>
 
-#include "HotAreaFiles.h"
 #include "PictureRendering.h"
 #include "PngWriter.h"
-#include "TextOutline.h"
+#include "authoring/HotAreaFiles.h"
+#include "authoring/TextOutline.h"
 #include "base/Cp437.h"
 #include "base/TextColours.h"
 #include "platform/machine/FileService.h"

@@ -3,9 +3,10 @@
 #include <filesystem>
 
 #include "Commands.h"
+#include "ConfigurationFiles.h"
 #include "DocumentFiles.h"
-#include "QorDoc.h"
-#include "TextImport.h"
+#include "authoring/SourceBuild.h"
+#include "authoring/TextImport.h"
 
 namespace qordoc {
 
