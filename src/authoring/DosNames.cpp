@@ -15,6 +15,15 @@ std::string LongStem(const std::string& fileName) {
   const size_t slash = fileName.find_last_of("/\\");
   const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
   std::string stem = base.substr(0, base.find('.'));
+  // A folder's README or index is named after the folder (cli/README.md gives CLI).
+  std::string lower = stem;
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if ((lower == "readme" || lower == "index") && slash != std::string::npos && slash > 0) {
+    const std::string folder = fileName.substr(0, slash);
+    const size_t up = folder.find_last_of("/\\");
+    const std::string name = up == std::string::npos ? folder : folder.substr(up + 1);
+    if (!name.empty() && name != "." && name != "..") stem = name;
+  }
   if (stem.empty()) stem = "TEXT";
   for (char& c : stem) {
     const bool keep =
@@ -72,12 +81,12 @@ std::string DosNames::Give(const std::string& fileName, const std::string& exten
   const std::string stem = LongStem(fileName);
   const std::vector<std::string> candidates = Candidates(stem);
   for (const std::string& c : candidates)
-    if (taken_.insert(c + extension).second) return c + extension;
+    if (taken_.insert(c).second) return c + extension;
   const std::string first = candidates.front();
   for (int& n = tilde_[first];;) {
     const std::string suffix = "~" + std::to_string(++n < 2 ? (n = 2) : n);
-    const std::string name = Cut(first, kStem - suffix.size()) + suffix + extension;
-    if (taken_.insert(name).second) return name;
+    const std::string name = Cut(first, kStem - suffix.size()) + suffix;
+    if (taken_.insert(name).second) return name + extension;
   }
 }
 

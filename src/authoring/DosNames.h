@@ -15,11 +15,15 @@ std::string DosStem(const std::string& fileName);
 
 class DosNames {
  public:
-  // The name for fileName with extension (".ZXT"), none given before.
+  // The name for fileName with extension (".ZXT"), none given before. A
+  // README or index in a folder is named after the folder, so the path
+  // should start where the book does.
   std::string Give(const std::string& fileName, const std::string& extension);
 
  private:
-  std::set<std::string> taken_;       // upper case, with extension
+  // Stems, whatever the extension: a text's index and a picture's hot-area
+  // file share the name up to the first '.'.
+  std::set<std::string> taken_;
   std::map<std::string, int> tilde_;  // stem -> the next ~N tried
 };
 

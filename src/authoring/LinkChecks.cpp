@@ -143,6 +143,25 @@ void Builder::CheckLinks() {
   for (const TextBlock& t : texts_) CheckReferences(t.references, &t, false, byName, outlines, reached);
   for (const HotAreaBlock& h : hotAreas_) CheckReferences(h.references, nullptr, true, byName, outlines, reached);
   for (const TextBlock& t : texts_) TextOutlineWarnings(t, outlines[&t], reached[&t]);
+  ContentsOrder(byName);
+}
+
+void Builder::ContentsOrder(const std::map<std::string, const TextBlock*>& byName) {
+  std::set<const TextBlock*> met;
+  std::vector<const TextBlock*> queue;
+  if (!texts_.empty()) {
+    queue.push_back(&texts_.front());
+    met.insert(&texts_.front());
+  }
+  for (size_t next = 0; next < queue.size(); ++next)
+    for (const Reference& r : queue[next]->references) {
+      if (r.flags & (kRunProgram | kSameDocument)) continue;
+      const auto it = byName.find(BaseName(TargetPath(r.target)));
+      if (it != byName.end() && met.insert(it->second).second) queue.push_back(it->second);
+    }
+  for (const TextBlock& t : texts_)
+    if (met.insert(&t).second) queue.push_back(&t);
+  for (const TextBlock* t : queue) result_.contents.push_back(t->name);
 }
 
 }  // namespace qordoc::building

@@ -414,11 +414,11 @@ ConvertedText Converter::Run() {
       if (!titled_) {
         titled_ = true;
         result_.title = Clean(f_, md_.headings[index].text);
-        Heading(index, HeadingText(line));
+        Heading(index, Clean(f_, md_.headings[index].text));
         Contents(index);
         continue;
       }
-      Heading(index, HeadingText(line));
+      Heading(index, Clean(f_, md_.headings[index].text));
       continue;
     }
     if (paragraph.empty() && itemMarker.empty() && Indent(line) >= 4 && !BlankLine(line)) {
@@ -551,8 +551,17 @@ MarkdownLines ReadMarkdownLines(std::vector<std::string> lines) {
     }
     md.kinds[i] = MarkdownLines::kHeading;
     // Anchors unique in the file, as renderers make them (same, same-1,
-    // same-2, …) and cut to what a label holds (…~2, …~3).
-    const std::string base = Slug(text);
+    // same-2, …) and cut to what a label holds (…~2, …~3); an anchor of
+    // its own ({#name} at the end) as given.
+    std::string shown = text;
+    std::string base;
+    const size_t brace = text.rfind("{#");
+    if (brace != std::string::npos && text.ends_with("}") && text.find(' ', brace) == std::string::npos) {
+      base = text.substr(brace + 2, text.size() - brace - 3);
+      shown = text.substr(0, brace);
+      while (shown.ends_with(" ")) shown.pop_back();
+    }
+    if (base.empty()) base = Slug(shown);
     std::string slug = base;
     if (slugs.count(base)) {
       for (int& n = slugs[base];; ++n) {
@@ -575,7 +584,7 @@ MarkdownLines ReadMarkdownLines(std::vector<std::string> lines) {
       }
     }
     labels.insert(label);
-    md.headings.push_back({level, text, slug, label});
+    md.headings.push_back({level, shown, slug, label});
   }
   md.lines = std::move(lines);
   return md;

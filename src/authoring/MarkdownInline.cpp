@@ -15,7 +15,9 @@ namespace {
 constexpr uint32_t kNone = UINT32_MAX;
 constexpr size_t kTagLimit = 1024;      // bytes a tag or an entity may span
 constexpr size_t kElementLimit = 4096;  // bytes from <a ...> to </a>, or a comment
-constexpr int kNesting = 2;             // a link inside a link's text, an image inside that
+constexpr int kNesting = 2;
+constexpr size_t kLabelLength = 1000;  // a reference label is shorter, as in CommonMark             // a link inside a
+                                       // link's text, an image inside that
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
 bool Punctuation(char c) {
@@ -69,6 +71,15 @@ class Reader {
   size_t CodeSpan(size_t i, size_t to);
   size_t Tag(size_t i, size_t to, int depth);
   size_t Entity(size_t i, size_t to);
+  // { #name .class } after an element: markup for the renderer, not text.
+  size_t AttributeList(size_t i, size_t to) const {
+    size_t p = i + 1;
+    while (p < to && Blank(text_[p])) ++p;
+    if (p >= to || (text_[p] != '#' && text_[p] != '.' && text_[p] != ':')) return std::string_view::npos;
+    for (; p < to && p - i < 200; ++p)
+      if (text_[p] == '}') return p + 1;
+    return std::string_view::npos;
+  }
   void Emphasis(size_t i, size_t from, size_t to);
   // A link's text read as atoms of their own, and what it shows.
   std::vector<Atom> LabelAtoms(size_t from, size_t to, int depth);
@@ -167,6 +178,7 @@ void Reader::Read(size_t from, size_t to, int depth) {
     if (c == '[') after = Link(i, to, depth, false);
     if (c == '<') after = Tag(i, to, depth);
     if (c == '&') after = Entity(i, to);
+    if (c == '{') after = AttributeList(i, to);
     if (after != std::string_view::npos) {
       i = after;
       continue;
@@ -280,7 +292,8 @@ size_t Reader::Link(size_t i, size_t to, int depth, bool image) {
   size_t after = std::string_view::npos;
   if (close + 1 < to && text_[close + 1] == '(') {
     after = InlineDestination(close + 2, to, url);
-  } else if (close + 1 < to && text_[close + 1] == '[' && match_[close + 1] != kNone && match_[close + 1] < to) {
+  } else if (close + 1 < to && text_[close + 1] == '[' && match_[close + 1] != kNone && match_[close + 1] < to &&
+             match_[close + 1] - close < kLabelLength) {
     const size_t end = match_[close + 1];
     const std::string_view key =
         end == close + 2 ? text_.substr(i + 1, close - i - 1) : text_.substr(close + 2, end - close - 2);
@@ -289,7 +302,7 @@ size_t Reader::Link(size_t i, size_t to, int depth, bool image) {
       after = end + 1;
     }
   }
-  if (after == std::string_view::npos && close > i + 1) {
+  if (after == std::string_view::npos && close > i + 1 && close - i < kLabelLength) {
     if (const std::string* defined = links_.Definition(ReferenceKey(text_.substr(i + 1, close - i - 1)))) {
       url = *defined;
       after = close + 1;

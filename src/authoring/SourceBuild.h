@@ -46,6 +46,11 @@ struct BuildResult {
   std::vector<OutputFile> files;
   std::vector<Diagnostic> diagnostics;
   int texts = 0, hotAreaFiles = 0, pictures = 0, configurationFiles = 0, links = 0;
+  // The texts in the order a reader meets them: the first text built, then
+  // the texts its links lead to in the order they stand, and so on; texts
+  // no link reaches at the end. A book's order (SUMMARY.md, a list of
+  // chapters) is kept this way.
+  std::vector<std::string> contents;
   bool Ok() const;  // no errors (warnings allowed)
   const Bytes* Find(std::string_view name) const;
   const OutputFile* FindFile(std::string_view name) const;  // any case

@@ -134,6 +134,7 @@ class Builder {
   void FinishPictures();
   void FinishConfigurations();
   void CheckLinks();
+  void ContentsOrder(const std::map<std::string, const TextBlock*>& byName);
   void CheckReferences(const std::vector<Reference>& refs, const TextBlock* self, bool fromPicture,
                        const std::map<std::string, const TextBlock*>& byName,
                        const std::map<const TextBlock*, TextOutline>& outlines,

@@ -102,10 +102,14 @@ class ImportSet : public ImportSetLinks {
 
   std::string TextFor(const std::string& fromFile, const std::string& path) override {
     std::string file = Unescaped(path);
+    while (file.size() > 1 && file.ends_with("/")) file.pop_back();
     if (Lower(file).ends_with(".html")) file = file.substr(0, file.size() - 5) + ".md";
     const std::string joined = file.starts_with("/") ? file.substr(1) : DirectoryOf(fromFile) + file;
-    for (const std::string& tried : {joined, joined + "/index.md", joined + "/README.md", joined + "index.md",
-                                     joined + "README.md", joined + ".md"}) {
+    // A folder's page is its index.md or README.md, whichever the book has.
+    std::string folder = joined;
+    const std::string base = Lower(BaseName(folder));
+    if (base == "index.md" || base == "readme.md") folder = DirectoryOf(folder);
+    for (const std::string& tried : {joined, joined + ".md", folder + "/index.md", folder + "/README.md"}) {
       const auto it = byPath_.find(PathKey(tried));
       if (it != byPath_.end()) return it->second;
     }
@@ -185,8 +189,12 @@ ImportResult ImportTexts(const std::vector<SourceFile>& files, const ImportOptio
   ImportMessages messages;
   std::vector<std::string> textNames;
   std::vector<MarkdownLines> markdown(files.size());
+  // The folder all files lie in, which their names do not need.
+  std::string common = files.empty() ? "" : DirectoryOf(files[0].name);
+  for (const SourceFile& file : files)
+    while (!common.empty() && !file.name.starts_with(common)) common = DirectoryOf(common.substr(0, common.size() - 1));
   for (size_t i = 0; i < files.size(); ++i) {
-    textNames.push_back(set.Names().Give(files[i].name, ".ZXT"));
+    textNames.push_back(set.Names().Give(files[i].name.substr(common.size()), ".ZXT"));
     if (IsMarkdownName(files[i].name)) markdown[i] = ReadMarkdownLines(SplitLines(files[i].text));
     set.AddText(files[i].name, textNames[i], markdown[i].headings);
   }
