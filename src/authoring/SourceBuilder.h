@@ -17,6 +17,7 @@
 #include "authoring/SourceBuild.h"
 #include "authoring/SourceSyntax.h"
 #include "authoring/TextOutline.h"
+#include "document/LinkTarget.h"
 
 namespace qordoc::building {
 
@@ -34,7 +35,11 @@ struct Reference {
 };
 
 // The path of a target: up to its first blank (the rest are a program's arguments).
-inline Bytes TargetPath(const Bytes& target) { return target.substr(0, target.find(' ')); }
+inline Bytes TargetPath(const Bytes& target) {
+  std::string path, arguments;
+  qor::SplitTarget(target, path, arguments);
+  return path;
+}
 
 inline std::string Shown(const Bytes& cp437) { return qor::Cp437ToUtf8(cp437); }
 
@@ -139,9 +144,10 @@ class Builder {
                        const std::map<std::string, const TextBlock*>& byName,
                        const std::map<const TextBlock*, TextOutline>& outlines,
                        std::map<const TextBlock*, std::vector<bool>>& reached);
-  bool Exists(const Bytes& path);
-  bool CheckLinkedFile(const Reference& r, const Bytes& path, const std::set<std::string>& builtNames,
-                       const std::vector<std::string>& names, const std::string& where);
+  bool Exists(const qor::LinkTarget& link);
+  bool CheckLinkedFile(const Reference& r, const qor::LinkTarget& link, const Bytes& path,
+                       const std::set<std::string>& builtNames, const std::vector<std::string>& names,
+                       const std::string& where);
   void TextOutlineWarnings(const TextBlock& t, const TextOutline& outline, const std::vector<bool>& reached);
 
   const BuildOptions& options_;
