@@ -37,7 +37,10 @@ void Builder::HotAreaDirective(std::string_view word, std::string_view rest) {
   } else if (word == "area") {
     AreaDirective(args);
   } else {
-    Error("unknown directive @" + std::string(word) + " in a hot-area block");
+    std::string m = "unknown directive @" + std::string(word) + " in a hot-area block";
+    const std::string guess = SuggestName({"area", "colours", "magic", "nocolours", "tail"}, std::string(word));
+    if (!guess.empty()) m += "; did you mean @" + guess + "?";
+    Error(m);
   }
 }
 

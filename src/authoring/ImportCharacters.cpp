@@ -6,8 +6,6 @@
 
 namespace qordoc {
 
-namespace {
-
 // Characters typed for glyphs code page 437 lacks, in the forms it has.
 const char* Transliteration(char32_t c) {
   switch (c) {
@@ -47,8 +45,6 @@ const char* Transliteration(char32_t c) {
     default: return nullptr;
   }
 }
-
-}  // namespace
 
 std::string Clean(FileImport& f, std::string_view text, int column) {
   std::string out;

@@ -32,6 +32,10 @@ struct FileImport {
   }
 };
 
+// Characters typed for glyphs code page 437 lacks, in the forms it has
+// ("EUR" for the euro sign), or null.
+const char* Transliteration(char32_t c);
+
 // text with every character in its code page 437 form or transliterated;
 // tabs and line ends become blanks, other control characters vanish.
 // column: the 1-based column text starts at in its line (for the notes).

@@ -173,7 +173,14 @@ void Builder::TextDirective(std::string_view word, std::string_view rest) {
     t.doc.tail += tail;
     t.lastIsGroup = false;
   } else {
-    Error("unknown directive @" + std::string(word));
+    std::string m = "unknown directive @" + std::string(word);
+    const std::string guess =
+        SuggestName({"text",       "hotareas", "picture",   "colourfile", "settingsfile", "version", "header",
+                     "header-raw", "noindex",  "highlight", "section",    "flags",        "end",     "anchor",
+                     "link",       "rawline",  "noeol",     "notext",     "endindex",     "tail"},
+                    std::string(word));
+    if (!guess.empty()) m += "; did you mean @" + guess + "?";
+    Error(m);
   }
 }
 
@@ -225,6 +232,31 @@ size_t FindLinkMiddle(std::string_view src, size_t pos) {
   for (size_t at = FindUnescaped(src, pos, ']'); at != std::string_view::npos; at = FindUnescaped(src, at + 1, ']'))
     if (at + 1 < src.size() && src[at + 1] == '(') return at;
   return std::string_view::npos;
+}
+
+// The byte offset in a well-formed source line where a cell of its text
+// begins: escapes are one cell, a link's brackets and destination none.
+size_t OffsetOfCell(std::string_view src, size_t cell) {
+  size_t cells = 0, i = 0;
+  while (i < src.size()) {
+    if (src[i] == '\\' && i + 1 < src.size()) {
+      if (cells++ == cell) return i;
+      i += src[i + 1] == 'x' && i + 3 < src.size() ? 4 : 2;
+      continue;
+    }
+    if (src[i] == '[') {
+      ++i;
+      continue;
+    }
+    if (src[i] == ']' && i + 1 < src.size() && src[i + 1] == '(') {
+      const size_t end = FindUnescaped(src, i + 2, ')');
+      i = end == std::string_view::npos ? src.size() : end + 1;
+      continue;
+    }
+    if (cells++ == cell) return i;
+    qor::DecodeUtf8(src, i);
+  }
+  return src.size();
 }
 
 }  // namespace
@@ -357,7 +389,7 @@ void Builder::TextLine(std::string_view src) {
   }
   DecodeCells(src, plainStart, src.size(), text, nullptr, broken);
   if (!broken && t.doc.hasIndex && !t.indexEnded && text.size() > kLineCells)
-    Error("line is " + std::to_string(text.size()) + " cells long; at most 80 fit");
+    ErrorAt(OffsetOfCell(src, kLineCells), "line is " + std::to_string(text.size()) + " cells long; at most 80 fit");
   AddLine(text, std::move(links), t.highlightBlock ? kHighlighted : 0);
 }
 

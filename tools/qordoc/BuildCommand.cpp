@@ -1,4 +1,5 @@
 // qordoc build: the sources as one build, written only when it has no error.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -43,7 +44,10 @@ int BuildCommand(const std::vector<std::string>& args, const char* usage) {
   options.shownDirectory = outDir;
   options.configurations = &TheConfigurationFormat();
   const BuildResult result = BuildFromSources(sources, options);
-  for (const Diagnostic& d : result.diagnostics) std::fprintf(stderr, "%s\n", d.Text().c_str());
+  // Errors first: what stops the build is not buried under warnings.
+  std::vector<Diagnostic> said = result.diagnostics;
+  std::stable_partition(said.begin(), said.end(), [](const Diagnostic& d) { return d.severity == Severity::Error; });
+  for (const Diagnostic& d : said) std::fprintf(stderr, "%s\n", d.Text().c_str());
   const int errors = result.Count(Severity::Error), warnings = result.Count(Severity::Warning);
   if (errors || (line.werror && warnings)) {
     std::fprintf(stderr, "qordoc: nothing written: %s\n", ProblemCount(errors, warnings).c_str());
