@@ -23,6 +23,7 @@
 #include "platform/terminal/TerminalConsole.h"
 #include "platform/terminal/TerminalDescription.h"
 #include "shell/MainLoop.h"
+#include "shell/MarkdownOpening.h"
 #include "shell/TextDump.h"
 
 namespace {
@@ -230,7 +231,17 @@ int main(int argc, char** argv) {
     arguments.push_back(std::move(name));
   }
 
-  qor::HostFileSystem files;
+  qor::HostFileSystem host;
+  // A Markdown book (or file) is built in memory and read from there.
+  std::unique_ptr<qordoc::HeldFiles> book;
+  for (std::string& argument : arguments) {
+    std::string why;
+    if (!qor::OpenMarkdown(host, book, argument, why)) {
+      std::fprintf(stderr, "qor: %s: %s\n", qor::Cp437ToUtf8(argument).c_str(), ForLocale(why.c_str()).c_str());
+      return qor::kExitFailedDocument;
+    }
+  }
+  qor::FileSystem& files = book ? static_cast<qor::FileSystem&>(*book) : host;
   const char* term = std::getenv("TERM");
   bool dump = line.dump || !isatty(STDOUT_FILENO) || !qor::TerminalCanAddressCursor(term ? term : "");
   std::unique_ptr<qor::Console> console;

@@ -1,6 +1,7 @@
 #include "authoring/FigureConversion.h"
 
 #include <cairo.h>
+#include <dlfcn.h>
 #include <jpeglib.h>
 #include <libimagequant.h>
 #include <librsvg/rsvg.h>
@@ -102,21 +103,72 @@ bool ReadJpeg(const Bytes& file, Rgba& out, std::string& why) {
   return true;
 }
 
+// librsvg and cairo, loaded the first time an SVG is drawn: they bring a
+// few dozen libraries with them, which a viewer that never meets an SVG
+// should not wait for at start-up.
+struct SvgLibrary {
+  bool loaded = false;
+  decltype(&rsvg_handle_new_from_data) newFromData = nullptr;
+  decltype(&rsvg_handle_get_intrinsic_size_in_pixels) sizeInPixels = nullptr;
+  decltype(&rsvg_handle_get_intrinsic_dimensions) dimensions = nullptr;
+  decltype(&rsvg_handle_render_document) render = nullptr;
+  decltype(&g_object_unref) unref = nullptr;
+  decltype(&g_error_free) errorFree = nullptr;
+  decltype(&cairo_image_surface_create) surfaceCreate = nullptr;
+  decltype(&cairo_create) create = nullptr;
+  decltype(&cairo_destroy) destroy = nullptr;
+  decltype(&cairo_surface_flush) flush = nullptr;
+  decltype(&cairo_image_surface_get_data) data = nullptr;
+  decltype(&cairo_image_surface_get_stride) stride = nullptr;
+  decltype(&cairo_surface_destroy) surfaceDestroy = nullptr;
+};
+
+template <typename F>
+bool Bind(void* library, const char* name, F& f) {
+  f = reinterpret_cast<F>(dlsym(library, name));
+  return f != nullptr;
+}
+
+const SvgLibrary& Svg() {
+  static const SvgLibrary svg = [] {
+    SvgLibrary l;
+    void* library = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return l;
+    l.loaded = Bind(library, "rsvg_handle_new_from_data", l.newFromData) &&
+               Bind(library, "rsvg_handle_get_intrinsic_size_in_pixels", l.sizeInPixels) &&
+               Bind(library, "rsvg_handle_get_intrinsic_dimensions", l.dimensions) &&
+               Bind(library, "rsvg_handle_render_document", l.render) && Bind(library, "g_object_unref", l.unref) &&
+               Bind(library, "g_error_free", l.errorFree) &&
+               Bind(library, "cairo_image_surface_create", l.surfaceCreate) &&
+               Bind(library, "cairo_create", l.create) && Bind(library, "cairo_destroy", l.destroy) &&
+               Bind(library, "cairo_surface_flush", l.flush) && Bind(library, "cairo_image_surface_get_data", l.data) &&
+               Bind(library, "cairo_image_surface_get_stride", l.stride) &&
+               Bind(library, "cairo_surface_destroy", l.surfaceDestroy);
+    return l;
+  }();
+  return svg;
+}
+
 // An SVG is drawn straight at the size it is shown in.
 bool ReadSvg(const Bytes& file, Rgba& out, std::string& why) {
+  const SvgLibrary& svg = Svg();
+  if (!svg.loaded) {
+    why = "librsvg is not installed";
+    return false;
+  }
   GError* error = nullptr;
-  RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(file.data()), file.size(), &error);
+  RsvgHandle* handle = svg.newFromData(reinterpret_cast<const guint8*>(file.data()), file.size(), &error);
   if (!handle) {
     why = error ? error->message : "not an SVG picture";
-    if (error) g_error_free(error);
+    if (error) svg.errorFree(error);
     return false;
   }
   gdouble w = 0, h = 0;
-  if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h) || w < 1 || h < 1) {
+  if (!svg.sizeInPixels(handle, &w, &h) || w < 1 || h < 1) {
     gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
     RsvgLength width{}, height{};
     RsvgRectangle box{};
-    rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &width, &hasHeight, &height, &hasViewBox, &box);
+    svg.dimensions(handle, &hasWidth, &width, &hasHeight, &height, &hasViewBox, &box);
     w = hasViewBox ? box.width : kWidth;
     h = hasViewBox ? box.height : kHeight;
   }
@@ -124,21 +176,21 @@ bool ReadSvg(const Bytes& file, Rgba& out, std::string& why) {
   const double scale = std::min(kWidth / w, kHeight / h);
   out.width = std::max(1, static_cast<int>(w * scale));
   out.height = std::max(1, static_cast<int>(h * scale));
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, out.width, out.height);
-  cairo_t* cr = cairo_create(surface);
+  cairo_surface_t* surface = svg.surfaceCreate(CAIRO_FORMAT_ARGB32, out.width, out.height);
+  cairo_t* cr = svg.create(surface);
   const RsvgRectangle viewport{0, 0, static_cast<double>(out.width), static_cast<double>(out.height)};
-  const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
-  cairo_destroy(cr);
-  g_object_unref(handle);
+  const bool drawn = svg.render(handle, cr, &viewport, &error);
+  svg.destroy(cr);
+  svg.unref(handle);
   if (!drawn) {
     why = error ? error->message : "the SVG picture cannot be drawn";
-    if (error) g_error_free(error);
-    cairo_surface_destroy(surface);
+    if (error) svg.errorFree(error);
+    svg.surfaceDestroy(surface);
     return false;
   }
-  cairo_surface_flush(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
+  svg.flush(surface);
+  const unsigned char* data = svg.data(surface);
+  const int stride = svg.stride(surface);
   out.pixels.resize(static_cast<size_t>(out.width) * out.height * 4);
   for (int y = 0; y < out.height; ++y)
     for (int x = 0; x < out.width; ++x) {
@@ -153,7 +205,7 @@ bool ReadSvg(const Bytes& file, Rgba& out, std::string& why) {
       }
       o[3] = a;
     }
-  cairo_surface_destroy(surface);
+  svg.surfaceDestroy(surface);
   return true;
 }
 

@@ -254,9 +254,11 @@ std::string Converter::Figure(const std::string& url) {
 
 void Converter::Paragraph(const std::string& text, const std::string& firstIndent, const std::string& indent) {
   const std::vector<Atom> atoms = ReadInline(f_, *this, text);
-  bool first = true;
+  bool first = true, blank = true;
   for (const std::vector<Atom>& line : WrapAtoms(atoms, kPageWidth - Cells(indent))) {
     const std::string source = LineSource(line);
+    if (source.empty() && blank) continue;  // breaks in a row give one empty line
+    blank = source.empty();
     Emit(source.empty() ? "" : (first ? firstIndent : indent) + source);
     first = false;
   }
@@ -386,7 +388,7 @@ ConvertedText Converter::Run() {
     itemMarker.clear();
     quote = false;
   };
-  bool inCode = false;
+  bool inCode = false, html = false;
   for (size_t i = 0; i < md_.lines.size(); ++i) {
     f_.line = static_cast<int>(i + 1);
     const MarkdownLines::Kind kind = md_.kinds[i];
@@ -421,7 +423,7 @@ ConvertedText Converter::Run() {
       Heading(index, Clean(f_, md_.headings[index].text));
       continue;
     }
-    if (paragraph.empty() && itemMarker.empty() && Indent(line) >= 4 && !BlankLine(line)) {
+    if (paragraph.empty() && itemMarker.empty() && !html && Indent(line) >= 4 && !BlankLine(line)) {
       // An indented code block, up to the next line that is not indented.
       Blank();
       out_ += "@highlight begin\n";
@@ -440,6 +442,7 @@ ConvertedText Converter::Run() {
     }
     if (BlankLine(line)) {
       endParagraph();
+      html = false;
       Blank();
       continue;
     }
@@ -455,9 +458,11 @@ ConvertedText Converter::Run() {
       Emit(std::string(78, '-'));
       continue;
     }
-    if (HtmlBlockLine(line)) {
-      endParagraph();
-      Paragraph(line.substr(Indent(line)), "", "");
+    if (HtmlBlockLine(line) || html) {
+      // A block of HTML runs to the next blank line, however it is indented.
+      if (!html) endParagraph();
+      html = true;
+      paragraph += (paragraph.empty() ? "" : " ") + line.substr(Indent(line));
       continue;
     }
     size_t markerEnd = 0;

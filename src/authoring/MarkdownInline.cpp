@@ -30,6 +30,16 @@ bool WordCharacter(char c) {
 
 std::string LowerAscii(std::string_view s) { return Lower(std::string(s)); }
 
+bool BlockElement(const std::string& name) {
+  static const char* const kBlocks[] = {"p",      "div",     "h1",         "h2",  "h3", "h4", "h5",      "h6",
+                                        "li",     "tr",      "table",      "hr",  "ul", "ol", "details", "summary",
+                                        "center", "section", "blockquote", "pre", "dl", "dt", "dd"};
+  const std::string bare = name.starts_with("/") ? name.substr(1) : name;
+  for (const char* b : kBlocks)
+    if (bare == b) return true;
+  return false;
+}
+
 // The value of attribute name in a tag's text, or "".
 std::string Attribute(std::string_view tag, std::string_view name) {
   const std::string lower = LowerAscii(tag);
@@ -351,10 +361,14 @@ void Reader::EmitLink(size_t labelFrom, size_t labelTo, const std::string& url, 
     if (!label.empty()) space_ = false;
     if (WebAddress(url) && depth == 0) {
       const std::string mark = "[" + std::to_string(links_.Note(url)) + "]";
-      if (atoms_.empty() || label.empty())
+      // After the link's last word, also when a break ends its text.
+      auto last = atoms_.end();
+      for (size_t k = 0; k < label.size() && last != atoms_.begin(); ++k)
+        if (!(--last)->lineBreak) break;
+      if (label.empty() || last == atoms_.end() || last->lineBreak)
         word_ += mark;
       else
-        atoms_.back().plain += mark;
+        last->plain += mark;
     }
     return;
   }
@@ -418,11 +432,13 @@ size_t Reader::Tag(size_t i, size_t to, int depth) {
       EmitLink(gt + 1, gt + 1 + end, Attribute(inside, "href"), depth);
       return gt + 1 + end + 4;
     }
-  } else if (name != "span" && name != "/span" && name != "sub" && name != "/sub" && name != "/sup" && name != "em" &&
-             name != "/em" && name != "strong" && name != "/strong" && name != "code" && name != "/code" &&
-             name != "kbd" && name != "/kbd" && name != "b" && name != "/b" && name != "i" && name != "/i" &&
-             name != "/a" && name != "a") {
-    Space();  // a block element ends the word
+  } else if (BlockElement(name)) {
+    // A block of its own: the text after it starts a line.
+    Flush();
+    if (!atoms_.empty() && !atoms_.back().lineBreak) atoms_.push_back({"", "", false, true});
+    space_ = false;
+  } else {
+    Space();
   }
   return gt + 1;
 }
