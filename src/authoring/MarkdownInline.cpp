@@ -437,9 +437,7 @@ size_t Reader::Tag(size_t i, size_t to, int depth) {
     Flush();
     if (!atoms_.empty() && !atoms_.back().lineBreak) atoms_.push_back({"", "", false, true});
     space_ = false;
-  } else {
-    Space();
-  }
+  }  // an inline element (span, em, code, kbd, …) vanishes, its text stays
   return gt + 1;
 }
 
