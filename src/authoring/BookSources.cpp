@@ -75,10 +75,13 @@ bool CollectBook(qor::FileSystem& files, const std::string& root, const std::str
   for (const std::string& name : found) {
     Bytes text;
     if (!ReadWhole(files, qor::JoinPath(folder, name), text)) {
-      why = shownFolder + "/" + name + ": cannot be read";
+      why = shownFolder;
+      why += "/" + name + ": cannot be read";
       return false;
     }
-    book.push_back({shownFolder == "." ? name : shownFolder + "/" + name, std::move(text)});
+    std::string shownName = shownFolder == "." ? std::string() : shownFolder + "/";
+    shownName += name;
+    book.push_back({std::move(shownName), std::move(text)});
   }
   return true;
 }

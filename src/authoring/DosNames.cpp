@@ -82,7 +82,7 @@ std::string DosNames::Give(const std::string& fileName, const std::string& exten
   const std::vector<std::string> candidates = Candidates(stem);
   for (const std::string& c : candidates)
     if (taken_.insert(c).second) return c + extension;
-  const std::string first = candidates.front();
+  const std::string& first = candidates.front();
   for (int& n = tilde_[first];;) {
     const std::string suffix = "~" + std::to_string(++n < 2 ? (n = 2) : n);
     const std::string name = Cut(first, kStem - suffix.size()) + suffix;

@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdint>
 #include <vector>
@@ -43,7 +44,7 @@ bool ReadPng(const Bytes& file, Rgba& out, std::string& why) {
   image.format = PNG_FORMAT_RGBA;
   out.width = static_cast<int>(image.width);
   out.height = static_cast<int>(image.height);
-  out.pixels.resize(PNG_IMAGE_SIZE(image));
+  out.pixels.resize(static_cast<size_t>(image.width) * image.height * 4);
   if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
     why = image.message;
     png_image_free(&image);
@@ -231,7 +232,7 @@ std::vector<uint8_t> OnCanvas(const Rgba& in) {
           ++n;
         }
       uint8_t* o = &canvas[(static_cast<size_t>(top + y) * kWidth + left + x) * 4];
-      for (int c = 0; c < 3; ++c) o[c] = static_cast<uint8_t>(sum[c] / n + 0.5);
+      for (int c = 0; c < 3; ++c) o[c] = static_cast<uint8_t>(std::lround(sum[c] / n));
     }
   }
   return canvas;

@@ -188,6 +188,11 @@ class Converter : public InlineLinks {
   void Code(const std::string& line);
   size_t Table(size_t at);
   void Notes();
+  void EndParagraph();
+  void MarkedLine(MarkdownLines::Kind kind, const std::string& line);
+  size_t IndentedCode(size_t at);
+  bool TableAt(size_t i, const std::string& line) const;
+  void TextLine(const std::string& line, const std::string& raw);
 
   FileImport& f_;
   ImportSetLinks& set_;
@@ -200,6 +205,10 @@ class Converter : public InlineLinks {
   std::vector<std::string> notes_;  // of the section being read
   int noteCount_ = 0;
   bool titled_ = false;
+  // The paragraph, list item or quotation being read, and where the lines are.
+  std::string paragraph_, itemMarker_, itemIndent_;
+  bool quote_ = false, html_ = false, inCode_ = false;
+  size_t heading_ = 0;
 };
 
 std::string Converter::Destination(const std::string& url) {
@@ -247,7 +256,7 @@ std::string Converter::Destination(const std::string& url) {
 
 std::string Converter::Figure(const std::string& url) {
   std::string why;
-  const std::string picture = set_.Figure(f_.file, url, why);
+  std::string picture = set_.Figure(f_.file, url, why);
   if (picture.empty()) f_.Warn("the figure '" + url + "' is not shown: " + why + "; its text stands in its place");
   return picture;
 }
@@ -372,131 +381,135 @@ size_t Converter::Table(size_t at) {
   return i;
 }
 
-ConvertedText Converter::Run() {
-  size_t heading = 0;
-  std::string paragraph, itemMarker, itemIndent;
-  bool quote = false;
-  auto endParagraph = [&] {
-    if (paragraph.empty()) return;
-    if (!itemMarker.empty()) {
-      const std::string first = itemIndent + itemMarker + " ";
-      Paragraph(paragraph, first, std::string(Cells(first), ' '));
+void Converter::EndParagraph() {
+  if (paragraph_.empty()) return;
+  if (!itemMarker_.empty()) {
+    const std::string first = itemIndent_ + itemMarker_ + " ";
+    Paragraph(paragraph_, first, std::string(Cells(first), ' '));
+  } else {
+    const char* bar = quote_ ? "  \xE2\x94\x82 " : "";
+    Paragraph(paragraph_, bar, bar);
+  }
+  paragraph_.clear();
+  itemMarker_.clear();
+  quote_ = false;
+}
+
+// A line of the markup that has a kind of its own: a fence, code, a heading.
+void Converter::MarkedLine(MarkdownLines::Kind kind, const std::string& line) {
+  if (kind == MarkdownLines::kCode) {
+    Code(line);
+    return;
+  }
+  EndParagraph();
+  if (kind == MarkdownLines::kFence) {
+    inCode_ = !inCode_;
+    if (inCode_) {
+      Blank();
+      out_ += "@highlight begin\n";
     } else {
-      Paragraph(paragraph, quote ? "  \xE2\x94\x82 " : "", quote ? "  \xE2\x94\x82 " : "");
+      out_ += "@highlight end\n";
+      Blank();
     }
-    paragraph.clear();
-    itemMarker.clear();
-    quote = false;
-  };
-  bool inCode = false, html = false;
+    return;
+  }
+  const size_t index = heading_++;
+  const std::string text = Clean(f_, md_.headings[index].text);
+  Heading(index, text);
+  if (!titled_) {
+    titled_ = true;
+    result_.title = text;
+    Contents(index);
+  }
+}
+
+// An indented code block from line at, up to the next line that is not
+// indented; the index after it.
+size_t Converter::IndentedCode(size_t at) {
+  Blank();
+  out_ += "@highlight begin\n";
+  size_t k = at;
+  for (; k < md_.lines.size() && md_.kinds[k] == MarkdownLines::kText; ++k) {
+    f_.line = static_cast<int>(k + 1);
+    const std::string code = Clean(f_, ExpandTabs(md_.lines[k]));
+    if (!BlankLine(code) && Indent(code) < 4) break;
+    Code(code.size() >= 4 ? code.substr(4) : "");
+  }
+  while (out_.ends_with("\n\n")) out_.pop_back();
+  out_ += "@highlight end\n";
+  Blank();
+  return k;
+}
+
+bool Converter::TableAt(size_t i, const std::string& line) const {
+  std::vector<Alignment> alignments;
+  return line.find('|') != std::string::npos && i + 1 < md_.lines.size() && md_.kinds[i + 1] == MarkdownLines::kText &&
+         TableDelimiterRow(md_.lines[i + 1], alignments) && TableCells(line).size() == alignments.size();
+}
+
+// A line of a paragraph, a list item or a quotation.
+void Converter::TextLine(const std::string& line, const std::string& raw) {
+  size_t markerEnd = 0;
+  std::string marker;
+  if (ListItem(line, markerEnd, marker)) {
+    EndParagraph();
+    itemMarker_ = marker;
+    itemIndent_ = std::string(2 + 2 * std::min<size_t>(Indent(line) / 2, 6), ' ');
+    paragraph_ = line.substr(markerEnd);
+    if (paragraph_.empty()) paragraph_ = " ";
+    return;
+  }
+  std::string text = line.substr(Indent(line));
+  if (text.starts_with(">")) {
+    if (!quote_ || !itemMarker_.empty()) EndParagraph();
+    quote_ = true;
+    text = text.substr(std::min(text.size(), text.find_first_not_of("> ")));
+    if (text.empty()) {
+      EndParagraph();
+      return;
+    }
+  }
+  // A line ending in two blanks or a backslash ends its line of the paragraph.
+  if (raw.ends_with("  ")) {
+    text += "<br>";
+  } else if (text.ends_with("\\")) {
+    text.back() = ' ';
+    text += "<br>";
+  }
+  paragraph_ += (paragraph_.empty() ? "" : " ") + text;
+}
+
+ConvertedText Converter::Run() {
   for (size_t i = 0; i < md_.lines.size(); ++i) {
     f_.line = static_cast<int>(i + 1);
     const MarkdownLines::Kind kind = md_.kinds[i];
     if (kind == MarkdownLines::kSkipped) continue;
     const std::string line = Clean(f_, ExpandTabs(md_.lines[i]));
-    if (kind == MarkdownLines::kFence) {
-      endParagraph();
-      inCode = !inCode;
-      if (inCode) {
-        Blank();
-        out_ += "@highlight begin\n";
-      } else {
-        out_ += "@highlight end\n";
-        Blank();
-      }
-      continue;
-    }
-    if (kind == MarkdownLines::kCode) {
-      Code(line);
-      continue;
-    }
-    if (kind == MarkdownLines::kHeading) {
-      endParagraph();
-      const size_t index = heading++;
-      if (!titled_) {
-        titled_ = true;
-        result_.title = Clean(f_, md_.headings[index].text);
-        Heading(index, Clean(f_, md_.headings[index].text));
-        Contents(index);
-        continue;
-      }
-      Heading(index, Clean(f_, md_.headings[index].text));
-      continue;
-    }
-    if (paragraph.empty() && itemMarker.empty() && !html && Indent(line) >= 4 && !BlankLine(line)) {
-      // An indented code block, up to the next line that is not indented.
+    if (kind != MarkdownLines::kText) {
+      MarkedLine(kind, line);
+    } else if (paragraph_.empty() && itemMarker_.empty() && !html_ && Indent(line) >= 4 && !BlankLine(line)) {
+      i = IndentedCode(i) - 1;
+    } else if (BlankLine(line)) {
+      EndParagraph();
+      html_ = false;
       Blank();
-      out_ += "@highlight begin\n";
-      size_t k = i;
-      for (; k < md_.lines.size() && md_.kinds[k] == MarkdownLines::kText; ++k) {
-        f_.line = static_cast<int>(k + 1);
-        const std::string code = Clean(f_, ExpandTabs(md_.lines[k]));
-        if (!BlankLine(code) && Indent(code) < 4) break;
-        Code(code.size() >= 4 ? code.substr(4) : "");
-      }
-      while (out_.ends_with("\n\n")) out_.pop_back();
-      out_ += "@highlight end\n";
-      Blank();
-      i = k - 1;
-      continue;
-    }
-    if (BlankLine(line)) {
-      endParagraph();
-      html = false;
-      Blank();
-      continue;
-    }
-    std::vector<Alignment> alignments;
-    if (line.find('|') != std::string::npos && i + 1 < md_.lines.size() && md_.kinds[i + 1] == MarkdownLines::kText &&
-        TableDelimiterRow(md_.lines[i + 1], alignments) && TableCells(line).size() == alignments.size()) {
-      endParagraph();
+    } else if (TableAt(i, line)) {
+      EndParagraph();
       i = Table(i) - 1;
-      continue;
-    }
-    if (Rule(line)) {
-      endParagraph();
+    } else if (Rule(line)) {
+      EndParagraph();
       Emit(std::string(78, '-'));
-      continue;
-    }
-    if (HtmlBlockLine(line) || html) {
+    } else if (HtmlBlockLine(line) || html_) {
       // A block of HTML runs to the next blank line, however it is indented.
-      if (!html) endParagraph();
-      html = true;
-      paragraph += (paragraph.empty() ? "" : " ") + line.substr(Indent(line));
-      continue;
+      if (!html_) EndParagraph();
+      html_ = true;
+      paragraph_ += (paragraph_.empty() ? "" : " ") + line.substr(Indent(line));
+    } else {
+      TextLine(line, md_.lines[i]);
     }
-    size_t markerEnd = 0;
-    std::string marker;
-    if (ListItem(line, markerEnd, marker)) {
-      endParagraph();
-      itemMarker = marker;
-      itemIndent = std::string(2 + 2 * std::min<size_t>(Indent(line) / 2, 6), ' ');
-      paragraph = line.substr(markerEnd);
-      if (paragraph.empty()) paragraph = " ";
-      continue;
-    }
-    std::string text = line.substr(Indent(line));
-    if (text.starts_with(">")) {
-      if (!quote || !itemMarker.empty()) endParagraph();
-      quote = true;
-      text = text.substr(std::min(text.size(), text.find_first_not_of("> ")));
-      if (text.empty()) {
-        endParagraph();
-        continue;
-      }
-    }
-    // A line ending in two blanks or a backslash ends its line of the paragraph.
-    const std::string& raw = md_.lines[i];
-    if (raw.ends_with("  ")) {
-      text += "<br>";
-    } else if (text.ends_with("\\")) {
-      text.back() = ' ';
-      text += "<br>";
-    }
-    paragraph += (paragraph.empty() ? "" : " ") + text;
   }
-  endParagraph();
-  if (inCode) out_ += "@highlight end\n";
+  EndParagraph();
+  if (inCode_) out_ += "@highlight end\n";
   Notes();
   while (out_.ends_with("\n\n")) out_.pop_back();
   result_.body = std::move(out_);

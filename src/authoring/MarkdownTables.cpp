@@ -57,13 +57,15 @@ bool TableDelimiterRow(std::string_view line, std::vector<Alignment>& alignments
   return !alignments.empty();
 }
 
-std::vector<std::string> LayOutTable(const std::vector<std::vector<std::vector<Atom>>>& rows,
-                                     const std::vector<Alignment>& alignments, size_t width) {
-  const size_t columns = alignments.size();
-  // Each column as wide as its widest cell, then the widest narrowed one cell
-  // at a time until the row fits.
-  std::vector<size_t> widths(columns, 1);
-  for (const auto& row : rows)
+namespace {
+
+using Row = std::vector<std::vector<Atom>>;
+
+// Each column as wide as its widest cell, then the widest narrowed until the
+// row fits (all at once where one column stands out). The total it comes to.
+size_t ColumnWidths(const std::vector<Row>& rows, size_t columns, size_t width, std::vector<size_t>& widths) {
+  widths.assign(columns, 1);
+  for (const Row& row : rows)
     for (size_t c = 0; c < columns && c < row.size(); ++c) {
       size_t cells = 0;
       LineSource(row[c], &cells);
@@ -74,67 +76,81 @@ std::vector<std::string> LayOutTable(const std::vector<std::vector<std::vector<A
   while (total > width) {
     const auto widest = std::max_element(widths.begin(), widths.end());
     if (*widest <= kNarrowest) break;
-    const size_t excess = total - width;
-    // All at once where one column stands out, else one cell at a time.
     size_t second = 0;
     for (auto it = widths.begin(); it != widths.end(); ++it)
       if (it != widest) second = std::max(second, *it);
-    const size_t step = std::max<size_t>(1, std::min(excess, *widest > second ? *widest - second : 1));
+    const size_t step = std::max<size_t>(1, std::min(total - width, *widest > second ? *widest - second : 1));
     const size_t cut = std::min(step, *widest - kNarrowest);
     *widest -= cut;
     total -= cut;
   }
-  std::vector<std::string> out;
-  if (total > width) {
-    // Too many columns for the page: each row a block of "header: cell" lines.
-    for (size_t r = 1; r < rows.size(); ++r) {
-      for (size_t c = 0; c < columns && c < rows[r].size(); ++c) {
-        std::vector<Atom> atoms = rows[0].size() > c ? rows[0][c] : std::vector<Atom>{};
-        if (!atoms.empty()) atoms.back().plain += ":";
-        for (const Atom& a : rows[r][c]) atoms.push_back(a);
-        bool first = true;
-        for (const auto& line : WrapAtoms(atoms, width - 4)) {
-          out.push_back(std::string(first ? "  " : "    ") + LineSource(line));
-          first = false;
-        }
+  return total;
+}
+
+// Too many columns for the page: each row a block of "header: cell" lines.
+void AsList(const std::vector<Row>& rows, size_t columns, size_t width, std::vector<std::string>& out) {
+  for (size_t r = 1; r < rows.size(); ++r) {
+    for (size_t c = 0; c < columns && c < rows[r].size(); ++c) {
+      std::vector<Atom> atoms = rows[0].size() > c ? rows[0][c] : std::vector<Atom>{};
+      if (!atoms.empty()) atoms.back().plain += ":";
+      for (const Atom& a : rows[r][c]) atoms.push_back(a);
+      bool first = true;
+      for (const auto& line : WrapAtoms(atoms, width - 4)) {
+        out.push_back(std::string(first ? "  " : "    ") + LineSource(line));
+        first = false;
       }
-      out.emplace_back();
     }
+    out.emplace_back();
+  }
+}
+
+// A row's lines: each cell wrapped in its column and aligned there.
+void RowLines(const Row& row, const std::vector<Alignment>& alignments, const std::vector<size_t>& widths,
+              std::vector<std::string>& out) {
+  const size_t columns = alignments.size();
+  std::vector<std::vector<std::vector<Atom>>> cells(columns);
+  size_t height = 1;
+  for (size_t c = 0; c < columns; ++c) {
+    if (c < row.size()) cells[c] = WrapAtoms(row[c], widths[c]);
+    height = std::max(height, cells[c].size());
+  }
+  for (size_t l = 0; l < height; ++l) {
+    std::string line;
+    for (size_t c = 0; c < columns; ++c) {
+      size_t used = 0;
+      const std::string source = l < cells[c].size() ? LineSource(cells[c][l], &used) : "";
+      const size_t room = widths[c] > used ? widths[c] - used : 0;
+      const size_t before = alignments[c] == Alignment::Right    ? room
+                            : alignments[c] == Alignment::Centre ? room / 2
+                                                                 : 0;
+      if (c > 0) line += kColumnGap;
+      line += std::string(before, ' ') + source + std::string(room - before, ' ');
+    }
+    while (line.ends_with(' ')) line.pop_back();
+    out.push_back(line);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> LayOutTable(const std::vector<std::vector<std::vector<Atom>>>& rows,
+                                     const std::vector<Alignment>& alignments, size_t width) {
+  const size_t columns = alignments.size();
+  std::vector<size_t> widths;
+  std::vector<std::string> out;
+  if (ColumnWidths(rows, columns, width, widths) > width) {
+    AsList(rows, columns, width, out);
     return out;
   }
-  auto emit = [&](const std::vector<std::vector<Atom>>& row) {
-    std::vector<std::vector<std::vector<Atom>>> cells(columns);
-    size_t height = 1;
-    for (size_t c = 0; c < columns; ++c) {
-      if (c < row.size()) cells[c] = WrapAtoms(row[c], widths[c]);
-      height = std::max(height, cells[c].size());
-    }
-    for (size_t l = 0; l < height; ++l) {
-      std::string line;
-      for (size_t c = 0; c < columns; ++c) {
-        size_t used = 0;
-        const std::string source = l < cells[c].size() ? LineSource(cells[c][l], &used) : "";
-        const size_t room = widths[c] > used ? widths[c] - used : 0;
-        const size_t before = alignments[c] == Alignment::Right    ? room
-                              : alignments[c] == Alignment::Centre ? room / 2
-                                                                   : 0;
-        if (c > 0) line += kColumnGap;
-        line += std::string(before, ' ') + source + std::string(room - before, ' ');
-      }
-      while (line.ends_with(' ')) line.pop_back();
-      out.push_back(line);
-    }
-  };
   for (size_t r = 0; r < rows.size(); ++r) {
-    emit(rows[r]);
-    if (r == 0) {
-      std::string rule;
-      for (size_t c = 0; c < columns; ++c) {
-        if (c > 0) rule += "\xE2\x94\x80\xE2\x94\xBC\xE2\x94\x80";  // ─┼─
-        for (size_t k = 0; k < widths[c]; ++k) rule += "\xE2\x94\x80";
-      }
-      out.push_back(rule);
+    RowLines(rows[r], alignments, widths, out);
+    if (r > 0) continue;
+    std::string rule;
+    for (size_t c = 0; c < columns; ++c) {
+      if (c > 0) rule += "\xE2\x94\x80\xE2\x94\xBC\xE2\x94\x80";  // ─┼─
+      for (size_t k = 0; k < widths[c]; ++k) rule += "\xE2\x94\x80";
     }
+    out.push_back(rule);
   }
   return out;
 }

@@ -92,7 +92,7 @@ class ImportSet : public ImportSetLinks {
  public:
   ImportSet(const ImportOptions& options, ImportResult& result) : options_(options), result_(result) {}
 
-  void AddText(const std::string& path, const std::string& textName, std::vector<HeadingInfo> headings) {
+  void AddText(const std::string& path, const std::string& textName, const std::vector<HeadingInfo>& headings) {
     byPath_[PathKey(path)] = textName;
     byBase_[Lower(BaseName(path))].push_back(textName);
     auto& labels = labels_[textName];
