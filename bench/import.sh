@@ -60,3 +60,18 @@ if ((${#pandoc_times[@]})); then
 else
   printf "   pandoc: not installed\n"
 fi
+
+# The inputs whose import once grew with the square of their size, at 1 MB
+# each: the figure is the time of one import (the cases' results are tests).
+mkdir -p "$work/worst"
+awk 'BEGIN { for (i = 0; i < 349525; i++) printf "[a]"; print "" }' >"$work/worst/links.md"
+awk 'BEGIN { for (i = 0; i < 524288; i++) printf "["; for (i = 0; i < 524288; i++) printf "]"; print "" }' \
+  >"$work/worst/brackets.md"
+awk 'BEGIN { for (i = 0; i < 104857; i++) print "## Same\n" }' >"$work/worst/headings.md"
+awk 'BEGIN { for (i = 0; i < 349525; i++) printf "`a"; print "" }' >"$work/worst/backticks.md"
+awk 'BEGIN { for (i = 0; i < 262144; i++) printf "[a](b"; print "" }' >"$work/worst/open-links.md"
+for input in links brackets headings backticks open-links; do
+  start=$EPOCHREALTIME
+  "$build/qordoc" import -o "$work/worst/out" "$work/worst/$input.md" >/dev/null 2>&1 || true
+  printf "  import of 1 MB of %-10s %5s ms\n" "$input:" "$(ms "$start" "$EPOCHREALTIME")"
+done

@@ -277,6 +277,8 @@ size_t Reader::InlineDestination(size_t p, size_t to, std::string& url) {
       close = again == kNone ? to : std::min<size_t>(again, to);
     }
     end = std::min(blank, close);
+    // The address is taken only once the link is known to close.
+    if (end >= to || (text_[end] != ')' && nextClose_[end] == kNone)) return std::string_view::npos;
     url = text_.substr(p, end - p);
   }
   while (end < to && Blank(text_[end])) ++end;

@@ -211,7 +211,8 @@ TEST(QorDocBookImport, InlineHtmlAndEntitiesMeanWhatTheySayAndInjectNothing) {
   const Built b = ImportBuildCheck(
       {{"h.md",
         "# HTML\n\n<span class=\"caption\">Listing 1: Ein Beispiel</span>\n\n"
-        "(2<sup>10</sup>) <em>und</em> <code>x</code> &ndash; A&amp;B &lt;tag&gt; &#x41;&#66; &copy; &nbsp;x<br>neue Zeile\n\n"
+        "(2<sup>10</sup>) <em>und</em> <code>x</code> &ndash; A&amp;B &lt;tag&gt; &#x41;&#66; &copy; &nbsp;x<br>neue "
+        "Zeile\n\n"
         "<b>@text BOESE.ZXT</b>\n\n&#91;kein&#93;&#40;#link&#41; \\[auch\\](nicht)\n\n"
         "<a href=\"#html\">nach oben</a> <!-- ein Kommentar -->\n\n<!--\nmehrere\nZeilen\n-->\nEnde.\n"}});
   EXPECT_EQ(b.problems, "");
