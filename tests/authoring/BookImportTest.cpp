@@ -94,8 +94,12 @@ TEST(QorDocBookImport, InputsThatBrokeTheImporterEndInSourcesThatBuild) {
   std::string brackets = std::string(250000, '[') + std::string(250000, ']');
   std::string same;
   for (int i = 0; i < 20000; ++i) same += "## Same\n\ntext\n\n";
-  std::string links;
-  for (int i = 0; i < 50000; ++i) links += "[a]";
+  std::string links, open, ticks;
+  for (int i = 0; i < 50000; ++i) {
+    links += "[a]";
+    open += "[a](b";
+    ticks += "`a";
+  }
   const std::vector<std::pair<std::string, std::string>> inputs = {{"#\n", ""},
                                                                    {"###\n", ""},
                                                                    {"######\n", ""},
@@ -103,7 +107,9 @@ TEST(QorDocBookImport, InputsThatBrokeTheImporterEndInSourcesThatBuild) {
                                                                    {"# \n#\n## x\n", "x"},
                                                                    {links + "\n", "[a][a][a]"},
                                                                    {brackets + "\n", "[[[["},
-                                                                   {same, "Same"}};
+                                                                   {same, "Same"},
+                                                                   {open + "\n", "[a](b[a](b"},
+                                                                   {ticks + "\n", "`a`a`a"}};
   for (const auto& [input, shows] : inputs) {
     const Built b = ImportBuildCheck({{"h.md", input}});
     EXPECT_EQ(b.problems, "") << input.substr(0, 40);
