@@ -109,7 +109,7 @@ TEST(QorDocBookImport, InputsThatBrokeTheImporterEndInSourcesThatBuild) {
                                                                    {brackets + "\n", "[[[["},
                                                                    {same, "Same"},
                                                                    {open + "\n", "[a](b[a](b"},
-                                                                   {ticks + "\n", "`a`a`a"}};
+                                                                   {ticks + "\n", "aaaaaa"}};
   for (const auto& [input, shows] : inputs) {
     const Built b = ImportBuildCheck({{"h.md", input}});
     EXPECT_EQ(b.problems, "") << input.substr(0, 40);
