@@ -33,6 +33,8 @@ const char kUsage[] =
     "\n"
     "Zeigt ein Hypertext-Dokument (DATEI.ZXT mit Verweisindex DATEI.QDA) im Terminal.\n"
     "Ohne DATEI wird die erste Datei *.ZXT des aktuellen Verzeichnisses geladen.\n"
+    "Eine Markdown-Datei oder ein Ordner mit SUMMARY.md, README.md oder index.md\n"
+    "wird im Speicher zu einem Dokument aufgebaut und gezeigt.\n"
     "Ein Name ohne '.' im letzten Teil bekommt die Endung .TXT. Verweise werden im\n"
     "aktuellen Verzeichnis gesucht, dann im Verzeichnis des Textes.\n"
     "Ist die Ausgabe kein Terminal (eine Pipe, eine Datei, TERM=dumb), wird der\n"
