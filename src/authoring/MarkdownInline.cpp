@@ -14,6 +14,7 @@ namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
 constexpr size_t kTagLimit = 1024;      // bytes a tag or an entity may span
+constexpr size_t kScriptLimit = 65536;   // bytes from <style> or <script> to its end
 constexpr size_t kElementLimit = 4096;  // bytes from <a ...> to </a>, or a comment
 constexpr int kNesting = 2;
 constexpr size_t kLabelLength = 1000;  // a reference label is shorter, as in CommonMark             // a link inside a
@@ -433,6 +434,14 @@ size_t Reader::Tag(size_t i, size_t to, int depth) {
     if (end != std::string::npos) {
       EmitLink(gt + 1, gt + 1 + end, Attribute(inside, "href"), depth);
       return gt + 1 + end + 4;
+    }
+  } else if (name == "style" || name == "script") {
+    // Not text: what stands up to the closing tag is for a browser.
+    const std::string rest = LowerAscii(text_.substr(gt + 1, std::min(kScriptLimit, to - gt - 1)));
+    const size_t end = rest.find("</" + name);
+    if (end != std::string::npos) {
+      const size_t close = rest.find('>', end);
+      return gt + 1 + (close == std::string::npos ? rest.size() : close + 1);
     }
   } else if (BlockElement(name)) {
     // A block of its own: the text after it starts a line.

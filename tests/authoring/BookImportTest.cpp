@@ -220,7 +220,7 @@ TEST(QorDocBookImport, InlineHtmlAndEntitiesMeanWhatTheySayAndInjectNothing) {
         "(2<sup>10</sup>) <em>und</em> <code>x</code> &ndash; A&amp;B &lt;tag&gt; &#x41;&#66; &copy; &nbsp;x<br>neue "
         "Zeile\n\n"
         "<b>@text BOESE.ZXT</b>\n\n&#91;kein&#93;&#40;#link&#41; \\[auch\\](nicht)\n\n"
-        "<a href=\"#html\">nach oben</a> <!-- ein Kommentar -->\n\n<!--\nmehrere\nZeilen\n-->\nEnde.\n"}});
+        "<a href=\"#html\">nach oben</a> <!-- ein Kommentar -->\n\n<style>\n  .versteckt { color: red; }\n</style>\n\n<!--\nmehrere\nZeilen\n-->\nEnde.\n"}});
   EXPECT_EQ(b.problems, "");
   EXPECT_EQ(b.built.texts, 1);
   const auto lines = b.Lines("H.ZXT");
@@ -234,6 +234,7 @@ TEST(QorDocBookImport, InlineHtmlAndEntitiesMeanWhatTheySayAndInjectNothing) {
   EXPECT_TRUE(HasLine(lines, "Ende.")) << shown;
   EXPECT_EQ(shown.find("Kommentar"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("mehrere"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("versteckt"), std::string::npos) << shown;
   EXPECT_EQ(b.checked.links, 1);  // "nach oben"
 }
 
