@@ -560,6 +560,14 @@ MarkdownLines ReadMarkdownLines(std::vector<std::string> lines) {
       md.kinds[i] = MarkdownLines::kSkipped;
       continue;
     }
+    // The address may stand on the line after "[label]:".
+    if (i + 1 < lines.size() && line.ends_with("]:") && !BlankLine(lines[i + 1]) &&
+        Definition(line + " " + lines[i + 1].substr(Indent(lines[i + 1])), key, url)) {
+      md.definitions.try_emplace(key, url);
+      md.kinds[i] = md.kinds[i + 1] = MarkdownLines::kSkipped;
+      ++i;
+      continue;
+    }
     const int level = HeadingLevel(line);
     if (!level) continue;
     const std::string text = HeadingText(line);

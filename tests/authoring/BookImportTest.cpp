@@ -160,7 +160,7 @@ TEST(QorDocBookImport, ReferenceLinksWorkLikeInlineLinksAndTheirDefinitionsVanis
       {{"a.md",
         "# Start\n\nErst [das Ziel][ZIEL], dann [b][], dann [Ziel] und [fremd][web].\n\n"
         "## Weiter\n\nNichts.\n\n"
-        "[ziel]: b.md#ende \"Ein Titel\"\n[b]: <b.md>\n  [web]: https://example.org/a/very/long/address "
+        "[ziel]:\n  b.md#ende \"Ein Titel\"\n[b]: <b.md>\n  [web]: https://example.org/a/very/long/address "
         "'titel'\n"},
        {"b.md", "# B\n\n## Ende\n\nHier.\n"}});
   EXPECT_EQ(b.problems, "");
