@@ -19,10 +19,10 @@ struct MenuDefinitionsState {
 MenuDefinitionsState definitions;
 
 struct EntryDefinition {
-  std::string_view text;  // code page 437; "-" for a separator
-  char hotkey = kSeparatorHotkey;
-  int hotkeyPosition = 0;
+  std::string_view text;       // code page 437; "-" for a separator
   const char* hint = nullptr;  // code page 437
+  int hotkeyPosition = 0;
+  char hotkey = kSeparatorHotkey;
   MenuCommand command = MenuCommand::kNone;
 };
 constexpr EntryDefinition kSeparator{"-"};
@@ -43,17 +43,17 @@ constexpr auto kHintSaveColours = Cp437("Speichert die aktellen Farbwerte ab");
 constexpr auto kHintConfiguration = Cp437("Konfiguration");
 
 constexpr EntryDefinition kFileEntries[] = {
-    {"Programminfo", 'i', 8, kHintProgramInfo.c_str(), MenuCommand::kProgramInfo},
+    {"Programminfo", kHintProgramInfo.c_str(), 8, 'i', MenuCommand::kProgramInfo},
     kSeparator,
-    {"Laden", 'L', 0, kHintLoad.c_str(), MenuCommand::kLoadText},
+    {"Laden", kHintLoad.c_str(), 0, 'L', MenuCommand::kLoadText},
     kSeparator,
-    {"Ende", 'E', 0, kHintEnd.c_str(), MenuCommand::kEnd},
+    {"Ende", kHintEnd.c_str(), 0, 'E', MenuCommand::kEnd},
 };
 constexpr EntryDefinition kSetupEntries[] = {
-    {kTextChangeColours.view(), 'F', 0, kHintChangeColours.c_str(), MenuCommand::kChangeColours},
-    {"Farbwerte speichern", 's', 10, kHintSaveColours.c_str(), MenuCommand::kSaveColours},
+    {kTextChangeColours.view(), kHintChangeColours.c_str(), 0, 'F', MenuCommand::kChangeColours},
+    {"Farbwerte speichern", kHintSaveColours.c_str(), 10, 's', MenuCommand::kSaveColours},
     kSeparator,
-    {"Allgemeines Setup", 'A', 0, kHintConfiguration.c_str(), MenuCommand::kConfiguration},
+    {"Allgemeines Setup", kHintConfiguration.c_str(), 0, 'A', MenuCommand::kConfiguration},
 };
 constexpr MenuDefinition kMenus[] = {
     {"Datei", 'D', 0, kFileEntries},
