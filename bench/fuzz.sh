@@ -42,7 +42,7 @@ demo_seeds() {
         stem="${f%.ZXT}"
         { cat "$f"; printf '\377\000\377'; cat "$stem.QDA"; } >"$out/demo-$(basename "$stem")"
       done ;;
-    fuzz_gif)
+    fuzz_gif | fuzz_picture)
       for f in "$demo"/*.GIF; do
         { byte 0; cat "$f"; } >"$out/demo-$(basename "$f")-0"
         { byte 1; cat "$f"; } >"$out/demo-$(basename "$f")-1"

@@ -61,6 +61,7 @@ const char kUsage[] =
     "'cp437:' davor erzwingt die Kodierung; ohne: |lpr, sonst QOR.PRN).\n"
     "\n"
     "Tasten: F1 Hilfe, F10 Ende, Tab/Enter Verweise, ESC zurück, Alt oder F9 Menü.\n"
+    "Für Leser von less und info: / ? = : m ' h ] [ y Y (beschrieben in \"man qor\").\n"
     "\n"
     "Rückgabewert: 0 in Ordnung, 1 ein Dokument konnte nicht gelesen werden,\n"
     "2 falscher Aufruf. Mehr in \"man qor\".\n";

@@ -61,12 +61,12 @@ void SetModeGeometry(uint16_t mode) {
   g.cellHeight = m.cellHeight;
 }
 
-void SetVideoMode(uint16_t mode) {
+void SetVideoMode(uint16_t mode, VideoMemory memory) {
   if (geometry.currentMode != 3)
     HideGraphicsCursor();
   else
     HideMouse();
-  if (!GraphicsSetMode(mode)) ExitProgram(1);
+  if (!GraphicsSetMode(mode, memory)) ExitProgram(1);
   geometry.currentMode = mode;
   SetModeGeometry(mode);
   // The driver reports in pixels of the mode (text mode: 8 units per cell).

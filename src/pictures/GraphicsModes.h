@@ -3,6 +3,8 @@
 // the current mode's geometry, and which adapter is installed.
 #include <cstdint>
 
+#include "platform/machine/VgaMemory.h"
+
 namespace qor {
 
 struct ModeGeometry {
@@ -23,8 +25,10 @@ const ModeGeometry& TheModeGeometry();
 
 // Once at start: the adapter type sets vgaPresent or egaPresent.
 void DetectAdapter();
-// The only way the display mode changes; a mode the library cannot set ends the program.
-void SetVideoMode(uint16_t mode);
+// The only way the display mode changes; a mode the library cannot set ends
+// the program. The display memory is cleared, or left for a caller that
+// writes or clears every byte shown.
+void SetVideoMode(uint16_t mode, VideoMemory memory = VideoMemory::kCleared);
 // The geometry of a mode, without changing the display.
 void SetModeGeometry(uint16_t mode);
 // The size, cells and layout of a picture mode (14, 16, 18, 19) as the

@@ -1,12 +1,14 @@
 #include "pictures/PictureHeader.h"
 
 #include <cstring>
-#include <string>
+#include <string_view>
 
 #include "base/ProgramState.h"
 #include "base/VideoModes.h"
 #include "document/Loader.h"
+#include "gif/GifHeader.h"
 #include "pictures/GraphicsModes.h"
+#include "pictures/PictureFile.h"
 
 namespace qor {
 
@@ -14,53 +16,33 @@ namespace {
 PictureHeader header;
 PictureFlags flags;
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+PictureBytes headerBytes;  // the file's first bytes, kept for the next picture
 
-// Reads count x 3 bytes of colour table; false when the file is short.
-bool ReadColourTable(GifReader& reader) {
-  const size_t bytes = static_cast<size_t>(header.colourCount) * 3;
-  std::memset(header.colourTable, 0, sizeof header.colourTable);
-  return reader.Block(&header.colourTable[0][0], bytes) == bytes;
+// The header as the file gives it; the layout and the mode come after.
+void TakeGifHeader(const GifHeader& gif) {
+  header = PictureHeader{};
+  header.width = gif.width;
+  header.height = gif.height;
+  header.colourCount = gif.colourCount;
+  header.bitsPerPixel = gif.bitsPerPixel;
+  header.dataPosition = gif.dataPosition;
+  header.backgroundIndex = gif.backgroundIndex;
+  std::memcpy(header.colourTable, gif.colourTable, sizeof header.colourTable);
+  flags.hasColourTable = gif.hasColourTable;
 }
 
-// Steps up to the image's data; the fault's text, or null.
-const char* ReadHeader(GifReader& reader) {
-  uint8_t screen[13] = {};
-  uint8_t descriptor[9] = {};
-  if (reader.Block(screen, 13) < 13) return "shorter than a GIF header";
-  if (screen[0] != 'G' || screen[1] != 'I' || screen[2] != 'F') return "not a GIF file";
-  header = PictureHeader{};
-  const uint8_t packed = screen[10];
-  header.bitsPerPixel = static_cast<uint16_t>((packed & 7) + 1);
-  header.colourCount = static_cast<uint16_t>(1u << header.bitsPerPixel);
-  header.backgroundIndex = screen[11];
-  if (packed & 0x80) {
-    flags.hasColourTable = true;
-    if (!ReadColourTable(reader)) return "short global colour table";
+// Reads the header from the file's first bytes, more of them while the
+// header goes on past them; the fault's text, or null.
+const char* ReadHeader(std::string_view name) {
+  GifHeader gif;
+  for (size_t limit = 16384;; limit *= 4) {
+    if (!headerBytes.Read(name, limit)) return "cannot be opened";
+    const GifHeaderOutcome outcome = ReadGifHeader(headerBytes.View(), gif);
+    // Up to 16 MiB, as the decode reads at most.
+    if (outcome.fault != GifHeaderFault::kNone && headerBytes.Size() == limit && limit < (size_t{16} << 20)) continue;
+    if (outcome.headerTouched) TakeGifHeader(gif);
+    return outcome.text;
   }
-  for (;;) {
-    uint8_t separator = 0;
-    const bool got = reader.Byte(separator);
-    if (!got) return "ends before the image descriptor";
-    if (separator == 0x2C) break;
-    if (separator == 0x21)
-      SkipExtension(reader);
-    else if (separator != 0)
-      return "unexpected block before the image descriptor";  // the trailer or any other byte
-  }
-  if (reader.Block(descriptor, 9) < 9) return "short image descriptor";
-  header.width = Le16(descriptor + 4);
-  header.height = Le16(descriptor + 6);
-  const uint8_t local = descriptor[8];
-  if (local & 0x80) {
-    flags.hasColourTable = true;
-    header.bitsPerPixel = static_cast<uint16_t>((local & 7) + 1);
-    header.colourCount = static_cast<uint16_t>(1u << header.bitsPerPixel);
-    if (!ReadColourTable(reader)) return "short local colour table";
-  }
-  if (local & 0x40) return "interlaced image";
-  header.dataPosition = reader.position;
-  return nullptr;
 }
 
 // How the rows lie in video memory and in the row store.
@@ -99,29 +81,6 @@ void RestoreShownPicture(const PictureHeader& saved, const PictureFlags& shown) 
   flags.pictureMode = shown.pictureMode;
 }
 
-bool GifReader::Byte(uint8_t& byte) {
-  if (!file.ReadByte(byte)) return false;
-  ++position;
-  return true;
-}
-
-size_t GifReader::Block(uint8_t* bytes, size_t count) {
-  const size_t got = file.ReadBlock(bytes, count);
-  position += static_cast<uint32_t>(got);
-  return got;
-}
-
-void SkipExtension(GifReader& reader) {
-  uint8_t label = 0;
-  if (!reader.Byte(label)) return;
-  for (;;) {
-    uint8_t n = 0;
-    if (!reader.Byte(n) || n == 0) return;
-    uint8_t discard[255];
-    if (reader.Block(discard, n) < n) return;
-  }
-}
-
 void SetStandardColours() {
   static constexpr uint8_t kStandard[14][3] = {
       {0x00, 0x00, 0xA8}, {0x00, 0xA8, 0x00}, {0x00, 0xA8, 0xA8}, {0xA8, 0x00, 0x00}, {0xA8, 0x00, 0xA8},
@@ -146,11 +105,7 @@ void ReadPictureHeader(const char* name) {
   flags.linear256 = false;
   flags.hasColourTable = false;
   flags.headerFault = false;
-  GifReader reader;
-  flags.headerFaultReason = reader.file.Open(std::string(name, strnlen(name, kFileNameSize - 1)), 512)
-                                ? ReadHeader(reader)
-                                : "cannot be opened";
-  reader.file.Close();
+  flags.headerFaultReason = ReadHeader(std::string_view(name, strnlen(name, kFileNameSize - 1)));
   if (flags.headerFaultReason) {
     flags.headerFault = true;
     return;
@@ -160,6 +115,7 @@ void ReadPictureHeader(const char* name) {
 }
 
 void ResetPictureHeader() {
+  headerBytes.Release();
   header = PictureHeader{};
   flags = PictureFlags{};
 }

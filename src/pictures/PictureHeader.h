@@ -3,8 +3,6 @@
 // data, and the video mode it can be shown in.
 #include <cstdint>
 
-#include "platform/machine/FileService.h"
-
 namespace qor {
 
 // One block, saved and restored as a whole by the picture viewer.
@@ -43,15 +41,6 @@ void ClearPictureMode();
 // Reads the header of the file name (up to kFileNameSize - 1 characters); the verdict is
 // left in headerFault, unsupportedPicture and pictureMode. The screen is untouched.
 void ReadPictureHeader(const char* name);
-// A file read from its start, counting the bytes taken.
-struct GifReader {
-  InputFile file;
-  uint32_t position = 0;
-  bool Byte(uint8_t& byte);
-  size_t Block(uint8_t* bytes, size_t count);
-};
-// An extension block after its introducer: the label, then sub-blocks up to a 0 length.
-void SkipExtension(GifReader& reader);
 // Entries 1..14 of a 2-colour picture's table get the 16 standard colours.
 void SetStandardColours();
 void ChoosePictureMode();

@@ -2,6 +2,7 @@
 // The console adapter: what a back end (the real terminal, or the in-memory
 // double of the tests) offers the machine emulation. Narrow on purpose.
 #include <cstdint>
+#include <string_view>
 
 #include "platform/TextScreen.h"
 
@@ -55,6 +56,9 @@ class Console {
   // True once after the back end lost what it showed (a resize, say): the
   // next graphics frame must then be sent whole.
   virtual bool TakeLostPicture() { return false; }
+  // Gives UTF-8 text to the clipboard of the terminal, where it takes it
+  // (a back end without one drops it).
+  virtual void CopyToClipboard(std::string_view utf8) { static_cast<void>(utf8); }
 };
 
 // A console that shows nothing and reads nothing: the program runs headless.
@@ -71,6 +75,7 @@ class NullConsole : public Console {
   void Suspend() override {}
   void Resume() override {}
   void Shutdown() override {}
+  void CopyToClipboard(std::string_view) override {}
 
  private:
   uint64_t now_ = 0;

@@ -357,6 +357,33 @@ void PushLevel() {
   ++navigation.levelDepth;
 }
 
+void PushJumpLevel(bool keepDocument) {
+  EnsureWorkingCopies();
+  const bool selected = cursor.selected && cursor.link;
+  const int row = selected ? cursor.row : 0;  // row 0: nothing is selected again
+  const uint8_t column = selected ? cursor.link->column : 0;
+  PushLevel();
+  Level* last = navigation.levelList;
+  while (last->next) last = last->next;
+  last->cursorRow = static_cast<int16_t>(row);
+  last->linkColumn = column;
+  last->keepDocument = keepDocument;
+}
+
+void DropNewestLevel() {
+  Level* last = PopLevel();
+  if (!last) return;
+  // The text shown now is the one of the level below only when neither
+  // step read another.
+  if (!last->keepDocument) {
+    Level* below = navigation.levelList;
+    while (below && below->next) below = below->next;
+    if (below) below->keepDocument = false;
+  }
+  FreeLevel(last);
+  if (navigation.levelDepth > 0) --navigation.levelDepth;
+}
+
 Level* PopLevel() {
   Level** at = &navigation.levelList;
   if (!*at) return nullptr;

@@ -59,6 +59,12 @@ void ActivateLink();
 // Back to the level the last link left, text or picture, where it was left.
 void GoBack();
 void PushLevel();
+// A jump within the text shown (go to a line, a mark, the book's order): a
+// level that keeps the document when keepDocument, and returns to the page
+// and the selected link.
+void PushJumpLevel(bool keepDocument);
+// Forgets the newest level without going there (jumping back several).
+void DropNewestLevel();
 Level* PopLevel();
 void ClearLevels();
 void CompactLevels();

@@ -12,6 +12,7 @@
 #include "shell/MainLoop.h"
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"
+#include "shell/ReaderKeys.h"
 #include "shell/TextSearch.h"
 
 namespace qor {
@@ -155,6 +156,7 @@ void ExtendedKey(const InputEvent& e) {
 void HandleTextEvent(InputEvent& e) {
   bar.fromMouseBar = false;
   TranslateMouse(e);
+  if (HandleReaderKey(e)) return;
   if (e.character != 0)
     CharacterKey(e.character);
   else if (e.scanCode != 0)

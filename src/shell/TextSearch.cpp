@@ -171,6 +171,22 @@ void SearchCommand() {
   if (!SearchDialog(kSearchTitle, request)) SearchAgain();
 }
 
+Line* FindLineWithText(Line* from, std::string_view pattern, bool ignoreCase, bool backward) {
+  if (pattern.empty()) return nullptr;
+  const std::string wanted(pattern);
+  Line* line = from;
+  while (line) {
+    if (!line->sectionBreak && LineContains(*line, wanted, ignoreCase)) return line;
+    Line* searched = line;
+    line = backward ? static_cast<Line*>(line->previous) : static_cast<Line*>(line->next);
+    if (!line && !backward && LoadInProgress()) {
+      CompleteLoadBehindWaitBox();
+      line = searched->next;
+    }
+  }
+  return nullptr;
+}
+
 void ResetTextSearch() { request = SearchRequest{}; }
 namespace {
 const StateReset textSearchReset(StateFloor::kShell, ResetTextSearch);

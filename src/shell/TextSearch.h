@@ -23,6 +23,14 @@ bool SearchDialog(std::string_view title, SearchRequest& request);
 // The search with the stored request; nothing when its text is empty.
 void SearchAgain();
 
+struct Line;
+// The first line from `from` on (backward: from `from` back), `from` itself
+// included, whose cells hold the pattern, across the whole text: section
+// breaks are passed over, never matched. With ignoreCase the pattern comes
+// upper-cased and the cells are compared upper-cased. Null when none; a text
+// still being read is read to its end first when the search gets there.
+Line* FindLineWithText(Line* from, std::string_view pattern, bool ignoreCase, bool backward);
+
 void ResetTextSearch();
 
 }  // namespace qor

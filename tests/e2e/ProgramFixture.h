@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,7 +25,7 @@ class ProgramInTerminal : public ::testing::Test {
   void TearDown() override {
     written_.push_back("QOR.SET");  // the program may write these two
     written_.push_back("QOR.COL");
-    for (const std::string& f : written_) unlink((directory_ + "/" + f).c_str());
+    for (const std::string& f : written_) std::remove((directory_ + "/" + f).c_str());
     rmdir(directory_.c_str());
   }
   void Write(const std::string& name, const std::string& bytes) {
@@ -34,8 +35,14 @@ class ProgramInTerminal : public ::testing::Test {
     std::fclose(f);
     written_.push_back(name);
   }
-  bool Start(PtyTerminal& terminal, const std::string& document) {
-    return terminal.Start({QOR_BINARY, document}, kTerminalEnvironment, directory_);
+  void MakeDirectory(const std::string& name) {
+    ASSERT_EQ(mkdir((directory_ + "/" + name).c_str(), 0755), 0);
+    written_.push_back(name);
+  }
+  bool Start(PtyTerminal& terminal, const std::string& document, const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> environment = kTerminalEnvironment;
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    return terminal.Start({QOR_BINARY, document}, environment, directory_);
   }
   static int RowOf(const PtyTerminal& terminal, const std::string& text) { return terminal.RowOf(text); }
   std::string directory_;

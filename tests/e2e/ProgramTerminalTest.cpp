@@ -39,6 +39,16 @@ TEST_F(ProgramTerminalTest, StartsOnTheDocumentInItsColours) {
   EXPECT_EQ(bg.index, 0);
 }
 
+// In an ASCII locale German letters are spelled out, the viewer's own
+// texts and the document's alike.
+TEST_F(ProgramTerminalTest, AnAsciiLocaleSpellsOutGermanLetters) {
+  PtyTerminal terminal;
+  ASSERT_TRUE(ProgramInTerminal::Start(terminal, "TEST.TXT", {"LANG=C", "LC_ALL=C"}));
+  ASSERT_TRUE(terminal.WaitForText("Erste Zeile des Testtextes", 5000)) << terminal.Dump();
+  EXPECT_TRUE(terminal.WaitForText("Zweite Zeile mit Umlaut: ae", 1000)) << terminal.Dump();
+  EXPECT_GE(RowOf(terminal, "ESC : Verweis zurueck"), 0) << terminal.Dump();
+}
+
 // The menus open the three ways a terminal user has: Alt+letter (sent as
 // ESC and the letter), F9 for the lone Alt key, and a click on the title.
 TEST_F(ProgramTerminalTest, MenusOpenByAltLetterByF9AndByClick) {

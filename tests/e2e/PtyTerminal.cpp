@@ -63,6 +63,10 @@ PtyTerminal::~PtyTerminal() {
 void PtyTerminal::FromTerminal(const char* bytes, size_t size, void* self) {
   // The emulator's answers to the program's queries.
   auto* t = static_cast<PtyTerminal*>(self);
+  if (t->capture_) {
+    t->capture_->append(bytes, size);
+    return;
+  }
   while (size > 0) {
     const ssize_t n = write(t->master_, bytes, size);
     if (n <= 0) return;
@@ -178,6 +182,14 @@ void PtyTerminal::Resize(int columns, int rows) {
   ws.ws_col = static_cast<unsigned short>(columns);
   ws.ws_row = static_cast<unsigned short>(rows);
   ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH
+}
+
+std::string PtyTerminal::KeyBytes(int vtermKey) {
+  std::string bytes;
+  capture_ = &bytes;
+  vterm_keyboard_key(vterm_, static_cast<VTermKey>(vtermKey), VTERM_MOD_NONE);
+  capture_ = nullptr;
+  return bytes;
 }
 
 std::string PtyTerminal::Row(int row) const {

@@ -48,6 +48,9 @@ class PtyTerminal {
   void Signal(int sig);
   void Resize(int columns, int rows);
 
+  // What the emulator would send for a key (a VTermKey) in the modes the
+  // program left it in; nothing is sent.
+  std::string KeyBytes(int vtermKey);
   std::string Row(int row) const;  // UTF-8, trailing blanks removed
   std::string Dump() const;
   CellColour Foreground(int column, int row) const;
@@ -68,6 +71,7 @@ class PtyTerminal {
   int columns_, rows_;
   termios initial_{};
   std::string output_;
+  std::string* capture_ = nullptr;  // where the emulator's answers go instead of the program
 };
 
 // Whether the terminal settings are the same in every field a program can change.

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "PictureFixture.h"
-#include "pictures/GifDecoder.h"
 #include "pictures/GraphicsCursor.h"
+#include "pictures/PictureDecoding.h"
 #include "pictures/PictureHeader.h"
 #include "platform/machine/HeapBudget.h"
 #include "platform/machine/VgaMemory.h"
@@ -175,6 +175,38 @@ TEST_F(GifDecoderTest, AStreamEndingMidRowLeavesTheRestBlack) {
   EXPECT_EQ(PixelValue(639, 9), 5);
   EXPECT_EQ(PixelValue(0, 10), 0);
   EXPECT_EQ(PixelValue(299, 10), 0);
+}
+
+// DecodePicture leaves the display memory at the mode set and clears what
+// the picture does not reach: nothing of the picture shown before it stays,
+// in either layout, whether rows are kept or not.
+TEST_F(GifDecoderTest, APictureShownOverAnotherLeavesNothingOfIt) {
+  for (int bits : {4, 8}) {
+    SCOPED_TRACE(bits);
+    GifShape s;
+    s.width = s.screenWidth = bits == 8 ? 320 : 640;
+    s.height = s.screenHeight = bits == 8 ? 200 : 480;
+    s.globalBits = s.minCodeSize = bits;
+    const size_t all = static_cast<size_t>(s.width) * s.height;
+    for (bool keep : {false, true}) {
+      AddFile("ERST.GIF", MakeGif(s, std::vector<uint8_t>(all, 9)));
+      ASSERT_TRUE(PreparePicture("ERST.GIF"));
+      FreeRowStore();
+      DecodePicture(keep ? DecodedRows::kAlsoKept : DecodedRows::kScreenOnly);
+      ASSERT_EQ(PixelValue(s.width - 1, s.height - 1), 9);
+      AddFile("ZWEIT.GIF", MakeGif(s, std::vector<uint8_t>(static_cast<size_t>(s.width) * 3 + 7, 6)));
+      ASSERT_TRUE(PreparePicture("ZWEIT.GIF"));
+      FreeRowStore();
+      DecodePicture(keep ? DecodedRows::kAlsoKept : DecodedRows::kScreenOnly);
+      HideGraphicsCursor();
+      EXPECT_EQ(PixelValue(s.width - 1, 2), 6);
+      int left = 0;
+      for (int y = 3; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) left += PixelValue(x, y) != 0;
+      EXPECT_EQ(left, 0);
+      ShowGraphicsCursor();
+    }
+  }
 }
 
 TEST_F(GifDecoderTest, SurplusPixelsStayOutsideThePicture) {

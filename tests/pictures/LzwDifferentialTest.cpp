@@ -12,9 +12,9 @@
 
 #include "LzwReference.h"
 #include "PictureFixture.h"
-#include "pictures/GifDecoder.h"
+#include "gif/Lzw.h"
 #include "pictures/GraphicsCursor.h"
-#include "pictures/Lzw.h"
+#include "pictures/PictureDecoding.h"
 #include "pictures/PictureHeader.h"
 #include "platform/machine/FileService.h"
 #include "platform/machine/VgaMemory.h"
@@ -156,15 +156,17 @@ class LzwDifferentialTest : public PictureTest {
     return r;
   }
 
+  // The decoder takes the file's bytes; what it leaves is what it did not use.
   Outcome Decoder(const std::string& name, uint16_t width, uint32_t rows) {
     InputFile file;
     EXPECT_TRUE(file.Open(name, 4097));
+    const Bytes bytes = Rest(file);
     Outcome o;
     o.rows.width = width;
-    const char* fault = rows == kAllRows ? DecodeLzwStream(file, width, *tables_, CollectRow, &o.rows)
-                                         : DecodeLzwRows(file, width, rows, *tables_, CollectRow, &o.rows);
-    o.fault = fault ? fault : "ok";
-    o.rest = Rest(file);
+    const LzwOutcome decoded = rows == kAllRows ? DecodeLzwStream(bytes, width, *tables_, CollectRow, &o.rows)
+                                                : DecodeLzwRows(bytes, width, rows, *tables_, CollectRow, &o.rows);
+    o.fault = decoded.text ? decoded.text : "ok";
+    o.rest.assign(bytes.begin() + static_cast<std::ptrdiff_t>(decoded.used), bytes.end());
     return o;
   }
 
@@ -195,7 +197,7 @@ class LzwDifferentialTest : public PictureTest {
     return differing;
   }
 
-  // One for all calls, as the decoder leaves nothing in it that matters.
+  // One for all calls, as the viewer keeps them: the decoder leaves nothing in it that matters.
   std::unique_ptr<LzwTables> tables_ = std::make_unique<LzwTables>();
 };
 
@@ -292,8 +294,7 @@ class PictureDifferentialTest : public PictureTest {
     AddFile("BILD.GIF", file);
     SetPictureFileName("BILD.GIF");
     ReadPictureHeader("BILD.GIF");
-    if (ThePictureFlags().headerFault || ThePictureFlags().unsupportedPicture)
-      return true;  // the header's test, not the decoder's
+    if (ThePictureFlags().headerFault || ThePictureFlags().unsupportedPicture) return true;  // refused before decoding
     const PictureHeader h = ThePictureHeader();
     Bytes rest;
     InputFile input;

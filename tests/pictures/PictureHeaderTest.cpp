@@ -119,6 +119,13 @@ TEST_F(PictureHeaderTest, ExtensionsZerosAndAnyVersionAreAccepted) {
   const Bytes head = GifHead(s);
   EXPECT_EQ(ThePictureHeader().dataPosition, head.size() - 1);
   EXPECT_EQ(file[ThePictureHeader().dataPosition], 4);
+  // Extensions longer than the bytes first read of the file (some 75 KiB of comment).
+  s.beforeImage = Extension(0xFE, std::vector<size_t>(300, 255));
+  const Bytes longFile = MakeGif(s, {});
+  Read(longFile);
+  ASSERT_FALSE(ThePictureFlags().headerFault) << ThePictureFlags().headerFaultReason;
+  EXPECT_EQ(ThePictureFlags().pictureMode, 16);
+  EXPECT_EQ(ThePictureHeader().dataPosition, GifHead(s).size() - 1);
 }
 
 TEST_F(PictureHeaderTest, TwoColoursExchangeEntriesOneAndFifteen) {

@@ -8,8 +8,8 @@
 
 #include "HotAreaBuilder.h"
 #include "PictureFixture.h"
-#include "pictures/GifDecoder.h"
 #include "pictures/GraphicsCursor.h"
+#include "pictures/PictureDecoding.h"
 #include "pictures/PictureHeader.h"
 #include "platform/TextScreen.h"
 #include "platform/machine/HeapBudget.h"

@@ -1,7 +1,7 @@
-// Planar rows to RGB, with vector instructions and without: each pixel's
-// value from its bit in the four planes through the colours, for any width,
-// rows whose planes differ and rows where they are the same, and not a byte
-// written beyond the rows.
+// Planar and linear rows to RGB, with vector instructions and without: each
+// pixel's value from its bit in the four planes (or its byte) through the
+// colours, for any width, rows whose planes differ and rows where they are
+// the same, and not a byte written beyond the rows.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -48,6 +48,33 @@ TEST(RgbRowsTest, PlanarRowsShowEachPixelsValue) {
         EXPECT_EQ(std::vector<uint8_t>(out.begin() + static_cast<long>(bytes), out.end()),
                   std::vector<uint8_t>(16, 0xA5));
       }
+    }
+  }
+}
+
+TEST(RgbRowsTest, LinearRowsShowEachPixelsColour) {
+  uint64_t rgb[256];
+  for (int v = 0; v < 256; ++v)
+    rgb[v] = static_cast<uint64_t>(v ^ 0x5A) | static_cast<uint64_t>(255 - v) << 8 |
+             static_cast<uint64_t>((v * 7) & 255) << 16;
+  uint32_t r = 3;
+  for (int width : {1, 7, 8, 63, 64, 65, 130, 320}) {
+    SCOPED_TRACE(::testing::Message() << "width " << width);
+    const int rows = 4;
+    const size_t stride = static_cast<size_t>(width) + 5;
+    std::vector<uint8_t> values(stride * rows);
+    for (auto& v : values) v = static_cast<uint8_t>((r = r * 1664525u + 1013904223u) >> 24);
+    const size_t bytes = static_cast<size_t>(width) * rows * 3;
+    std::vector<uint8_t> expected(bytes);
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < width; ++x)
+        std::memcpy(&expected[(static_cast<size_t>(y) * width + x) * 3], &rgb[values[y * stride + x]], 3);
+    for (auto convert : {LinearRowsToRgb, LinearRowsToRgbPortable}) {
+      std::vector<uint8_t> out(bytes + 16, 0xA5);
+      convert(values.data(), stride, width, rows, rgb, out.data());
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin()));
+      EXPECT_EQ(std::vector<uint8_t>(out.begin() + static_cast<long>(bytes), out.end()),
+                std::vector<uint8_t>(16, 0xA5));
     }
   }
 }

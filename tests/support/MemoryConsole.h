@@ -62,6 +62,9 @@ class MemoryConsole : public Console {
   void Resume() override { ++resumes; }
   void ResumeOverOutput() override { ++resumesOverOutput; }
   void Shutdown() override { shutDown = true; }
+  // What the program gave the clipboard, in order.
+  void CopyToClipboard(std::string_view utf8) override { copied.emplace_back(utf8); }
+  std::vector<std::string> copied;
   // Pictures are shown to an in-memory presenter the tests can look at.
   GraphicsPresenter* Graphics() override { return &graphics; }
   MemoryGraphics graphics;

@@ -1,10 +1,13 @@
 #include "GifInspection.h"
 
 #include <memory>
+#include <vector>
 
 #include "DocumentFiles.h"
-#include "pictures/Lzw.h"
-#include "pictures/PictureHeader.h"
+#include "base/VideoModes.h"
+#include "gif/GifHeader.h"
+#include "gif/GifImage.h"
+#include "gif/Lzw.h"
 #include "platform/machine/FileService.h"
 
 namespace qordoc {
@@ -21,40 +24,36 @@ void CountRow(void* context, uint32_t row, const uint8_t*) {
   if (row < count.height) ++count.rows;
 }
 
-// Decodes the data as the viewer does after its header; the fault's text or null.
-const char* DecodeData(const std::string& dosName, const qor::PictureHeader& header, RowCount& count) {
+// The whole file through the file service in use; false when it cannot be opened.
+bool ReadWhole(const std::string& dosName, std::vector<uint8_t>& bytes) {
   qor::InputFile file;
-  if (file.Open(dosName, 4097)) {
-    uint8_t skip[512];
-    for (uint32_t left = header.dataPosition; left > 0;) {
-      const size_t n = left < sizeof skip ? left : sizeof skip;
-      if (file.ReadBlock(skip, n) < n) break;
-      left -= static_cast<uint32_t>(n);
-    }
-  }
-  auto tables = std::make_unique<qor::LzwTables>();
-  count.height = header.height;
-  const char* fault = qor::DecodeLzwStream(file, header.width, *tables, CountRow, &count);
-  file.Close();
-  return fault;
+  if (!file.Open(dosName, 65536)) return false;
+  uint8_t chunk[65536];
+  for (size_t n; (n = file.ReadBlock(chunk, sizeof chunk)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  return true;
 }
 
 }  // namespace
 
 GifReport InspectPicture(const std::string& dosName) {
   GifReport report;
-  qor::ReadPictureHeader(dosName.c_str());
-  const qor::PictureFlags& flags = qor::ThePictureFlags();
-  if (flags.headerFault) {
+  std::vector<uint8_t> bytes;
+  qor::GifHeader header;
+  if (!ReadWhole(dosName, bytes)) {
     report.verdict = GifVerdict::HeaderFault;
-    report.reason = flags.headerFaultReason ? flags.headerFaultReason : "not a GIF picture";
+    report.reason = "cannot be opened";
     return report;
   }
-  const qor::PictureHeader header = qor::ThePictureHeader();
+  const qor::GifHeaderOutcome read = qor::ReadGifHeader(bytes, header);
+  if (read.fault != qor::GifHeaderFault::kNone) {
+    report.verdict = GifVerdict::HeaderFault;
+    report.reason = read.text;
+    return report;
+  }
   report.width = header.width;
   report.height = header.height;
   report.colourCount = header.colourCount;
-  report.mode = qor::PictureModeFor(header.width, header.height, header.colourCount, true);
+  report.mode = qor::ModeForPicture(header.width, header.height, header.colourCount > 16, true);
   if (report.mode == 0) {
     report.verdict = GifVerdict::Unsupported;
     report.reason = "unsupported size " + std::to_string(report.width) + "x" + std::to_string(report.height) +
@@ -62,12 +61,15 @@ GifReport InspectPicture(const std::string& dosName) {
     return report;
   }
   RowCount count;
-  const char* fault = DecodeData(dosName, header, count);
+  count.height = header.height;
+  auto tables = std::make_unique<qor::LzwTables>();
+  const qor::LzwOutcome decoded =
+      qor::DecodeGifImage(bytes, header.dataPosition, header.width, header.height, *tables, CountRow, &count);
   const long wanted = static_cast<long>(report.width) * report.height;
   const long made = static_cast<long>(count.rows) * report.width;
-  if (fault) {
+  if (decoded.fault != qor::LzwFault::kNone) {
     report.verdict = GifVerdict::Damaged;
-    report.reason = std::string("damaged picture data: ") + fault;
+    report.reason = std::string("damaged picture data: ") + decoded.text;
   } else if (made < wanted) {
     report.verdict = GifVerdict::Incomplete;
     report.reason = "picture data ends after " + std::to_string(made) + " of " + std::to_string(wanted) + " pixels (" +

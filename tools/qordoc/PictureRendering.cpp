@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "pictures/GifDecoder.h"
 #include "pictures/GraphicsModes.h"
 #include "pictures/HotAreaDrawing.h"
 #include "pictures/HotAreaFile.h"
+#include "pictures/PictureDecoding.h"
 #include "pictures/PictureHeader.h"
 #include "pictures/PictureViewer.h"
 #include "platform/machine/FileService.h"

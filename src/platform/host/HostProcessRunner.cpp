@@ -28,6 +28,36 @@ void Foreground(int tty, pid_t group) {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
+// The terminal as the viewer holds it while a child runs: the foreground
+// goes to the child's group and comes back to the viewer's on every way
+// out, a failed start included (the child may have taken the foreground
+// before its exec failed, and a viewer left in the background cannot read
+// its keys: an orphaned group even gets a hangup for trying).
+class TerminalForeground {
+ public:
+  TerminalForeground() : tty_(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+    owned_ = tty_ >= 0 && tcgetpgrp(tty_) == getpgrp();
+  }
+  ~TerminalForeground() {
+    TakeBack();
+    if (tty_ >= 0) close(tty_);
+  }
+  TerminalForeground(const TerminalForeground&) = delete;
+  TerminalForeground& operator=(const TerminalForeground&) = delete;
+  bool Owned() const { return owned_; }
+  int Descriptor() const { return tty_; }
+  void GiveTo(pid_t group) {
+    if (owned_) Foreground(tty_, group);
+  }
+  void TakeBack() {
+    if (owned_) Foreground(tty_, getpgrp());
+  }
+
+ private:
+  int tty_;
+  bool owned_ = false;
+};
+
 }  // namespace
 
 int HostProcessRunner::Run(const std::vector<std::string>& argv) {
@@ -40,8 +70,7 @@ int HostProcessRunner::Run(const std::vector<std::string>& argv) {
   // the viewer can be passed to all it started; where the viewer has the
   // terminal, that group has it while the child runs (Ctrl-C, Ctrl-Z are
   // the child's), as a shell runs a job.
-  const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  const bool foreground = tty >= 0 && tcgetpgrp(tty) == getpgrp();
+  TerminalForeground terminal;
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setpgroup(&attributes, 0);
@@ -56,7 +85,7 @@ int HostProcessRunner::Run(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_init(&actions);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 35))
   // In the child before it runs, so that it never reads the terminal from the background.
-  if (foreground) posix_spawn_file_actions_addtcsetpgrp_np(&actions, tty);
+  if (terminal.Owned()) posix_spawn_file_actions_addtcsetpgrp_np(&actions, terminal.Descriptor());
 #endif
   pid_t pid = 0;
   // posix_spawn reports a failed exec to the caller, so "cannot start" is
@@ -64,12 +93,9 @@ int HostProcessRunner::Run(const std::vector<std::string>& argv) {
   const int started = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (started != 0) {
-    if (tty >= 0) close(tty);
-    return kCannotStart;
-  }
+  if (started != 0) return kCannotStart;
   TrackChild(pid);
-  if (foreground) Foreground(tty, pid);
+  terminal.GiveTo(pid);
   int status = 0;
   for (;;) {
     const pid_t r = waitpid(pid, &status, WUNTRACED);
@@ -81,14 +107,13 @@ int HostProcessRunner::Run(const std::vector<std::string>& argv) {
     if (!WIFSTOPPED(status)) break;
     // Ctrl-Z stopped the child: the viewer stops too, giving the user's
     // shell its terminal; continued, it hands the terminal back to the child.
-    if (foreground) Foreground(tty, getpgrp());
+    terminal.TakeBack();
     raise(SIGTSTP);
-    if (foreground) Foreground(tty, pid);
+    terminal.GiveTo(pid);
     kill(-pid, SIGCONT);
   }
   ForgetChild(pid);
-  if (foreground) Foreground(tty, getpgrp());
-  if (tty >= 0) close(tty);
+  terminal.TakeBack();
   if (status == -1) return kCannotStart;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   // Ended by a signal: reported like a DOS program ended by Ctrl-C (type 1).

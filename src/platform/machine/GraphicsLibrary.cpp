@@ -88,14 +88,14 @@ void SetGraphicsAdapter(AdapterType type) {
   library.adapterChosen = true;
 }
 
-bool GraphicsSetMode(int mode) {
+bool GraphicsSetMode(int mode, VideoMemory memory) {
   const AdapterType adapter = GraphicsAdapter();
   if (mode == 3) {
     VgaSelectLayout(VgaLayout::kText, 0, 0, 0);
   } else {
     const VideoMode* m = FindVideoMode(mode);
     if (!m || adapter == AdapterType::kNone || (m->vgaOnly && adapter != AdapterType::kVga)) return false;
-    VgaSelectLayout(m->linear ? VgaLayout::kLinear : VgaLayout::kPlanar, m->width, m->height, m->bytesPerLine);
+    VgaSelectLayout(m->linear ? VgaLayout::kLinear : VgaLayout::kPlanar, m->width, m->height, m->bytesPerLine, memory);
     VgaLoadStandardPalette(m->linear ? VgaLayout::kLinear : VgaLayout::kPlanar);
     library.cellHeight = m->CellHeight();
   }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/machine/VgaMemory.h"
+
 namespace qor {
 
 enum class AdapterType : uint8_t { kNone, kEga, kVga };
@@ -18,7 +20,9 @@ void SetGraphicsAdapter(AdapterType type);
 // Modes 3 (text), 14, 16, 18 and 19; the screen is cleared and a 16-colour
 // mode gets the standard palette. False for any other mode, or for a mode
 // the adapter lacks.
-bool GraphicsSetMode(int mode);
+// With VideoMemory::kLeft the display memory is not cleared (the caller
+// writes or clears what is shown).
+bool GraphicsSetMode(int mode, VideoMemory memory = VideoMemory::kCleared);
 int GraphicsMode();
 // A graphics mode is on the display (the text screen is not shown).
 bool GraphicsModeActive();

@@ -195,12 +195,169 @@ void PlanarRowsRest(const uint8_t* const planes[4], size_t stride, int from, int
 }
 }  // namespace
 
+namespace {
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QOR_RGB_ROWS_AVX512 1
+// GCC's byte permutes start from an undefined vector, which its own
+// headers then report as maybe uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Where each of the 192 output bytes of 64 pixels comes from: part k of 64
+// bytes, byte j is component (64k + j) % 3 of pixel (64k + j) / 3. Red and
+// green come from one two-table permute (green's pixels counted from 64),
+// blue is put over the bytes of the mask.
+struct InterleaveIndices {
+  alignas(64) uint8_t redGreen[3][64];
+  alignas(64) uint8_t blue[3][64];
+  uint64_t blueMask[3];
+};
+constexpr InterleaveIndices kInterleave = [] {
+  InterleaveIndices t{};
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < 64; ++j) {
+      const int n = 64 * k + j, pixel = n / 3, component = n % 3;
+      t.redGreen[k][j] = static_cast<uint8_t>(component == 1 ? 64 + pixel : pixel);
+      t.blue[k][j] = static_cast<uint8_t>(pixel);
+      if (component == 2) t.blueMask[k] |= uint64_t{1} << j;
+    }
+  return t;
+}();
+
+// 64 pixels a step: each component looked up in 256 entries as two permutes
+// over 128 each, chosen by the value's top bit, then the three interleaved.
+// Returns the pixels done of each row (a multiple of 64).
+[[gnu::target("avx512f,avx512bw,avx512vbmi")]] int LinearRowsAvx512(const uint8_t* values, size_t stride, int width,
+                                                                    int rows, const uint64_t rgb[256], uint8_t* out) {
+  alignas(64) uint8_t component[3][256];
+  for (int v = 0; v < 256; ++v)
+    for (int c = 0; c < 3; ++c) component[c][v] = static_cast<uint8_t>(rgb[v] >> (8 * c));
+  __m512i table[3][4];
+  for (int c = 0; c < 3; ++c)
+    for (int q = 0; q < 4; ++q) table[c][q] = _mm512_load_si512(component[c] + static_cast<size_t>(64) * q);
+  __m512i redGreen[3], blue[3];
+  for (int k = 0; k < 3; ++k) {
+    redGreen[k] = _mm512_load_si512(kInterleave.redGreen[k]);
+    blue[k] = _mm512_load_si512(kInterleave.blue[k]);
+  }
+  const int steps = width / 64;
+  for (int y = 0; y < rows; ++y) {
+    const uint8_t* row = values + static_cast<size_t>(y) * stride;
+    uint8_t* o = out + static_cast<size_t>(y) * width * 3;
+    for (int s = 0; s < steps; ++s, o += 192) {
+      const __m512i v = _mm512_loadu_si512(row + static_cast<size_t>(s) * 64);
+      const __mmask64 high = _mm512_movepi8_mask(v);
+      __m512i c[3];
+      for (int j = 0; j < 3; ++j)
+        c[j] = _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(table[j][0], v, table[j][1]),
+                                      _mm512_permutex2var_epi8(table[j][2], v, table[j][3]));
+      for (int k = 0; k < 3; ++k) {
+        const __m512i rg = _mm512_permutex2var_epi8(c[0], redGreen[k], c[1]);
+        _mm512_storeu_si512(o + static_cast<size_t>(64) * k,
+                            _mm512_mask_permutexvar_epi8(rg, kInterleave.blueMask[k], blue[k], c[2]));
+      }
+    }
+  }
+  return steps * 64;
+}
+
+// Bit i of the mask is bit 7 - i % 8 of byte i / 8 of the 8 bytes broadcast
+// in every quadword: one plane's 64 pixels in order.
+constexpr auto kPixelBits = [] {
+  std::array<uint8_t, 64> bits{};
+  for (int i = 0; i < 64; ++i) bits[static_cast<size_t>(i)] = static_cast<uint8_t>((i & ~7) + 7 - (i & 7));
+  return bits;
+}();
+
+// For output byte j of part k of 64 pixels' 192: its pixel, and its
+// component's place in a table of 16 values per component.
+struct SpreadIndices {
+  alignas(64) uint8_t pixel[3][64];
+  alignas(64) uint8_t component[3][64];
+};
+constexpr SpreadIndices kSpread = [] {
+  SpreadIndices t{};
+  for (int k = 0; k < 3; ++k)
+    for (int j = 0; j < 64; ++j) {
+      t.pixel[k][j] = static_cast<uint8_t>((64 * k + j) / 3);
+      t.component[k][j] = static_cast<uint8_t>(16 * ((64 * k + j) % 3));
+    }
+  return t;
+}();
+
+#define QOR_AVX512 gnu::target("avx512f,avx512bw,avx512vbmi,avx512bitalg"), gnu::always_inline
+// The eight plane bytes at `at` as the mask of their 64 pixels, in order.
+[[QOR_AVX512]] inline __mmask64 PlaneBits(const uint8_t* at, __m512i pixelBits) {
+  uint64_t columns;
+  std::memcpy(&columns, at, 8);
+  return _mm512_bitshuffle_epi64_mask(_mm512_set1_epi64(static_cast<long long>(columns)), pixelBits);
+}
+
+// 64 pixels a step: each plane's bits as a mask in pixel order, the values
+// put together from the four masks (one plane's when a row's four are the
+// same, as in two-colour pictures), then each output byte takes its pixel's
+// value and looks its component up in one table of 3 x 16 bytes. Returns
+// the pixels done of each row (a multiple of 64).
+[[gnu::target("avx512f,avx512bw,avx512vbmi,avx512bitalg")]] int PlanarRowsAvx512(const uint8_t* const planes[4],
+                                                                                 size_t stride, int width, int rows,
+                                                                                 const PlanarColours& colours,
+                                                                                 uint8_t* out) {
+  alignas(64) uint8_t components[64] = {};
+  for (int v = 0; v < 16; ++v)
+    for (int c = 0; c < 3; ++c) components[16 * c + v] = colours.rgb[v][c];
+  const __m512i table = _mm512_load_si512(components);
+  __m512i pixel[3], component[3];
+  for (int k = 0; k < 3; ++k) {
+    pixel[k] = _mm512_load_si512(kSpread.pixel[k]);
+    component[k] = _mm512_load_si512(kSpread.component[k]);
+  }
+  const __m512i pixelBits = _mm512_loadu_si512(kPixelBits.data());
+  const __m512i one = _mm512_set1_epi8(1), two = _mm512_set1_epi8(2), four = _mm512_set1_epi8(4),
+                eight = _mm512_set1_epi8(8), fifteen = _mm512_set1_epi8(15);
+  const int steps = width / 64;
+  const size_t bytes = static_cast<size_t>(steps) * 8;
+  for (int y = 0; y < rows; ++y) {
+    const size_t at = static_cast<size_t>(y) * stride;
+    const uint8_t* const p0 = planes[0] + at;
+    const uint8_t* const p1 = planes[1] + at;
+    const uint8_t* const p2 = planes[2] + at;
+    const uint8_t* const p3 = planes[3] + at;
+    const bool same =
+        std::memcmp(p0, p1, bytes) == 0 && std::memcmp(p0, p2, bytes) == 0 && std::memcmp(p0, p3, bytes) == 0;
+    uint8_t* o = out + static_cast<size_t>(y) * width * 3;
+    for (int s = 0; s < steps; ++s, o += 192) {
+      const size_t column = static_cast<size_t>(s) * 8;
+      __m512i v;
+      if (same) {
+        v = _mm512_maskz_mov_epi8(PlaneBits(p0 + column, pixelBits), fifteen);
+      } else {
+        v = _mm512_maskz_mov_epi8(PlaneBits(p0 + column, pixelBits), one);
+        v = _mm512_mask_add_epi8(v, PlaneBits(p1 + column, pixelBits), v, two);
+        v = _mm512_mask_add_epi8(v, PlaneBits(p2 + column, pixelBits), v, four);
+        v = _mm512_mask_add_epi8(v, PlaneBits(p3 + column, pixelBits), v, eight);
+      }
+      for (int k = 0; k < 3; ++k) {
+        const __m512i spread = _mm512_or_si512(_mm512_permutexvar_epi8(pixel[k], v), component[k]);
+        _mm512_storeu_si512(o + static_cast<size_t>(64) * k, _mm512_permutexvar_epi8(spread, table));
+      }
+    }
+  }
+  return steps * 64;
+}
+#pragma GCC diagnostic pop
+#endif
+}  // namespace
+
 void PlanarRowsToRgb(const uint8_t* const planes[4], size_t stride, int width, int rows, const PlanarColours& colours,
                      uint8_t* out) {
   int done = 0;
 #ifdef QOR_RGB_ROWS_AVX2
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) done = PlanarRowsAvx2(planes, stride, width, rows, colours, out);
+  static const bool avx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
+                             __builtin_cpu_supports("avx512bitalg");
+  if (avx512)
+    done = PlanarRowsAvx512(planes, stride, width, rows, colours, out);
+  else if (avx2)
+    done = PlanarRowsAvx2(planes, stride, width, rows, colours, out);
 #endif
   PlanarRowsRest(planes, stride, done, width, rows, colours, out);
 }
@@ -208,6 +365,24 @@ void PlanarRowsToRgb(const uint8_t* const planes[4], size_t stride, int width, i
 void PlanarRowsToRgbPortable(const uint8_t* const planes[4], size_t stride, int width, int rows,
                              const PlanarColours& colours, uint8_t* out) {
   PlanarRowsRest(planes, stride, 0, width, rows, colours, out);
+}
+
+void LinearRowsToRgbPortable(const uint8_t* values, size_t stride, int width, int rows, const uint64_t rgb[256],
+                             uint8_t* out) {
+  for (int y = 0; y < rows; ++y)
+    LinearRowToRgb(values + static_cast<size_t>(y) * stride, width, rgb, out + static_cast<size_t>(y) * width * 3);
+}
+
+void LinearRowsToRgb(const uint8_t* values, size_t stride, int width, int rows, const uint64_t rgb[256], uint8_t* out) {
+  int done = 0;
+#ifdef QOR_RGB_ROWS_AVX512
+  static const bool avx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+  if (avx512) done = LinearRowsAvx512(values, stride, width, rows, rgb, out);
+#endif
+  if (done == width) return;
+  for (int y = 0; y < rows; ++y)
+    LinearRowToRgb(values + static_cast<size_t>(y) * stride + done, width - done, rgb,
+                   out + (static_cast<size_t>(y) * width + done) * 3);
 }
 
 void LinearRowToRgb(const uint8_t* values, int width, const uint64_t rgb[256], uint8_t* out) {

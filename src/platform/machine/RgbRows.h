@@ -27,5 +27,12 @@ void PlanarRowsToRgbPortable(const uint8_t* const planes[4], size_t stride, int 
 
 // `width` pixels of one byte each, through rgb (red in the low byte).
 void LinearRowToRgb(const uint8_t* values, int width, const uint64_t rgb[256], uint8_t* out);
+// `rows` such rows, row y's values at values + y * stride, its RGB at
+// out + y * width * 3; 64 pixels a step where the processor has AVX-512
+// byte permutes (VBMI).
+void LinearRowsToRgb(const uint8_t* values, size_t stride, int width, int rows, const uint64_t rgb[256], uint8_t* out);
+// The same without vector instructions.
+void LinearRowsToRgbPortable(const uint8_t* values, size_t stride, int width, int rows, const uint64_t rgb[256],
+                             uint8_t* out);
 
 }  // namespace qor

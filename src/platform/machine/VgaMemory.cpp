@@ -95,6 +95,18 @@ void VideoWrite(size_t offset, const uint8_t* bytes, size_t count) {
   ++vga.generation;
 }
 
+void VideoFill(size_t offset, uint8_t value, size_t count) {
+  if (offset >= kPlaneBytes) return;
+  if (count > kPlaneBytes - offset) count = kPlaneBytes - offset;
+  if (vga.layout == VgaLayout::kLinear) {
+    std::memset(vga.linear + offset, value, count);
+  } else {
+    for (int p = 0; p < 4; ++p)
+      if (vga.mapMask & (1 << p)) std::memset(vga.planes[p] + offset, value, count);
+  }
+  ++vga.generation;
+}
+
 void VideoRead(size_t offset, uint8_t* bytes, size_t count) {
   size_t n = 0;
   if (offset < kPlaneBytes) {
@@ -150,14 +162,15 @@ void RenderRgb(uint8_t* out) {
   if (vga.layout == VgaLayout::kLinear) {
     uint64_t rgb[256];
     for (int v = 0; v < 256; ++v) rgb[v] = table[v][0] | table[v][1] << 8 | table[v][2] << 16;
-    for (int y = 0; y < vga.height; ++y) {
+    // The rows that lie in display memory at once, then any beyond it.
+    int inside = 0;
+    while (inside < vga.height &&
+           static_cast<size_t>(inside) * vga.bytesPerLine + static_cast<size_t>(width) <= kPlaneBytes)
+      ++inside;
+    LinearRowsToRgb(vga.linear, vga.bytesPerLine, width, inside, rgb, out);
+    for (int y = inside; y < vga.height; ++y) {
       uint8_t* row = out + static_cast<size_t>(y) * rowBytes;
-      const size_t base = static_cast<size_t>(y) * vga.bytesPerLine;
-      if (base + static_cast<size_t>(width) <= kPlaneBytes) {
-        LinearRowToRgb(vga.linear + base, width, rgb, row);
-      } else {
-        for (int x = 0; x < width; ++x) std::memcpy(row + static_cast<size_t>(x) * 3, table[PixelValue(x, y)], 3);
-      }
+      for (int x = 0; x < width; ++x) std::memcpy(row + static_cast<size_t>(x) * 3, table[PixelValue(x, y)], 3);
     }
   } else if (vga.layout == VgaLayout::kPlanar) {
     PlanarColours colours;
@@ -178,9 +191,11 @@ void RenderRgb(uint8_t* out) {
   }
 }
 
-void VgaSelectLayout(VgaLayout layout, uint16_t width, uint16_t height, uint16_t bytesPerLine) {
-  std::memset(vga.planes, 0, sizeof vga.planes);
-  std::memset(vga.linear, 0, sizeof vga.linear);
+void VgaSelectLayout(VgaLayout layout, uint16_t width, uint16_t height, uint16_t bytesPerLine, VideoMemory memory) {
+  if (memory == VideoMemory::kCleared) {
+    std::memset(vga.planes, 0, sizeof vga.planes);
+    std::memset(vga.linear, 0, sizeof vga.linear);
+  }
   vga.layout = layout;
   vga.width = width;
   vga.height = height;

@@ -65,8 +65,15 @@ void BorderRgb(uint8_t rgb[3]);
 // The whole screen of the mode shown as RGB rows, width * height * 3 bytes.
 void RenderRgb(uint8_t* out);
 
-// Clears the display memory and describes the mode now shown.
-void VgaSelectLayout(VgaLayout layout, uint16_t width, uint16_t height, uint16_t bytesPerLine);
+// What a mode set does with the display memory: clears it, or (as the BIOS
+// does for a mode number with bit 7 set) leaves it for the caller, who
+// writes or clears every byte that is shown.
+enum class VideoMemory : uint8_t { kCleared, kLeft };
+// Describes the mode now shown, its memory cleared or left.
+void VgaSelectLayout(VgaLayout layout, uint16_t width, uint16_t height, uint16_t bytesPerLine,
+                     VideoMemory memory = VideoMemory::kCleared);
+// Fills count bytes of display memory from offset, as VideoWrite would write them.
+void VideoFill(size_t offset, uint8_t value, size_t count);
 // The palette a mode set loads: the EGA palette registers and the 64 EGA
 // colours (16-colour modes) or the default 256-colour DAC (mode 19).
 void VgaLoadStandardPalette(VgaLayout layout);

@@ -132,15 +132,28 @@ RendererOptions ChooseRendererOptions(const TerminalEnvironment& env, const Term
     r.colours = ColourMode::kTrueColour;
   else
     r.colours = ColourMode::kAnsi16;
-  const std::string charset = Lower(env.charset);
-  if (charset.find("utf-8") != std::string::npos || charset.find("utf8") != std::string::npos)
+  // The character set's name (of a locale's name the part after '.') without
+  // case, '-' or '_': "de_DE.ISO-8859-15", "iso885915" and "LATIN9" alike.
+  std::string name = env.charset;
+  if (const size_t dot = name.find('.'); dot != std::string::npos) name = name.substr(dot + 1);
+  if (const size_t at = name.find('@'); at != std::string::npos) name.resize(at);
+  std::string charset;
+  for (char c : Lower(name))
+    if (c != '-' && c != '_') charset += c;
+  if (charset == "utf8")
     r.glyphs = GlyphSet::kUtf8;
-  else if (charset.find("8859-1") != std::string::npos || charset.find("88591") != std::string::npos ||
-           charset.find("latin1") != std::string::npos)
-    r.glyphs = GlyphSet::kLatin1;  // also 8859-15: the letters the screen needs are the same
+  else if (charset == "iso88591" || charset == "latin1")
+    r.glyphs = GlyphSet::kLatin1;
+  else if (charset == "iso885915" || charset == "latin9")
+    r.glyphs = GlyphSet::kLatin9;
   else
     r.glyphs = GlyphSet::kAscii;
   return r;
+}
+
+bool IsSuspendKey(const TerminalEvent& e) {
+  constexpr uint8_t kCtrlZ = 0x1A;
+  return e.kind == TerminalEventKind::kKey && e.character == kCtrlZ && !e.pasted;
 }
 
 void FramesForEvent(FrameProducerState& s, const TerminalEvent& e, std::deque<PollFrame>& frames) {
@@ -275,6 +288,17 @@ bool TerminalConsole::NextFrame(PollFrame& frame) {
       if (motion && !events_.empty() && events_.front().kind == TerminalEventKind::kMouse &&
           events_.front().action == MouseAction::kMotion)
         continue;
+      if (IsSuspendKey(e)) {
+        // Raw mode keeps the terminal from turning Ctrl-Z into a stop; the
+        // viewer stops itself, as less and vim do. Whatever was typed
+        // before the stop is of no use after it.
+        StopLikeAJob();
+        events_.clear();
+        producer_.buttons = 0;
+        producer_.altHeld = false;
+        CheckResize();
+        continue;
+      }
       FramesForEvent(producer_, e, frames_);
     }
   }
@@ -311,6 +335,12 @@ void TerminalConsole::Suspend() {
 
 void TerminalConsole::Resume() {
   if (!started_) return;
+  if (renderer_.overlay) {
+    // The message box leaves the child's output as the child left it.
+    output_.clear();
+    EraseOverlay(renderer_, output_);
+    WriteRaw(output_);
+  }
   ResumeTerminalSession(true);
   if (renderer_.overlay) EndOverlay(renderer_);
   TakeTerminalSize();

@@ -57,6 +57,9 @@ struct FrameProducerState {
 // its position on the screen (a larger terminal shows it centred).
 void FramesForEvent(FrameProducerState& state, const TerminalEvent& event, std::deque<PollFrame>& frames);
 
+// Ctrl-Z typed (not pasted): the key that suspends the viewer as a job.
+bool IsSuspendKey(const TerminalEvent& event);
+
 class TerminalConsole : public Console {
  public:
   explicit TerminalConsole(const TerminalOptions& options);
@@ -77,6 +80,8 @@ class TerminalConsole : public Console {
   void ResumeOverOutput() override;
   void Shutdown() override;
   GraphicsPresenter* Graphics() override { return graphics_; }
+  // OSC 52 (TerminalClipboard.cpp).
+  void CopyToClipboard(std::string_view utf8) override;
   bool TakeLostPicture() override {
     const bool lost = lostPicture_;
     lostPicture_ = false;

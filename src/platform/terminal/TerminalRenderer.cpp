@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/Cp437.h"
+#include "platform/terminal/Transliteration.h"
 
 namespace qor {
 
@@ -61,7 +62,8 @@ GlyphTable BuildGlyphs(GlyphSet glyphs) {
     const char32_t cp = kCp437ToUnicode[b];
     if (glyphs == GlyphSet::kUtf8) {
       AppendUtf8(t[b], cp);
-    } else if (glyphs == GlyphSet::kLatin1 && cp >= 0xA0 && cp <= 0xFF) {
+    } else if ((glyphs == GlyphSet::kLatin1 || glyphs == GlyphSet::kLatin9) && cp >= 0xA0 && cp <= 0xFF &&
+               !(glyphs == GlyphSet::kLatin9 && (cp == 0xBC || cp == 0xBD))) {
       t[b] = std::string(1, static_cast<char>(cp));
     } else {
       t[b] = std::string(1, AsciiFallback(static_cast<uint8_t>(b), cp));
@@ -73,10 +75,12 @@ GlyphTable BuildGlyphs(GlyphSet glyphs) {
 const GlyphTable& Glyphs(GlyphSet glyphs) {
   static const GlyphTable utf8 = BuildGlyphs(GlyphSet::kUtf8);
   static const GlyphTable latin1 = BuildGlyphs(GlyphSet::kLatin1);
+  static const GlyphTable latin9 = BuildGlyphs(GlyphSet::kLatin9);
   static const GlyphTable ascii = BuildGlyphs(GlyphSet::kAscii);
   switch (glyphs) {
     case GlyphSet::kUtf8: return utf8;
     case GlyphSet::kLatin1: return latin1;
+    case GlyphSet::kLatin9: return latin9;
     default: return ascii;
   }
 }
@@ -199,6 +203,18 @@ void AfterCellWritten(TerminalRendererState& s, int x) {
   s.cursorX = x + s.placement.originColumn + 1 >= s.columns ? -1 : x + 1;
 }
 
+// The pen of the terminal's own default colours.
+constexpr int kDefaultPen = -2;
+
+// A blank in the terminal's default colours: where a child's output lay.
+void AppendErasedCell(TerminalRendererState& s, std::string& out) {
+  if (s.foreground != kDefaultPen || s.background != kDefaultPen || s.monoStyle != kDefaultPen) {
+    out += "\x1b[0m";
+    s.foreground = s.background = s.monoStyle = kDefaultPen;
+  }
+  out += ' ';
+}
+
 void RenderCells(TerminalRendererState& s, const TextScreen& screen, std::string& out) {
   for (int y = 0; y < kScreenRows; ++y) {
     const int rowStart = y * 160;
@@ -210,7 +226,12 @@ void RenderCells(TerminalRendererState& s, const TextScreen& screen, std::string
       if (s.shownValid && s.shown.cells[offset] == c && s.shown.cells[offset + 1] == a) continue;
       if (x + s.placement.originColumn >= s.columns || y + s.placement.originRow >= s.rows) continue;
       MoveCursor(s, screen, x, y, out);
-      AppendCell(s, c, a, out);
+      // Over a child's output a cell back to what it was when the child
+      // ended is erased: what the child wrote there is not known.
+      if (s.overlay && s.baseline.cells[offset] == c && s.baseline.cells[offset + 1] == a)
+        AppendErasedCell(s, out);
+      else
+        AppendCell(s, c, a, out);
       AfterCellWritten(s, x);
     }
   }
@@ -261,8 +282,11 @@ uint8_t MonochromeStyle(uint8_t attribute) {
 
 const std::string& GlyphBytes(GlyphSet glyphs, uint8_t cp437) { return Glyphs(glyphs)[cp437]; }
 
-void RenderTextScreen(TerminalRendererState& s, const TextScreen& screen, std::string& out) {
+void RenderTextScreen(TerminalRendererState& s, const TextScreen& given, std::string& out) {
   const size_t start = out.size();
+  // Letters the locale lacks, spelled out over the cells.
+  TextScreen spelled;
+  const TextScreen& screen = TransliterateScreen(given, s.options.glyphs, spelled) ? spelled : given;
   if (!s.placement.fits && !s.overlay) {
     const uint8_t top = screen.cells[1];
     // The colours of the program's top row, unless they would hide the text.
@@ -322,8 +346,17 @@ void SetTerminalSize(TerminalRendererState& s, int columns, int rows) {
 
 void BeginOverlay(TerminalRendererState& s, const TextScreen& baseline) {
   s.overlay = true;
-  s.baseline = baseline;
+  if (!TransliterateScreen(baseline, s.options.glyphs, s.baseline)) s.baseline = baseline;
   InvalidateTerminalScreen(s);
+}
+
+void EraseOverlay(TerminalRendererState& s, std::string& out) {
+  if (!s.overlay || !s.shownValid) return;
+  TextScreen baseline = s.baseline;
+  baseline.cursorVisible = false;
+  RenderTextScreen(s, baseline, out);
+  out += "\x1b[0m";
+  s.foreground = s.background = s.monoStyle = kDefaultPen;
 }
 
 void EndOverlay(TerminalRendererState& s) {

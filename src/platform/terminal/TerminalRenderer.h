@@ -19,7 +19,8 @@ enum class ColourMode : uint8_t {
 enum class GlyphSet : uint8_t {
   kUtf8,    // every byte its code page 437 glyph
   kLatin1,  // ISO 8859-1 locale: letters as Latin-1, lines and blocks as ASCII
-  kAscii,   // any other locale: ASCII look-alikes
+  kLatin9,  // ISO 8859-15: the same but for the fractions Latin-9 lacks
+  kAscii,   // any other locale: ASCII look-alikes, German letters spelled out
 };
 
 struct RendererOptions {
@@ -60,6 +61,9 @@ void SetTerminalSize(TerminalRendererState& state, int columns, int rows);
 // the cells that come to differ from baseline; EndOverlay redraws in full.
 void BeginOverlay(TerminalRendererState& state, const TextScreen& baseline);
 void EndOverlay(TerminalRendererState& state);
+// Erases what was drawn over the child's output (blanks in the terminal's
+// default colours), leaving the default colours in effect.
+void EraseOverlay(TerminalRendererState& state, std::string& out);
 // The notice of a terminal too small for the screen: what is needed, what
 // there is and what to do, in the program's colours over the whole terminal.
 void RenderSizeNotice(TerminalRendererState& state, std::string& out);

@@ -33,7 +33,8 @@ struct SessionState {
   TerminalCapabilities caps;
   bool kittyPushed = false;
   bool pixelMouse = false;
-  bool alternate = false;  // on the alternate screen (not over a child's output)
+  bool alternate = false;       // on the alternate screen (not over a child's output)
+  std::string metaOn, metaOff;  // metaSendsEscape for the terminal outside a multiplexer
   TerminalInputState parser;
   uint64_t lastByteMs = 0;
   bool pollFoundNothing = false;  // the last wait timed out: a read would find nothing
@@ -194,22 +195,37 @@ void OnContinue(int) {
 
 void RestoreAtExit() { CloseTerminalSession(); }
 
+// The modes a program may leave set that change what keys send or how text
+// lands: cursor keys and keypad in their normal mode, no insert mode, the
+// UTF-8 and urxvt mouse encodings and the other mouse modes off, G0 ASCII
+// and selected. Reset after every child and on the way out.
+constexpr const char* kModeResets = "\x1b[?1l\x1b>\x1b[4l\x1b[?1005l\x1b[?1015l\x1b[?1002l\x1b(B\x0f";
+// Only on our own screen, where the cursor may go home: no origin mode, no
+// scrolling region.
+constexpr const char* kScreenResets = "\x1b[?6l\x1b[r";
+
 // What gives the terminal back: every mode we switched on, switched off, in
 // the reverse order (the kitty keyboard stack belongs to the alternate screen).
 std::string RestoreSequence() {
   std::string s;
   if (session.kittyPushed) s += "\x1b[<u";
   if (session.options.mouse) s += "\x1b[?1016l\x1b[?1006l\x1b[?1003l\x1b[?1000l";
-  s += "\x1b[?2004l\x1b[?1036r\x1b[0m\x1b[?25h\x1b[?7h";
-  if (session.alternate) s += "\x1b[?1049l";
+  s += "\x1b[?2004l\x1b[?1036r" + session.metaOff + "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1l\x1b>";
+  // Cleared first, with the default colours in effect: where the terminal
+  // offers no alternate screen (GNU screen by default) nothing of ours is
+  // left, and what comes next starts in the top-left corner.
+  if (session.alternate) s += "\x1b[H\x1b[2J\x1b[?1049l";
   return s;
 }
 
 // enterAlternate: switch to the alternate screen first (it saves the
 // cursor of the normal screen, so it is sent once per stay there).
 std::string EnterSequence(bool enterAlternate) {
-  std::string s = enterAlternate ? "\x1b[?1049h" : "";
-  s += "\x1b[?7l\x1b[?25l\x1b[?1036s\x1b[?1036h\x1b[?2004h";
+  // The switch saves the normal screen's cursor with the colours in
+  // effect: the terminal's defaults, so that they are what comes back.
+  std::string s = enterAlternate ? std::string("\x1b[0m\x1b[?1049h") + kScreenResets : std::string();
+  s += kModeResets;
+  s += "\x1b[?7l\x1b[?25l\x1b[?1036s\x1b[?1036h" + session.metaOn + "\x1b[?2004h";
   if (session.options.mouse) {
     s += "\x1b[?1003h\x1b[?1006h";
     if (session.pixelMouse) s += "\x1b[?1016h";
@@ -418,6 +434,24 @@ bool InsideMultiplexer(const char* term, const char* tmux, const char* sty) {
   return term && (std::strncmp(term, "tmux", 4) == 0 || std::strncmp(term, "screen", 6) == 0);
 }
 
+std::string ForOuterTerminal(std::string_view sequence, const char* tmux, const char* sty) {
+  std::string s;
+  if (tmux && *tmux) {
+    s = "\x1bPtmux;";
+    for (char c : sequence) {
+      if (c == '\x1b') s += '\x1b';
+      s += c;
+    }
+  } else if (sty && *sty) {
+    s = "\x1bP";
+    s += sequence;
+  } else {
+    return s;
+  }
+  s += "\x1b\\";
+  return s;
+}
+
 uint64_t MonotonicMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -428,6 +462,13 @@ bool OpenTerminalSession(int inFd, int outFd, const TerminalSessionOptions& opti
                          std::vector<TerminalEvent>& early) {
   if (session.open) return true;
   if (!isatty(inFd) || tcgetattr(inFd, &session.saved) != 0) return false;
+  // Our first setting, made from the background, would stop us (SIGTTOU,
+  // "Stopped" from the shell) where the shell hands the terminal to a new
+  // job only after starting it: give it a moment to do so.
+  for (int i = 0; i < 100 && tcgetpgrp(inFd) > 0 && tcgetpgrp(inFd) != getpgrp(); ++i) {
+    timespec ts{0, 10 * 1000000L};
+    nanosleep(&ts, nullptr);
+  }
   session.inFd = inFd;
   session.outFd = outFd;
   session.options = options;
@@ -436,6 +477,8 @@ bool OpenTerminalSession(int inFd, int outFd, const TerminalSessionOptions& opti
   session.pollFoundNothing = false;
   session.parser = TerminalInputState{};
   session.parser.latin1Input = options.latin1Input;
+  session.metaOn = ForOuterTerminal("\x1b[?1036s\x1b[?1036h", std::getenv("TMUX"), std::getenv("STY"));
+  session.metaOff = ForOuterTerminal("\x1b[?1036r", std::getenv("TMUX"), std::getenv("STY"));
   if (session.wakePipe[0] < 0 && pipe2(session.wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
     session.wakePipe[0] = session.wakePipe[1] = -1;
   wakeFd = session.wakePipe[1];
@@ -459,7 +502,7 @@ bool OpenTerminalSession(int inFd, int outFd, const TerminalSessionOptions& opti
   session.open = true;
   session.suspended = false;
   session.alternate = true;
-  const std::string alternate = "\x1b[?1049h";
+  const std::string alternate = "\x1b[0m\x1b[?1049h";
   WriteAll(outFd, alternate.data(), alternate.size());
   ArmRestore();
   AskTerminal(early);
@@ -513,8 +556,14 @@ void ResumeTerminalSession(bool alternateScreen) {
     if (alternateScreen && !session.alternate) {
       // From over a child's output back to our own screen; the kitty
       // keyboard stack is the screen's own.
+      // The cursor goes back to where the child left it (saved when the
+      // input became ours again), which the switch saves for the way out.
       session.alternate = true;
-      std::string s = session.kittyPushed ? "\x1b[<u\x1b[?1049h\x1b[>27u" : "\x1b[?1049h";
+      std::string s =
+          "\x1b[0m\x1b"
+          "8";
+      s += session.kittyPushed ? "\x1b[<u\x1b[?1049h\x1b[>27u" : "\x1b[?1049h";
+      s += kScreenResets;
       s += "\x1b[?7l\x1b[?25l";
       WriteAll(session.outFd, s.data(), s.size());
       ArmRestore();
@@ -526,6 +575,14 @@ void ResumeTerminalSession(bool alternateScreen) {
   childRunning = 0;
   ResetTerminalInput(session.parser);
   TakeOver(alternateScreen);
+  // Over the child's output: its cursor is kept (with the default colours)
+  // for the switch back to our own screen.
+  if (!alternateScreen) {
+    constexpr char kSaveCursor[] =
+        "\x1b[0m\x1b"
+        "7";
+    WriteAll(session.outFd, kSaveCursor, sizeof kSaveCursor - 1);
+  }
 }
 
 const TerminalCapabilities& TerminalCaps() { return session.caps; }
@@ -592,6 +649,11 @@ void WaitForTerminal(uint64_t nowMs, int timeoutMs) {
   const int ready = poll(p, session.wakePipe[0] >= 0 ? 2 : 1, timeoutMs);
   session.pollFoundNothing = ready == 0;
   if (ready > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) session.hungUp = true;
+}
+
+void StopLikeAJob() {
+  // The stop handler gives the terminal back first and takes it again on SIGCONT.
+  if (session.open && !session.suspended && session.handlersInstalled) raise(SIGTSTP);
 }
 
 bool TerminalPixelMouse() { return session.pixelMouse; }

@@ -33,6 +33,13 @@ struct TerminalCapabilities {
 // pass on only what they know.
 bool InsideMultiplexer(const char* term, const char* tmux, const char* sty);
 
+// A sequence for the terminal outside tmux or GNU screen, passed through
+// them (tmux: DCS "tmux;" with every ESC doubled, taken where its
+// allow-passthrough is on and dropped otherwise; screen: a plain DCS);
+// empty outside both. Used for xterm's metaSendsEscape, which a
+// multiplexer keeps to itself, so that Alt+letter arrives as ESC letter.
+std::string ForOuterTerminal(std::string_view sequence, const char* tmux, const char* sty);
+
 struct TerminalSessionOptions {
   bool mouse = true;          // switch on mouse reporting
   bool kittyKeyboard = true;  // use the kitty keyboard protocol where offered
@@ -78,6 +85,10 @@ void ReadTerminalEvents(uint64_t nowMs, std::vector<TerminalEvent>& out);
 // Sleeps until input arrives, a resize is signalled or timeoutMs passed,
 // but no longer than an unfinished escape sequence allows.
 void WaitForTerminal(uint64_t nowMs, int timeoutMs);
+// Ctrl-Z: gives the terminal back and stops as SIGTSTP does; continued
+// (fg), takes the terminal again and has everything redrawn. In an orphaned
+// process group, which may not stop, it only gives back and takes again.
+void StopLikeAJob();
 // Mouse reports carry pixels (mode 1016 is on).
 bool TerminalPixelMouse();
 

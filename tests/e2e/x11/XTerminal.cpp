@@ -45,12 +45,18 @@ long long NowMs() {
   return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
 }
 
+void SleepMs(int ms) {
+  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
+  while (nanosleep(&ts, &ts) != 0) {
+  }
+}
+
 void Stop(pid_t pid) {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
   for (int i = 0; i < 100; ++i) {
     if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-    XTerm::Pause(10);
+    SleepMs(10);
   }
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
@@ -66,28 +72,70 @@ std::string MissingTools() {
   return {};
 }
 
-void XTerm::Pause(int ms) {
-  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
-  while (nanosleep(&ts, &ts) != 0) {
-  }
+void XTerm::Pause(int ms) { SleepMs(ms); }
+
+namespace {
+
+// QOR_X11_DISPLAYS="FIRST-LAST": the display numbers this run may take
+// (machines shared by several runs give each its own); false when unset.
+bool DisplayRange(int& first, int& last) {
+  const char* range = std::getenv("QOR_X11_DISPLAYS");
+  if (!range || std::sscanf(range, "%d-%d", &first, &last) != 2 || first < 0 || last < first) return false;
+  return true;
 }
 
-XServer::XServer() {
-  // Xvfb picks a free display itself and writes its number to the pipe.
-  int fds[2];
-  if (pipe(fds) != 0) return;
-  pid_ = fork();
-  if (pid_ == 0) {
-    close(fds[0]);
+pid_t StartXvfb(const std::vector<std::string>& where) {
+  const pid_t pid = fork();
+  if (pid == 0) {
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
-           static_cast<char*>(nullptr));
+    std::vector<std::string> args = {"Xvfb"};
+    args.insert(args.end(), where.begin(), where.end());
+    for (const char* a : {"-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"}) args.push_back(a);
+    std::vector<char*> a;
+    for (auto& s : args) a.push_back(s.data());
+    a.push_back(nullptr);
+    execvp("Xvfb", a.data());
     _exit(127);
   }
+  return pid;
+}
+
+}  // namespace
+
+XServer::XServer() {
+  int first = 0, last = 0;
+  if (DisplayRange(first, last)) {
+    // The first display of the range that is free; all taken, wait a while
+    // for one (tests running at once share the range).
+    const long long end = NowMs() + 60000;
+    while (display_.empty() && NowMs() < end) {
+      for (int n = first; n <= last && display_.empty(); ++n) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0 || access(socket.c_str(), F_OK) == 0)
+          continue;
+        pid_ = StartXvfb({":" + std::to_string(n)});
+        const long long ready = NowMs() + 10000;
+        while (NowMs() < ready && access(socket.c_str(), F_OK) != 0 && waitpid(pid_, nullptr, WNOHANG) == 0)
+          SleepMs(20);
+        if (access(socket.c_str(), F_OK) == 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
+          display_ = ":" + std::to_string(n);
+        } else {
+          Stop(pid_);
+          pid_ = -1;
+        }
+      }
+      if (display_.empty()) SleepMs(200);
+    }
+    return;
+  }
+  // Xvfb picks a free display itself and writes its number to the pipe.
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  // The pipe's write end is inherited across exec; its number is passed on.
+  pid_ = StartXvfb({"-displayfd", std::to_string(fds[1])});
   close(fds[1]);
   std::string number;
   pollfd p{fds[0], POLLIN, 0};

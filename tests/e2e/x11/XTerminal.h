@@ -18,6 +18,8 @@ struct Image {
   const uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };
 
+// QOR_X11_DISPLAYS="91-94" makes the servers take displays of that range only.
+
 // Why the tools cannot run here, or empty when they can.
 std::string MissingTools();
 

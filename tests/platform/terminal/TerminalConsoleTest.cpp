@@ -121,6 +121,32 @@ TEST(TerminalFrames, PastedKeysStayMarked) {
   EXPECT_TRUE(frames[1].fromPaste);
 }
 
+// Ctrl-Z as every terminal sends it (the byte, the kitty keyboard report,
+// xterm's modifyOtherKeys form) suspends; pasted, or as another key, not.
+TEST(TerminalFrames, CtrlZTypedIsTheSuspendKey) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool suspends;
+  };
+  const Case cases[] = {
+      {"the byte 0x1A", "\x1a", true},
+      {"kitty keyboard report", "\x1b[122;5u", true},
+      {"modifyOtherKeys", "\x1b[27;5;122~", true},
+      {"pasted", "\x1b[200~\x1a\x1b[201~", false},
+      {"plain z", "z", false},
+      {"Ctrl-Y", "\x19", false},
+  };
+  for (const Case& c : cases) {
+    TerminalInputState parser;
+    std::vector<TerminalEvent> events;
+    ParseTerminalInput(parser, c.bytes, events);
+    bool suspends = false;
+    for (const TerminalEvent& e : events) suspends = suspends || IsSuspendKey(e);
+    EXPECT_EQ(suspends, c.suspends) << c.name;
+  }
+}
+
 // On a larger terminal the screen is centred: reports are taken relative
 // to its corner, and the pointer beside it stays on its edge.
 TEST(TerminalFrames, MousePositionsOnACentredScreen) {
@@ -203,7 +229,9 @@ TEST(TerminalEnvironmentChoice, ColoursAndGlyphsFollowEnvironmentAndOptions) {
       {"terminfo: 2 colours", {"xterm", "", "C.UTF-8", false, 2}, plain, ColourMode::kMonochrome, GlyphSet::kUtf8},
       // The character sets as nl_langinfo(CODESET) names them.
       {"codeset UTF-8", {"xterm", "", "UTF-8", false}, plain, ColourMode::kAnsi16, GlyphSet::kUtf8},
-      {"codeset ISO-8859-15", {"xterm", "", "ISO-8859-15", false}, plain, ColourMode::kAnsi16, GlyphSet::kLatin1},
+      {"codeset ISO-8859-15", {"xterm", "", "ISO-8859-15", false}, plain, ColourMode::kAnsi16, GlyphSet::kLatin9},
+      {"Latin-9 locale", {"xterm", "", "de_DE.iso885915@euro", false}, plain, ColourMode::kAnsi16, GlyphSet::kLatin9},
+      {"codeset ISO-8859-13", {"xterm", "", "ISO-8859-13", false}, plain, ColourMode::kAnsi16, GlyphSet::kAscii},
       {"codeset of the C locale", {"xterm", "", "ANSI_X3.4-1968", false}, plain, ColourMode::kAnsi16, GlyphSet::kAscii},
       {"terminfo wins over the name", {"vt100", "", "C.UTF-8", false, 8}, plain, ColourMode::kAnsi16, GlyphSet::kUtf8},
   };

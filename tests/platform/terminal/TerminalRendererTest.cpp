@@ -295,6 +295,9 @@ TEST(TerminalRenderer, GlyphSetsForLocales) {
       {GlyphSet::kUtf8, 0x7F, "\xE2\x8C\x82"},  // ⌂
       {GlyphSet::kLatin1, 0x84, "\xE4"},
       {GlyphSet::kLatin1, 0xC9, "+"},
+      {GlyphSet::kLatin1, 0xAB, "\xBD"},  // ½
+      {GlyphSet::kLatin9, 0x84, "\xE4"},
+      {GlyphSet::kLatin9, 0xAB, "?"},  // 0xBD is œ in Latin-9
       {GlyphSet::kAscii, 0x84, "a"},
       {GlyphSet::kAscii, 0xC4, "-"},
       {GlyphSet::kAscii, 0xBA, "|"},
@@ -305,12 +308,67 @@ TEST(TerminalRenderer, GlyphSetsForLocales) {
   for (const auto& c : cases)
     EXPECT_EQ(GlyphBytes(c.set, c.cp437), c.bytes) << "byte " << int(c.cp437) << " set " << int(c.set);
   // Nothing drawn is ever a raw control byte.
-  for (GlyphSet set : {GlyphSet::kUtf8, GlyphSet::kLatin1, GlyphSet::kAscii})
+  for (GlyphSet set : {GlyphSet::kUtf8, GlyphSet::kLatin1, GlyphSet::kLatin9, GlyphSet::kAscii})
     for (int b = 0; b < 256; ++b)
       for (unsigned char g : GlyphBytes(set, static_cast<uint8_t>(b))) {
         ASSERT_GE(g, 0x20) << "byte " << b;
         ASSERT_NE(g, 0x7F) << "byte " << b;
       }
+}
+
+// Where the locale lacks them, German letters are spelled out; the cell
+// the long form takes comes from the next two blanks, so the frame behind
+// them stays in its column; a full row is cut; the text cursor moves with
+// its letter.
+TEST(TerminalRenderer, GermanLettersSpelledOutWhereTheLocaleLacksThem) {
+  auto rowText = [](const TerminalModel& m, int row) {
+    std::string t;
+    for (int c = 0; c < 80; ++c) AppendUtf8(t, m.glyph[row][c]);
+    return t;
+  };
+  auto put = [](TextScreen& screen, int x, int y, const std::string& cp437) {
+    for (size_t i = 0; i < cp437.size(); ++i)
+      Put(screen, x + static_cast<int>(i), y, static_cast<uint8_t>(cp437[i]), 0x07);
+  };
+  TerminalRendererState state = Renderer(ColourMode::kAnsi16, GlyphSet::kAscii);
+  TextScreen screen;
+  Fill(screen, ' ', 0x07);
+  put(screen, 0, 3,
+      "Die hei\xE1"
+      "en Fl\x84"
+      "chen der Men\x81s");
+  Put(screen, 40, 3, 0xB3, 0x07);
+  put(screen, 0, 4,
+      "\x8ERGER \x8Erger \x99l \x9A"
+      "bel");
+  put(screen, 0, 5, std::string(79, 'x') + "\x84");
+  put(screen, 0, 6,
+      "Gr\x94\xE1"
+      "e");
+  screen.cursorVisible = true;
+  screen.cursorX = 4;
+  screen.cursorY = 6;
+  TerminalModel model;
+  model.Feed(Render(state, screen));
+  EXPECT_EQ(rowText(model, 3).substr(0, 41), "Die heissen Flaechen der Menues         |");
+  EXPECT_EQ(rowText(model, 4).substr(0, 22), "AERGER Aerger Oel Uebe");
+  EXPECT_EQ(rowText(model, 5), std::string(79, 'x') + "a") << "cut at the row's end";
+  EXPECT_EQ(rowText(model, 6).substr(0, 8), "Groesse ");
+  EXPECT_EQ(model.x, 6) << "the cursor stays on the e";
+  EXPECT_EQ(model.y, 6);
+  // An edit in the row redraws it as spelled; nothing else is sent.
+  Put(screen, 8, 3, 'E', 0x07);
+  const std::string edit = Render(state, screen);
+  model.Feed(edit);
+  EXPECT_EQ(rowText(model, 3).substr(0, 41), "Die heissEn Flaechen der Menues         |");
+  EXPECT_LT(edit.size(), 40u);
+  // Latin-9 has ä but not ½.
+  TerminalRendererState latin9 = Renderer(ColourMode::kAnsi16, GlyphSet::kLatin9);
+  TextScreen fraction;
+  Fill(fraction, ' ', 0x07);
+  put(fraction, 0, 0, "\xAB kg K\x84se");
+  const std::string bytes = Render(latin9, fraction);
+  EXPECT_NE(bytes.find("1/2 kg K\xE4se"), std::string::npos);
 }
 
 TEST(TerminalRenderer, SynchronizedUpdateWrapsOnlyFramesWithOutput) {
@@ -425,6 +483,20 @@ TEST(TerminalRenderer, OverAChildsOutputOnlyTheBoxIsDrawn) {
   const std::string again = Render(state, screen);
   EXPECT_EQ(again.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(again.find('D'), std::string::npos);
+  // Dismissed, the box leaves blanks in the terminal's own colours, and
+  // those colours in effect for whoever writes next; nothing else is drawn.
+  model.Feed(again);
+  std::string erase;
+  EraseOverlay(state, erase);
+  model.Feed(erase);
+  EXPECT_EQ(erase.find("\x1b[2J"), std::string::npos);
+  for (int x = 30; x < 50; ++x) {
+    EXPECT_EQ(model.glyph[12][x], U' ') << x;
+    EXPECT_EQ(model.bg[12][x], 49) << x;
+  }
+  EXPECT_EQ(model.glyph[13][31], U'?') << "a cell the box never covered stays the child's";
+  EXPECT_EQ(model.curFg, 39);
+  EXPECT_EQ(model.curBg, 49);
   EndOverlay(state);
   TerminalModel whole;
   whole.Feed(Render(state, screen));

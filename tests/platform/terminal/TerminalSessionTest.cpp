@@ -205,6 +205,10 @@ TEST_F(TerminalSessionTest, InsideTmuxOrScreenNoQueryBecomesTheTitle) {
   EXPECT_TRUE(InsideMultiplexer("screen.xterm-256color", "", ""));
   EXPECT_FALSE(InsideMultiplexer("xterm-256color", "", nullptr));
   EXPECT_FALSE(InsideMultiplexer(nullptr, nullptr, nullptr));
+  // Alt as ESC is asked of the terminal outside, through the multiplexer.
+  EXPECT_EQ(ForOuterTerminal("\x1b[?1036h", "/tmp/tmux-0/default,1,0", nullptr), "\x1bPtmux;\x1b\x1b[?1036h\x1b\\");
+  EXPECT_EQ(ForOuterTerminal("\x1b[?1036h", nullptr, "1234.pts-0.host"), "\x1bP\x1b[?1036h\x1b\\");
+  EXPECT_EQ(ForOuterTerminal("\x1b[?1036h", "", nullptr), "");
   for (bool inside : {false, true}) {
     ResetTerminalSession();
     const char* saved = std::getenv("TMUX");
@@ -225,6 +229,7 @@ TEST_F(TerminalSessionTest, InsideTmuxOrScreenNoQueryBecomesTheTitle) {
     EXPECT_NE(sent.find("\x1b[c"), std::string::npos);
     EXPECT_NE(sent.find("\x1b[>0q"), std::string::npos);
     EXPECT_EQ(sent.find("\x1b_G") == std::string::npos, inside) << (inside ? "inside tmux" : "outside");
+    EXPECT_EQ(sent.find("\x1bPtmux;\x1b\x1b[?1036s") != std::string::npos, inside);
     CloseTerminalSession();
   }
 }

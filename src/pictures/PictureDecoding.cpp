@@ -1,19 +1,21 @@
-#include "pictures/GifDecoder.h"
+#include "pictures/PictureDecoding.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <string>
+#include <string_view>
 
 #include "base/ProgramState.h"
+#include "gif/GifImage.h"
+#include "gif/Lzw.h"
 #include "pictures/CoverWindow.h"
 #include "pictures/GraphicsCursor.h"
 #include "pictures/GraphicsModes.h"
-#include "pictures/Lzw.h"
+#include "pictures/PictureFile.h"
 #include "pictures/PictureHeader.h"
 #include "pictures/PictureViewer.h"
 #include "pictures/PlanePacking.h"
-#include "platform/machine/FileService.h"
 #include "platform/machine/HeapBudget.h"
 #include "platform/machine/VgaMemory.h"
 #include "screen/Input.h"
@@ -26,12 +28,32 @@ RowStore store;
 
 // The nodes of the store and their buffers in one allocation, sized for
 // the picture: a kept picture of h rows and p planes needs h x p + 1 nodes.
+// The memory stays from one picture to the next, so that a decode does not
+// fault in fresh pages.
 struct NodePool {
   std::unique_ptr<uint8_t[]> memory;
+  size_t bytes = 0;  // of memory
   size_t capacity = 0;
   size_t used = 0;
 };
 NodePool pool;
+
+// What a decode needs besides the store, kept from one picture to the next:
+// the file's bytes, the decoder's tables and output, the scratch planes.
+struct KeptBuffers {
+  PictureBytes file;
+  std::unique_ptr<LzwTables> tables;
+  std::unique_ptr<uint8_t[]> scratch;
+  size_t scratchSize = 0;
+  uint8_t* Scratch(size_t bytes) {
+    if (scratchSize < bytes) {
+      scratch.reset(new uint8_t[bytes]);
+      scratchSize = bytes;
+    }
+    return scratch.get();
+  }
+};
+KeptBuffers kept;
 
 // What one node costs on the PC's heap: its buffer in paragraphs plus one for the node.
 size_t NodeCost(uint16_t rowSize) { return (static_cast<size_t>(rowSize + 15u) / 16u + 1u) * 16u; }
@@ -39,7 +61,11 @@ size_t NodeCost(uint16_t rowSize) { return (static_cast<size_t>(rowSize + 15u) /
 size_t RowSizeOf(uint16_t rowSize) { return rowSize ? rowSize : 1; }
 
 void AllocateNodes(size_t count) {
-  pool.memory.reset(new uint8_t[count * (sizeof(RowNode) + RowSizeOf(store.rowSize))]);
+  const size_t bytes = count * (sizeof(RowNode) + RowSizeOf(store.rowSize));
+  if (pool.bytes < bytes) {
+    pool.memory.reset(new uint8_t[bytes]);
+    pool.bytes = bytes;
+  }
   pool.capacity = count;
   pool.used = 0;
 }
@@ -70,7 +96,8 @@ struct EmitContext {
   size_t bytes = 0;         // bytesPerRow
   size_t bytesPerLine = 0;  // of the mode
   RowNode* currentRow = nullptr;
-  std::unique_ptr<uint8_t[]> scratch;  // three more planes when rows are not kept
+  uint32_t rowsShown = 0;      // rows written to video memory
+  uint8_t* scratch = nullptr;  // three more planes when rows are not kept
 };
 
 size_t RowOffset(uint32_t row) { return static_cast<size_t>(row) * TheModeGeometry().bytesPerLine; }
@@ -95,7 +122,7 @@ void EmitRow(void* opaque, uint32_t row, const uint8_t* pixels) {
         plane = plane->nextPlane;
         planes[p] = plane->data;
       } else {
-        planes[p] = e.scratch.get() + static_cast<size_t>(p - 1) * store.rowSize;
+        planes[p] = e.scratch + static_cast<size_t>(p - 1) * store.rowSize;
       }
     }
     PackFourPlanes(pixels, e.width, planes);
@@ -109,6 +136,7 @@ void EmitRow(void* opaque, uint32_t row, const uint8_t* pixels) {
     SelectPlanes(0x0F);
     VideoWrite(offset, e.currentRow->data, bytes);
   }
+  e.rowsShown = row + 1;
   if (e.keepRows) {
     e.currentRow->nextRow = NewRowNode();
     e.currentRow = e.currentRow->nextRow;
@@ -123,10 +151,10 @@ void SetPicturePalette() {
   const PictureHeader& h = ThePictureHeader();
   if (ThePictureFlags().linear256) {
     PortOut(0x3C6, 0xFF);
-    for (int i = 0; i < 256; ++i) {
-      PortOut(0x3C8, static_cast<uint8_t>(i));
-      for (int c = 0; c < 3; ++c) PortOut(0x3C9, static_cast<uint8_t>(h.colourTable[i][c] / 4));
-    }
+    // All 256 DAC entries at once, as BIOS function 10h/12h loads them.
+    uint8_t dac[256 * 3];
+    for (int i = 0; i < 256 * 3; ++i) dac[i] = static_cast<uint8_t>((&h.colourTable[0][0])[i] / 4);
+    BiosSetDacBlock(0, 256, dac);
   } else {
     uint8_t table[17];
     for (int i = 0; i < 16; ++i) table[i] = static_cast<uint8_t>(i);
@@ -140,8 +168,8 @@ void SetPicturePalette() {
   BiosSetBorder(h.backgroundIndex);
 }
 
-void SetPictureMode(uint16_t mode) {
-  SetVideoMode(mode);
+void SetPictureMode(uint16_t mode, VideoMemory memory) {
+  SetVideoMode(mode, memory);
   if (ThePictureFlags().hasColourTable && mode != 3) SetPicturePalette();
 }
 
@@ -155,22 +183,13 @@ const char* DecodePictureData(bool keepRows) {
   store.head = NewRowNode();
   std::memset(store.head->data, 0, RowSizeOf(store.rowSize));
 
-  // Every entry the decoder reads it has written first.
-  std::unique_ptr<LzwTables> tables(new LzwTables);
-  InputFile file;
-  const char* fault = nullptr;
-  const std::string name(ThePictureState().pictureFileName,
-                         strnlen(ThePictureState().pictureFileName, kFileNameSize - 1));
-  if (file.Open(name, 4097)) {
-    // The file service reads forward only: the bytes before the data are passed over.
-    uint8_t skip[512];
-    uint32_t left = h.dataPosition;
-    while (left > 0) {
-      const size_t n = left < sizeof skip ? left : sizeof skip;
-      if (file.ReadBlock(skip, n) < n) break;
-      left -= static_cast<uint32_t>(n);
-    }
-  }
+  const std::string_view name(ThePictureState().pictureFileName,
+                              strnlen(ThePictureState().pictureFileName, kFileNameSize - 1));
+  // A file that cannot be opened reads as empty, which gives the first fault
+  // of the stream. The largest picture's data takes well under a megabyte:
+  // a file is read up to 16 MiB, so that no file name can make the viewer
+  // hold more (a stream going on past it ends as a file would).
+  kept.file.Read(name, size_t{16} << 20);
   EmitContext context;
   context.keepRows = keepRows;
   context.layout = f.linear256 ? RowLayout::kLinear : h.planeCount == 4 ? RowLayout::kFourPlanes : RowLayout::kOnePlane;
@@ -179,13 +198,20 @@ const char* DecodePictureData(bool keepRows) {
   context.bytes = h.bytesPerRow;
   context.bytesPerLine = TheModeGeometry().bytesPerLine;
   context.currentRow = store.head;
-  context.scratch.reset(new uint8_t[static_cast<size_t>(store.rowSize) * 3 + 1]());
-  // An unopened file reads as empty, which gives the first fault of the
-  // stream. Rows past the picture's height are surplus data: not drawn.
-  fault = DecodeLzwRows(file, h.width, h.height, *tables, EmitRow, &context);
-  file.Close();
+  context.scratch = kept.Scratch(static_cast<size_t>(store.rowSize) * 3 + 1);
+  // Rows past the picture's height are surplus data: not drawn.
+  if (!kept.tables) kept.tables.reset(new LzwTables);
+  const char* fault =
+      DecodeGifImage(kept.file.View(), h.dataPosition, h.width, h.height, *kept.tables, EmitRow, &context).text;
   // The node after the last row stays blank, as if never written.
   if (keepRows) std::memset(context.currentRow->data, 0, RowSizeOf(store.rowSize));
+  // The rows the picture did not reach show colour 0, as after a mode set
+  // that cleared the memory.
+  if (!f.linear256) SelectPlanes(0x0F);
+  const size_t shownRows =
+      std::min<size_t>(TheModeGeometry().screenHeight, 65536 / std::max<size_t>(context.bytesPerLine, 1));
+  if (context.rowsShown < shownRows)
+    VideoFill(RowOffset(context.rowsShown), 0, (shownRows - context.rowsShown) * context.bytesPerLine);
   if (!f.linear256) SelectPlanes(0xFF);
   return fault;
 }
@@ -193,7 +219,8 @@ const char* DecodePictureData(bool keepRows) {
 void DecodePicture(DecodedRows rows) {
   const bool keepRows = rows == DecodedRows::kAlsoKept;
   RaiseCoverWindow();
-  SetPictureMode(ThePictureFlags().pictureMode);
+  // The memory is left: the decode writes or clears every row of the screen.
+  SetPictureMode(ThePictureFlags().pictureMode, VideoMemory::kLeft);
   HideGraphicsCursor();
   const char* fault = DecodePictureData(keepRows);
   if (fault) {
@@ -237,13 +264,15 @@ void FreeRowStore() {
   for (RowNode* row = store.head; row; row = row->nextRow)
     for (RowNode* plane = row; plane; plane = plane->nextPlane) ++nodes;
   for (size_t n = 0; n < nodes; ++n) HeapRelease(NodeCost(store.rowSize));
-  pool = NodePool{};
+  pool.capacity = pool.used = 0;
   store.head = nullptr;
 }
 
 void ResetGifDecoder() {
   FreeRowStore();
   store = RowStore{};
+  pool = NodePool{};
+  kept = KeptBuffers{};
 }
 namespace {
 const StateReset gifDecoderReset(StateFloor::kPictures, ResetGifDecoder);

@@ -1,7 +1,8 @@
-#include "pictures/Lzw.h"
+#include "gif/Lzw.h"
 
 #include <cstring>
 #include <memory>
+#include <span>
 
 namespace qor {
 
@@ -25,10 +26,10 @@ inline void Copy16(uint8_t* to, const uint8_t* from) {
 // The fault texts by the byte of the code that could not be had: the one it
 // starts in, its second or its third. A terminator met before the end code,
 // or a sub-block cut short by the end of the file.
-constexpr const char* kTerminator[3] = {"Unexpected end of file 1", "Unexpected end of file 3",
-                                        "Unexpected end of file 5"};
-constexpr const char* kShortBlock[3] = {"Unexpected end of file 2", "Unexpected end of file 4",
-                                        "Unexpected end of file 6"};
+constexpr LzwFault kTerminator[3] = {LzwFault::kTerminatorInFirstByte, LzwFault::kTerminatorInSecondByte,
+                                     LzwFault::kTerminatorInThirdByte};
+constexpr LzwFault kShortBlock[3] = {LzwFault::kShortBlockInFirstByte, LzwFault::kShortBlockInSecondByte,
+                                     LzwFault::kShortBlockInThirdByte};
 
 constexpr unsigned kLongestString = 4096;
 constexpr uint64_t kNoString = 0xFFFF;  // a length no string has
@@ -41,7 +42,9 @@ constexpr size_t kWholePictureLimit = size_t{4} << 20;
 // bit index * 8 - have). Sub-blocks are fetched one at a time, only when a
 // code needs a byte of one, as a reader one byte at a time would.
 struct CodeReader {
-  InputFile* file = nullptr;
+  const uint8_t* data = nullptr;  // the stream's bytes and how many
+  size_t size = 0;
+  size_t taken = 0;  // of them
   uint8_t* block = nullptr;
   size_t bytes = 0;
   uint8_t lastLength = 0;  // the length byte read last
@@ -52,7 +55,7 @@ struct CodeReader {
 
 // Makes `size` bits ready when the buffer cannot: fetches the sub-blocks the
 // code needs a byte of, keeping the bytes it has begun in at the front.
-[[gnu::noinline]] const char* MakeReady(CodeReader& r, unsigned size) {
+[[gnu::noinline]] LzwFault MakeReady(CodeReader& r, unsigned size) {
   size_t bit = r.index * 8 - r.have;
   while (bit + size > r.bytes * 8) {
     const size_t from = bit >> 3;
@@ -64,10 +67,16 @@ struct CodeReader {
     uint8_t n = 0;
     // Past the end of the file the previous length is used again, so that
     // the short read below reports it.
-    if (!r.file->ReadByte(n)) n = r.lastLength;
+    if (r.taken < r.size)
+      n = r.data[r.taken++];
+    else
+      n = r.lastLength;
     r.lastLength = n;
     if (n == 0) return kTerminator[r.bytes];
-    if (r.file->ReadBlock(r.block + r.bytes, n) < n) return kShortBlock[r.bytes];
+    const size_t got = n < r.size - r.taken ? n : r.size - r.taken;
+    std::memcpy(r.block + r.bytes, r.data + r.taken, got);
+    r.taken += got;
+    if (got < n) return kShortBlock[r.bytes];
     r.bytes += n;
   }
   // Eight bytes from the code's first, or as many bits as there are.
@@ -82,30 +91,30 @@ struct CodeReader {
     r.buf = word & ((uint64_t{1} << r.have) - 1);
     r.index = r.bytes;
   }
-  return nullptr;
+  return LzwFault::kNone;
 }
 
 // The next code of codeSize bits into the unsigned `code`, or the fault out
 // of the function. The reader's buffer state lives in the locals buf, have and index
 // while a loop runs; `reader` has it only across MakeReady.
-#define QOR_LZW_TAKE(code)                                               \
-  if (have < codeSize) [[unlikely]] {                                    \
-    if (reader.bytes - index >= 8) {                                     \
-      buf |= Load64(block + index) << have;                              \
-      index += (63 - have) >> 3;                                         \
-      have |= 56;                                                        \
-    } else {                                                             \
-      reader.buf = buf;                                                  \
-      reader.have = have;                                                \
-      reader.index = index;                                              \
-      if (const char* fault = MakeReady(reader, codeSize)) return fault; \
-      buf = reader.buf;                                                  \
-      have = reader.have;                                                \
-      index = reader.index;                                              \
-    }                                                                    \
-  }                                                                      \
-  (code) = static_cast<unsigned>(buf) & mask;                            \
-  buf >>= codeSize;                                                      \
+#define QOR_LZW_TAKE(code)                                                                            \
+  if (have < codeSize) [[unlikely]] {                                                                 \
+    if (reader.bytes - index >= 8) {                                                                  \
+      buf |= Load64(block + index) << have;                                                           \
+      index += (63 - have) >> 3;                                                                      \
+      have |= 56;                                                                                     \
+    } else {                                                                                          \
+      reader.buf = buf;                                                                               \
+      reader.have = have;                                                                             \
+      reader.index = index;                                                                           \
+      if (const LzwFault fault = MakeReady(reader, codeSize); fault != LzwFault::kNone) return fault; \
+      buf = reader.buf;                                                                               \
+      have = reader.have;                                                                             \
+      index = reader.index;                                                                           \
+    }                                                                                                 \
+  }                                                                                                   \
+  (code) = static_cast<unsigned>(buf) & mask;                                                         \
+  buf >>= codeSize;                                                                                   \
   have -= codeSize
 
 // The code counters of one stream.
@@ -118,7 +127,7 @@ struct TableSize {
 // Codes from here on only for their faults, which need nothing but the
 // table's size and whether there is a previous code: no strings are made.
 template <unsigned s>
-[[gnu::noinline]] const char* FollowCodes(CodeReader& reader, TableSize size, bool haveOld) {
+[[gnu::noinline]] LzwFault FollowCodes(CodeReader& reader, TableSize size, bool haveOld) {
   constexpr unsigned clear = 1u << s, end = clear + 1;
   uint8_t* const block = reader.block;
   uint64_t buf = reader.buf;
@@ -129,8 +138,8 @@ template <unsigned s>
     unsigned code;
     QOR_LZW_TAKE(code);
     if (code >= clear) {
-      if (code == end) return nullptr;
-      if (code > next) return "Bad code (ici)";
+      if (code == end) return LzwFault::kNone;
+      if (code > next) return LzwFault::kCodePastTable;
       if (code == clear) {
         next = clear + 2;
         codeSize = s + 1;
@@ -138,7 +147,7 @@ template <unsigned s>
         haveOld = false;
         continue;
       }
-      if (code == next && !haveOld) return "Bad first code (here)";
+      if (code == next && !haveOld) return LzwFault::kFirstCodeNotThere;
     }
     if (next < 4096 && haveOld) {
       ++next;
@@ -149,6 +158,16 @@ template <unsigned s>
     }
     haveOld = true;
   }
+}
+
+// The output buffer of at least `bytes`, kept from the calls before when it is
+// large enough. Its bytes are not cleared: the decoders write before they read.
+uint8_t* OutputOf(LzwTables& t, size_t bytes) {
+  if (t.outputSize < bytes) {
+    t.output.reset(new uint8_t[bytes]);
+    t.outputSize = bytes;
+  }
+  return t.output.get();
 }
 
 // The rows being handed out of an output buffer, kept apart from the
@@ -180,15 +199,14 @@ struct RowsOut {
 // earlier output. The single bytes stand before the picture. Rows go to the
 // sink as they complete; after the last one the codes are only followed.
 template <unsigned s>
-[[gnu::noinline]] const char* DecodeSpans(CodeReader& reader, uint16_t width, uint32_t rows, LzwTables& t, RowSink sink,
-                                          void* context) {
+[[gnu::noinline]] LzwFault DecodeSpans(CodeReader& reader, uint16_t width, uint32_t rows, LzwTables& t, RowSink sink,
+                                       void* context) {
   constexpr unsigned clear = 1u << s, end = clear + 1;
   // Bytes every string copy moves at once: with a minimum code size of 2
   // (at most four symbols) strings are long.
   constexpr unsigned kFirstCopy = s == 2 ? 32 : 16;
   const size_t pictureBytes = static_cast<size_t>(width) * rows;
-  std::unique_ptr<uint8_t[]> buffer(new uint8_t[clear + pictureBytes + kLongestString + 32]);
-  uint8_t* const base = buffer.get();
+  uint8_t* const base = OutputOf(t, clear + pictureBytes + kLongestString + 32);
   uint64_t* const span = t.span;
   for (unsigned c = 0; c < clear; ++c) {
     base[c] = static_cast<uint8_t>(c);
@@ -220,10 +238,10 @@ afterClear:
   for (;;) {
     unsigned code;
     QOR_LZW_TAKE(code);
-    if (code == end) return nullptr;
-    if (code > next) return "Bad code (ici)";
+    if (code == end) return LzwFault::kNone;
+    if (code > next) return LzwFault::kCodePastTable;
     if (code == clear) continue;
-    if (code == next) return "Bad first code (here)";
+    if (code == next) return LzwFault::kFirstCodeNotThere;
     // Any other code below next is a single byte.
     base[at] = static_cast<uint8_t>(code);
     oldLength = 1;
@@ -244,7 +262,7 @@ afterClear:
     // Single bytes and table entries alike; the rest is rare.
     unsigned length;
     if (code >= next) [[unlikely]] {
-      if (code > next) return "Bad code (ici)";
+      if (code > next) return LzwFault::kCodePastTable;
       // Not in the table yet: the previous string and its own first byte.
       // The copy reads only bytes before `at`, beyond the string it may read
       // what it writes itself: those bytes are overwritten afterwards.
@@ -263,7 +281,7 @@ afterClear:
       if constexpr (kFirstCopy == 32) Copy16(to + 16, from + 16);
       if (length > kFirstCopy) [[unlikely]] {
         if (length == kNoString) {
-          if (code == end) return nullptr;
+          if (code == end) return LzwFault::kNone;
           next = clear + 2;
           codeSize = s + 1;
           mask = (1u << codeSize) - 1;
@@ -322,8 +340,8 @@ inline void AddEntry(LzwTables& t, unsigned n, unsigned old, uint8_t byte) {
 // being made and the longest string after it; finished rows are handed out
 // from there, and the unfinished one moves to the start when the window runs out.
 template <unsigned s>
-[[gnu::noinline]] const char* DecodeChunks(CodeReader& reader, uint16_t width, uint32_t rows, LzwTables& t,
-                                           RowSink sink, void* context) {
+[[gnu::noinline]] LzwFault DecodeChunks(CodeReader& reader, uint16_t width, uint32_t rows, LzwTables& t, RowSink sink,
+                                        void* context) {
   constexpr unsigned clear = 1u << s, end = clear + 1;
   if (width == 0 || rows == 0) return FollowCodes<s>(reader, TableSize{clear + 2, s + 1, (2u << s) - 1}, false);
   for (unsigned c = 0; c < clear; ++c) {
@@ -336,8 +354,7 @@ template <unsigned s>
   uint8_t first = 0;  // of the previous code's string
 
   const size_t capacity = (width > 4096 ? 4u * width : 16384u) + kLongestString + 8;
-  std::unique_ptr<uint8_t[]> window(new uint8_t[capacity]);
-  uint8_t* const out = window.get();
+  uint8_t* const out = OutputOf(t, capacity);
   uint8_t* at = out;  // where the next string goes
   uint8_t* rowStart = out;
   uint8_t* rowEnd = out + width;
@@ -352,10 +369,10 @@ afterClear:
   for (;;) {
     unsigned code;
     QOR_LZW_TAKE(code);
-    if (code == end) return nullptr;
-    if (code > next) return "Bad code (ici)";
+    if (code == end) return LzwFault::kNone;
+    if (code > next) return LzwFault::kCodePastTable;
     if (code == clear) continue;
-    if (code == next) return "Bad first code (here)";
+    if (code == next) return LzwFault::kFirstCodeNotThere;
     *at++ = static_cast<uint8_t>(code);
     first = static_cast<uint8_t>(code);
     old = code;
@@ -384,8 +401,8 @@ afterClear:
     unsigned code;
     QOR_LZW_TAKE(code);
     if (code - clear < 2 || code >= next) [[unlikely]] {
-      if (code == end) return nullptr;
-      if (code > next) return "Bad code (ici)";
+      if (code == end) return LzwFault::kNone;
+      if (code > next) return LzwFault::kCodePastTable;
       if (code == clear) {
         next = clear + 2;
         codeSize = s + 1;
@@ -418,50 +435,77 @@ afterClear:
 
 // The minimum code size s as a constant of the decoding loops.
 template <template <unsigned> class Decoder>
-const char* WithSymbolSize(InputFile& file, uint16_t width, uint32_t rows, LzwTables& t, RowSink sink, void* context) {
-  uint8_t s = 0;
-  if (!file.ReadByte(s)) return "Bad initial code";
-  CodeReader reader;
-  reader.file = &file;
-  reader.block = t.block;
-  switch (s) {
-    case 2: return Decoder<2>::Run(reader, width, rows, t, sink, context);
-    case 3: return Decoder<3>::Run(reader, width, rows, t, sink, context);
-    case 4: return Decoder<4>::Run(reader, width, rows, t, sink, context);
-    case 5: return Decoder<5>::Run(reader, width, rows, t, sink, context);
-    case 6: return Decoder<6>::Run(reader, width, rows, t, sink, context);
-    case 7: return Decoder<7>::Run(reader, width, rows, t, sink, context);
-    case 8: return Decoder<8>::Run(reader, width, rows, t, sink, context);
-    default: return "Bad symbol size";
+LzwOutcome WithSymbolSize(std::span<const uint8_t> data, uint16_t width, uint32_t rows, LzwTables& t, RowSink sink,
+                          void* context) {
+  LzwOutcome outcome;
+  if (data.empty()) {
+    outcome.fault = LzwFault::kBadInitialCode;
+  } else {
+    CodeReader reader;
+    reader.data = data.data();
+    reader.size = data.size();
+    reader.taken = 1;
+    reader.block = t.block;
+    switch (data[0]) {
+      case 2: outcome.fault = Decoder<2>::Run(reader, width, rows, t, sink, context); break;
+      case 3: outcome.fault = Decoder<3>::Run(reader, width, rows, t, sink, context); break;
+      case 4: outcome.fault = Decoder<4>::Run(reader, width, rows, t, sink, context); break;
+      case 5: outcome.fault = Decoder<5>::Run(reader, width, rows, t, sink, context); break;
+      case 6: outcome.fault = Decoder<6>::Run(reader, width, rows, t, sink, context); break;
+      case 7: outcome.fault = Decoder<7>::Run(reader, width, rows, t, sink, context); break;
+      case 8: outcome.fault = Decoder<8>::Run(reader, width, rows, t, sink, context); break;
+      default: outcome.fault = LzwFault::kBadSymbolSize; break;
+    }
+    outcome.used = reader.taken;
   }
+  outcome.text = LzwFaultText(outcome.fault);
+  return outcome;
 }
 
 template <unsigned s>
 struct Spans {
-  static const char* Run(CodeReader& r, uint16_t width, uint32_t rows, LzwTables& t, RowSink sink, void* c) {
+  static LzwFault Run(CodeReader& r, uint16_t width, uint32_t rows, LzwTables& t, RowSink sink, void* c) {
     return DecodeSpans<s>(r, width, rows, t, sink, c);
   }
 };
 
 template <unsigned s>
 struct Chunks {
-  static const char* Run(CodeReader& r, uint16_t width, uint32_t rows, LzwTables& t, RowSink sink, void* c) {
+  static LzwFault Run(CodeReader& r, uint16_t width, uint32_t rows, LzwTables& t, RowSink sink, void* c) {
     return DecodeChunks<s>(r, width, rows, t, sink, c);
   }
 };
 
 }  // namespace
 
-const char* DecodeLzwRows(InputFile& file, uint16_t width, uint32_t rows, LzwTables& tables, RowSink sink,
-                          void* context) {
-  const size_t pixels = static_cast<size_t>(width) * rows;
-  if (pixels > 0 && pixels <= kWholePictureLimit)
-    return WithSymbolSize<Spans>(file, width, rows, tables, sink, context);
-  return WithSymbolSize<Chunks>(file, width, rows, tables, sink, context);
+const char* LzwFaultText(LzwFault fault) {
+  switch (fault) {
+    case LzwFault::kNone: return nullptr;
+    case LzwFault::kBadInitialCode: return "Bad initial code";
+    case LzwFault::kBadSymbolSize: return "Bad symbol size";
+    case LzwFault::kTerminatorInFirstByte: return "Unexpected end of file 1";
+    case LzwFault::kShortBlockInFirstByte: return "Unexpected end of file 2";
+    case LzwFault::kTerminatorInSecondByte: return "Unexpected end of file 3";
+    case LzwFault::kShortBlockInSecondByte: return "Unexpected end of file 4";
+    case LzwFault::kTerminatorInThirdByte: return "Unexpected end of file 5";
+    case LzwFault::kShortBlockInThirdByte: return "Unexpected end of file 6";
+    case LzwFault::kCodePastTable: return "Bad code (ici)";
+    case LzwFault::kFirstCodeNotThere: return "Bad first code (here)";
+  }
+  return nullptr;
 }
 
-const char* DecodeLzwStream(InputFile& file, uint16_t width, LzwTables& tables, RowSink sink, void* context) {
-  return WithSymbolSize<Chunks>(file, width, UINT32_MAX, tables, sink, context);
+LzwOutcome DecodeLzwRows(std::span<const uint8_t> data, uint16_t width, uint32_t rows, LzwTables& tables, RowSink sink,
+                         void* context) {
+  const size_t pixels = static_cast<size_t>(width) * rows;
+  if (pixels > 0 && pixels <= kWholePictureLimit)
+    return WithSymbolSize<Spans>(data, width, rows, tables, sink, context);
+  return WithSymbolSize<Chunks>(data, width, rows, tables, sink, context);
+}
+
+LzwOutcome DecodeLzwStream(std::span<const uint8_t> data, uint16_t width, LzwTables& tables, RowSink sink,
+                           void* context) {
+  return WithSymbolSize<Chunks>(data, width, UINT32_MAX, tables, sink, context);
 }
 
 }  // namespace qor

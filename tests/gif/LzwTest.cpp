@@ -2,12 +2,12 @@
 // table rules (clear codes, a full table, codes past the table).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "PictureFixture.h"
-#include "pictures/Lzw.h"
-#include "platform/machine/FileService.h"
+#include "gif/Lzw.h"
+#include "pictures/GifBuilder.h"
 
 namespace qor::test {
 namespace {
@@ -22,16 +22,13 @@ void CollectRow(void* context, uint32_t, const uint8_t* pixels) {
   d->rows.emplace_back(pixels, pixels + 4);
 }
 
-class LzwTest : public PictureTest {
+class LzwTest : public ::testing::Test {
  protected:
   // Decodes a stream that starts with the minimum-code-size byte; rows of 4 pixels.
   Decoded Decode(const Bytes& stream) {
-    AddFile("DATA.BIN", stream);
-    InputFile file;
-    EXPECT_TRUE(file.Open("DATA.BIN", 4097));
     Decoded d;
     auto tables = std::make_unique<LzwTables>();
-    d.fault = DecodeLzwStream(file, 4, *tables, CollectRow, &d);
+    d.fault = DecodeLzwStream(stream, 4, *tables, CollectRow, &d).text;
     return d;
   }
   static std::string Text(const char* fault) { return fault ? fault : "ok"; }

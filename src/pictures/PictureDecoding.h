@@ -4,6 +4,8 @@
 // that the picture can come back without reading the file again.
 #include <cstdint>
 
+#include "platform/machine/VgaMemory.h"
+
 namespace qor {
 
 // One row, or one bit plane of a row, as kept in memory.
@@ -20,7 +22,7 @@ struct RowStore {
 const RowStore& TheRowStore();
 
 // SetVideoMode, then the picture's palette in a graphics mode (mode 3 leaves graphics).
-void SetPictureMode(uint16_t mode);
+void SetPictureMode(uint16_t mode, VideoMemory memory = VideoMemory::kCleared);
 void SetPicturePalette();
 // Where the decoded rows go: to video memory only, or also to the row store.
 enum class DecodedRows : uint8_t { kScreenOnly, kAlsoKept };
@@ -30,7 +32,8 @@ void RedrawFromRowStore();
 void FreeRowStore();
 
 // The decode without the mode switch and the fatal message: rows go to
-// video memory (and the store); returns null or the fault's text.
+// video memory (and the store), the rows of the screen it did not write are
+// cleared; returns null or the fault's text.
 const char* DecodePictureData(bool keepRows);
 
 void ResetGifDecoder();

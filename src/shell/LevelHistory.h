@@ -1,0 +1,23 @@
+#pragma once
+// 'h': the levels the reader went down, newest first, in the viewer's popup
+// list; the chosen one is gone back to at once, the levels above it dropped.
+#include <string>
+#include <vector>
+
+namespace qor {
+
+struct Level;
+
+// One entry of the list: its text and the hint line's words for it.
+struct HistoryEntry {
+  std::string text;  // "1 HAUPT.ZXT    1.204"
+  std::string hint;  // "Haupttext: HAUPT.ZXT, Zeile 1.204, Verweis in Zeile 5"
+};
+// The newest levels first, at most the popup list's twelve.
+std::vector<HistoryEntry> HistoryEntries();
+// Goes back to the level that many levels above the main text (0: "Haupttext").
+void GoBackToDepth(int depth);
+
+void LevelHistoryKey();
+
+}  // namespace qor
