@@ -1,6 +1,7 @@
 #include "shell/MarkdownOpening.h"
 
 #include "authoring/BookSources.h"
+#include "authoring/BuiltBookOrder.h"
 #include "authoring/ImportCharacters.h"
 #include "authoring/TextImport.h"
 #include "base/Cp437.h"
@@ -66,6 +67,9 @@ bool OpenMarkdown(FileSystem& files, std::unique_ptr<qordoc::HeldFiles>& held, s
   if (!held) held = std::make_unique<qordoc::HeldFiles>(files);
   for (const qordoc::OutputFile& f : built.files) held->Add(JoinPath(folder, f.name), f.bytes);
   for (const qordoc::ImportedPicture& p : imported.pictures) held->Add(JoinPath(folder, p.name), p.bytes);
+  // The order of the book's chapters, for the keys that go to the next and the previous one.
+  const BookOrder order = qordoc::BuiltBookOrder(built);
+  if (!order.empty()) held->Add(JoinPath(folder, std::string(kBookOrderFileName)), FormatBookOrder(order));
   argument = Utf8ToCp437(JoinPath(folder, imported.sources.front().textName));
   return true;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "PngWriter.h"
+#include "document/BookOrder.h"
 #include "platform/Machine.h"
 #include "shell/MarkdownOpening.h"
 #include "shell/TextDump.h"
@@ -74,6 +75,15 @@ TEST_F(MarkdownOpeningTest, ABooksFolderOpensAtItsStartWithLinksAndPictures) {
   // The link leads to a text held beside the start, read as the viewer reads it.
   EXPECT_NE(Dumped("/buch/KAPITEL.ZXT").find("Ein Bild: Bild: Quadrat"), std::string::npos)
       << Dumped("/buch/KAPITEL.ZXT");
+  // The book's order beside it, for the keys to the next and previous chapter.
+  std::unique_ptr<ByteReader> reader = held->Open("/buch/BUCH.ORD");
+  ASSERT_TRUE(reader);
+  std::string bytes(4096, '\0');
+  bytes.resize(reader->Read(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()));
+  BookOrder order;
+  ASSERT_TRUE(ParseBookOrder(bytes, order));
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order.back().text, "KAPITEL.ZXT");
   std::string sources;
   EXPECT_FALSE(machine.files.Contents("/buch/SUMMARY.ZXT", sources));  // nothing written
 }

@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "ConfigurationFiles.h"
 #include "DocumentFiles.h"
+#include "authoring/BuiltBookOrder.h"
 #include "authoring/HypertextFiles.h"
 #include "authoring/SourceBuild.h"
 #include "document/BookOrder.h"
@@ -36,22 +37,7 @@ namespace {
 // The order of a book's texts beside them, for the viewer's ] and [; none
 // when no built text has a table of contents.
 bool WriteBookOrder(const std::string& outDir, const BuildResult& result) {
-  std::vector<qor::BookText> texts;
-  for (const OutputFile& f : result.files) {
-    if (f.kind != OutputKind::Text) continue;
-    Hypertext index;
-    const Bytes* qda = result.Find(IndexFileNameFor(f.name));
-    if (qda) ParseIndexFile(*qda, index);
-    qor::BookText& text = texts.emplace_back();
-    text.name = f.name;
-    text.lines = IndexedLines(f.bytes);
-    for (size_t i = 0; qda && i < index.groups.size(); ++i)
-      for (const LinkRecord& l : index.groups[i].links)
-        if (l.flags & kReference)
-          text.references.push_back({i, l.label.substr(0, kLabelLimit), UpperCaseName(l.target.substr(0, kTargetLimit)),
-                                     (l.flags & kSameDocument) != 0, (l.flags & kRunProgram) != 0});
-  }
-  const qor::BookOrder order = qor::BookOrderOf(texts);
+  const qor::BookOrder order = BuiltBookOrder(result);
   if (order.empty()) return true;
   return WriteHostFile((std::filesystem::path(outDir) / qor::kBookOrderFileName).string(), qor::FormatBookOrder(order));
 }
