@@ -18,7 +18,8 @@ void Walk(qor::FileSystem& files, const std::string& directory, const std::strin
   std::vector<qor::DirEntry> entries;
   if (depth > kDeepest || found.size() >= kMostFiles || !files.List(directory, entries)) return;
   for (const qor::DirEntry& e : entries) {
-    if (e.name.empty() || e.name[0] == '.') continue;
+    // Hidden folders, and the packages a JavaScript project keeps beside its book.
+    if (e.name.empty() || e.name[0] == '.' || (e.directory && e.name == "node_modules")) continue;
     const std::string name = relative.empty() ? e.name : relative + "/" + e.name;
     if (e.directory)
       Walk(files, qor::JoinPath(directory, e.name), name, depth + 1, found);

@@ -10,7 +10,8 @@
 
 namespace qordoc {
 
-// Every Markdown file under the book's folder (hidden folders left out),
+// Every Markdown file under the book's folder (hidden folders and
+// node_modules left out; at most 10,000 files, 16 folders deep),
 // the start text first, the rest by path. root: the folder or the start
 // file (an absolute host path); shown: the same as the reader wrote it,
 // which the names of the files begin with. False with why.
