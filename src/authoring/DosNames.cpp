@@ -67,7 +67,16 @@ std::vector<std::string> Candidates(const std::string& stem) {
   }
   std::vector<std::string> out{cut};
   if (!numbers.empty() && numbers.size() + 2 <= kStem) {
-    const std::string numbered = Cut(words[0], kStem - numbers.size() - 1) + "-" + numbers;
+    // The first word keeps its own number too (TRPL04 gives TRP04-01).
+    const size_t room = kStem - numbers.size() - 1;
+    const std::string& first = words[0];
+    size_t digits = first.size();
+    while (digits > 0 && first[digits - 1] >= '0' && first[digits - 1] <= '9') --digits;
+    const size_t own = first.size() - digits;
+    const std::string head = own > 0 && own < room && digits > 0
+                                 ? Cut(first.substr(0, digits), room - own) + first.substr(digits)
+                                 : Cut(first, room);
+    const std::string numbered = head + "-" + numbers;
     if (numbered != cut) out.insert(lost ? out.begin() : out.end(), numbered);
   }
   return out;

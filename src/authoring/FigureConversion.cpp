@@ -23,6 +23,7 @@ namespace {
 constexpr int kWidth = 640, kHeight = 480, kColours = 16;
 constexpr double kLargest = 2.0;          // a small bitmap is enlarged at most this much
 constexpr size_t kPixelLimit = 1u << 26;  // a larger figure is refused before it is read
+constexpr int kQuantiseSpeed = 8;         // of libimagequant's 1 (best) to 10: 16 colours need few rounds
 
 struct Rgba {
   int width = 0, height = 0;
@@ -241,6 +242,7 @@ std::vector<uint8_t> OnCanvas(const Rgba& in) {
 bool Quantised(std::vector<uint8_t>& canvas, Raster& raster, std::string& why) {
   liq_attr* attr = liq_attr_create();
   liq_set_max_colors(attr, kColours);
+  liq_set_speed(attr, kQuantiseSpeed);
   liq_image* image = liq_image_create_rgba(attr, canvas.data(), kWidth, kHeight, 0);
   liq_result* result = nullptr;
   bool ok = image && liq_image_quantize(image, attr, &result) == LIQ_OK;

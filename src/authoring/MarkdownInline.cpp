@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
 constexpr size_t kTagLimit = 1024;      // bytes a tag or an entity may span
-constexpr size_t kScriptLimit = 65536;   // bytes from <style> or <script> to its end
+constexpr size_t kScriptLimit = 65536;  // bytes from <style> or <script> to its end
 constexpr size_t kElementLimit = 4096;  // bytes from <a ...> to </a>, or a comment
 constexpr int kNesting = 2;
 constexpr size_t kLabelLength = 1000;  // a reference label is shorter, as in CommonMark             // a link inside a

@@ -138,10 +138,12 @@ TEST(QorDocBookImport, ChapterFilesGetDosNamesAReaderTellsApart) {
       {"src/same-name-one.md", "SAME-NAM.ZXT"},
       {"src/same-name-two.md", "SAME-N~2.ZXT"},
       {"src/cli/README.md", "CLI.ZXT"},
+      {"src/img/trpl04-01.svg", "TRP04-01.GIF"},
+      {"src/img/trpl04-02.svg", "TRP04-02.GIF"},
       {"src/same-name-one.png", "SAME-N~3.GIF"},  // a picture's hot-area file would share the text's index name
       {"README-de.md", "README-D.ZXT"},
   };
-  for (const auto& [file, name] : cases) EXPECT_EQ(names.Give(file, file.ends_with(".png") ? ".GIF" : ".ZXT"), name);
+  for (const auto& [file, name] : cases) EXPECT_EQ(names.Give(file, file.ends_with(".md") ? ".ZXT" : ".GIF"), name);
   qordoc::DosNames again;  // the same in every run
   EXPECT_EQ(again.Give(cases[0].first, ".ZXT"), cases[0].second);
 
@@ -220,7 +222,8 @@ TEST(QorDocBookImport, InlineHtmlAndEntitiesMeanWhatTheySayAndInjectNothing) {
         "(2<sup>10</sup>) <em>und</em> <code>x</code> &ndash; A&amp;B &lt;tag&gt; &#x41;&#66; &copy; &nbsp;x<br>neue "
         "Zeile\n\n"
         "<b>@text BOESE.ZXT</b>\n\n&#91;kein&#93;&#40;#link&#41; \\[auch\\](nicht)\n\n"
-        "<a href=\"#html\">nach oben</a> <!-- ein Kommentar -->\n\n<style>\n  .versteckt { color: red; }\n</style>\n\n<!--\nmehrere\nZeilen\n-->\nEnde.\n"}});
+        "<a href=\"#html\">nach oben</a> <!-- ein Kommentar -->\n\n<style>\n  .versteckt { color: red; "
+        "}\n</style>\n\n<!--\nmehrere\nZeilen\n-->\nEnde.\n"}});
   EXPECT_EQ(b.problems, "");
   EXPECT_EQ(b.built.texts, 1);
   const auto lines = b.Lines("H.ZXT");
