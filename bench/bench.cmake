@@ -21,3 +21,10 @@ if(QOR_GIFLIB AND QOR_GIFLIB_INCLUDE)
     message(WARNING "QOR_WUFFS_DIR ${QOR_WUFFS_DIR} holds no wuffs-v0.4.c and libwuffs.a: the Wuffs peer is left out")
   endif()
 endif()
+
+if(QOR_GIFLIB AND QOR_GIFLIB_INCLUDE)
+  # Picture bytes on a terminal beside their peers; bench/terminal_bytes.sh runs it.
+  add_executable(bench_picture_bytes ${CMAKE_SOURCE_DIR}/bench/picture_bytes.cpp)
+  target_include_directories(bench_picture_bytes PRIVATE ${QOR_GIFLIB_INCLUDE})
+  target_link_libraries(bench_picture_bytes PRIVATE qor_terminal PNG::PNG ${QOR_GIFLIB})
+endif()

@@ -4,14 +4,16 @@
 // the device-attributes query at once, as terminals do.
 //
 //   bench_pty MODE --dir DIR --marker FORMAT --last N [--steps K] [--key BYTES]
-//             [--seconds T] -- COMMAND ARGS...
+//             [--seconds T] [--type BYTES] -- COMMAND ARGS...
 //
 // FORMAT (printf, with at most one %d) names the text of a line; the first
 // screen is full when the line numbered --last has arrived. A page step is
 // over when its output has come and then stopped for 50 ms.
 //   first-screen  prints "ms X": start to the full first screen
 //   page-steps    prints "bytes X": output per step, the mean over --steps
-//   idle          prints "cpu X": percent of a core over --seconds after the first screen
+//   idle          prints "cpu X wakeups Y": percent of a core and times it was
+//                 woken a second, over --seconds after the first screen (and
+//                 after --type BYTES, typed once then, has been answered)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -33,7 +35,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Options {
-  std::string mode, dir, marker, key = "\x1b[6~";
+  std::string mode, dir, marker, key = "\x1b[6~", type;
   int last = 0, steps = 10;
   double seconds = 3;
   std::vector<std::string> command;
@@ -137,11 +139,20 @@ std::string Marker(const Options& o, int line) {
   return text;
 }
 
+// From the kernel's scheduler statistics: the time run, and the number of
+// times the process was put on a CPU (each wake-up from a wait is one).
 double CpuSeconds(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
   double ns = 0;
   in >> ns;
   return ns / 1e9;
+}
+
+double TimesRun(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = 0, waited = 0, slices = 0;
+  in >> ns >> waited >> slices;
+  return slices;
 }
 
 }  // namespace
@@ -170,6 +181,8 @@ int main(int argc, char** argv) {
       o.steps = std::atoi(value().c_str());
     else if (a == "--key")
       o.key = value();
+    else if (a == "--type")
+      o.type = value();
     else if (a == "--seconds")
       o.seconds = std::atof(value().c_str());
     else
@@ -202,11 +215,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (o.mode == "idle") {
-    const double cpu0 = CpuSeconds(terminal.Child());
+    if (!o.type.empty()) {
+      terminal.Type(o.type);
+      terminal.Settle(1000);
+    }
+    const double cpu0 = CpuSeconds(terminal.Child()), runs0 = TimesRun(terminal.Child());
     const auto t0 = Clock::now();
     while (std::chrono::duration<double>(Clock::now() - t0).count() < o.seconds) terminal.Pump(50);
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    std::printf("cpu %.3f\n", (CpuSeconds(terminal.Child()) - cpu0) / wall * 100);
+    std::printf("cpu %.3f wakeups %.2f\n", (CpuSeconds(terminal.Child()) - cpu0) / wall * 100,
+                (TimesRun(terminal.Child()) - runs0) / wall);
     return 0;
   }
   Fail("unknown mode");

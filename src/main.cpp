@@ -15,6 +15,7 @@
 #include "base/Cp437.h"
 #include "base/LocaleEncoding.h"
 #include "platform/Machine.h"
+#include "platform/host/ChildProcesses.h"
 #include "platform/host/HostFileSystem.h"
 #include "platform/host/HostPrinter.h"
 #include "platform/host/HostProcessRunner.h"
@@ -22,6 +23,7 @@
 #include "platform/machine/GraphicsLibrary.h"
 #include "platform/terminal/TerminalConsole.h"
 #include "platform/terminal/TerminalDescription.h"
+#include "platform/terminal/TerminalSession.h"
 #include "shell/MainLoop.h"
 #include "shell/MarkdownOpening.h"
 #include "shell/TextDump.h"
@@ -248,6 +250,8 @@ int main(int argc, char** argv) {
   const char* term = std::getenv("TERM");
   bool dump = line.dump || !isatty(STDOUT_FILENO) || !qor::TerminalCanAddressCursor(term ? term : "");
   std::unique_ptr<qor::Console> console;
+  // A signal that ends the viewer ends the programs it started first.
+  qor::SetChildrenEnder(qor::EndRunningChildren);
   // Keys come from the controlling terminal, so standard input may be anything.
   if (!dump) console = qor::CreateTerminalConsole(line.terminal);
   if (!console) dump = true;

@@ -27,6 +27,9 @@ struct PollFrame {
 
 class GraphicsPresenter;
 
+// A wait for input without a time limit.
+inline constexpr int kWaitForInput = -1;
+
 class Console {
  public:
   virtual ~Console() = default;
@@ -34,7 +37,8 @@ class Console {
   virtual void PresentText(const TextScreen& screen) = 0;
   // Takes the next input frame without waiting; false when there is none.
   virtual bool NextFrame(PollFrame& frame) = 0;
-  // Waits until input may be there or timeoutMs passed (the idle pause).
+  // Waits until input may be there or timeoutMs passed (the idle pause);
+  // kWaitForInput: as long as it takes.
   virtual void WaitForInput(int timeoutMs) = 0;
   virtual bool MousePresent() const = 0;
   virtual bool Monochrome() const = 0;

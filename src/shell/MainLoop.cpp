@@ -69,9 +69,10 @@ void TextTurn() {
     SelectNextLink();
   }
   // While a load goes on, a poll that finds nothing returns at once, and
-  // the turn reads the next slice instead.
+  // the turn reads the next slice instead; so too when the last turn asked
+  // to end (ESC on the main text), so that the question comes at once.
   const bool loading = LoadInProgress();
-  if (loading) PollWithoutPause();
+  if (loading || state.exitRequested) PollWithoutPause();
   const MenuChoice choice = MenuSelect(state.mainEvent);
   UseWindow(TheScreenLayout().textWindow);
   if (IsExtendedKey(state.mainEvent, kScanF10)) state.exitRequested = true;

@@ -13,6 +13,9 @@ if(QOR_VTERM_FOUND)
   target_compile_definitions(qor_e2e_tests PRIVATE QOR_BINARY="$<TARGET_FILE:qor>"
                              QOR_TERMINAL_DEMO="$<TARGET_FILE:qor_terminal_demo>")
   add_dependencies(qor_e2e_tests qor qor_terminal_demo)
+  if(TARGET demo)
+    add_dependencies(qor_e2e_tests demo)  # the pictures' tests open the demo's
+  endif()
   gtest_discover_tests(qor_e2e_tests DISCOVERY_TIMEOUT 60)
 
   # The terminal benchmark shares the pseudo-terminal harness.

@@ -88,10 +88,15 @@ TEST_F(PresentationTest, OnlyChangesAreFramedAndMovesKeepThePicture) {
   PresentGraphics(machine.console);
   EXPECT_EQ(graphics().presents, presents + 1);
   EXPECT_EQ(graphics().picturesSent, 1);  // the move sent no picture
+  EXPECT_EQ(GraphicsFrameDueMs(machine.console), -1) << "nothing waits to be shown";
   moveTo(310, 100);
   PresentGraphics(machine.console);  // within the frame time: coalesced with the next
   moveTo(320, 100);
   EXPECT_EQ(graphics().presents, presents + 1);
+  // The held-back change says when it is due, so that an idle wait ends then.
+  const int due = GraphicsFrameDueMs(machine.console);
+  EXPECT_GE(due, 0);
+  EXPECT_LE(due, 16);
   Later();
   PresentGraphics(machine.console);
   EXPECT_EQ(graphics().presents, presents + 2);

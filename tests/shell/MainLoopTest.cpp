@@ -151,5 +151,43 @@ TEST_F(MainLoopTest, TheExitQuestion) {
   }
 }
 
+// An idle program waits for input without a time limit; only while the
+// clock has work (a held mouse button repeats) does a wait end by itself,
+// and while the text is still being read no poll waits at all.
+TEST_F(MainLoopTest, IdleWaitsHaveNoTimeLimitUnlessTheClockHasWork) {
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += "Zeile " + std::to_string(i) + "\r\n";  // a few slices
+  program.files.AddFile("/lang.zxt", text);
+  std::vector<int> loading, idle, held, released;
+  auto waitsSince = [this](size_t& mark, std::vector<int>& into) {
+    into.assign(program.console.waits.begin() + static_cast<long>(mark), program.console.waits.end());
+    mark = program.console.waits.size();
+  };
+  size_t mark = 0;
+  bool stillLoading = false;
+  program.console.Idle(2);
+  program.console.Check([&] {
+    stillLoading = LoadInProgress();
+    waitsSince(mark, loading);
+  });
+  program.console.Idle(12);
+  program.console.Check([&] { waitsSince(mark, idle); });
+  program.console.MousePress(10, 23);  // on the lower mouse bar
+  program.console.Idle(3);
+  program.console.Check([&] { waitsSince(mark, held); });
+  program.console.MouseRelease(10, 23);
+  program.console.Idle(3);
+  program.console.Check([&] { waitsSince(mark, released); });
+  program.Run({"lang.zxt"});
+  EXPECT_TRUE(stillLoading) << "the text takes more than two slices";
+  EXPECT_TRUE(loading.empty()) << "the load's slices go on without a pause";
+  ASSERT_FALSE(idle.empty());
+  for (int w : idle) EXPECT_EQ(w, kWaitForInput);
+  ASSERT_FALSE(held.empty());
+  for (int w : held) EXPECT_GT(w, 0) << "a held button repeats by the clock";
+  ASSERT_FALSE(released.empty());
+  EXPECT_EQ(released.back(), kWaitForInput);
+}
+
 }  // namespace
 }  // namespace qor

@@ -52,7 +52,14 @@ class MemoryConsole : public Console {
 
   void PresentText(const TextScreen& screen) override;
   bool NextFrame(PollFrame& frame) override;
-  void WaitForInput(int timeoutMs) override { now_ += static_cast<uint64_t>(timeoutMs); }
+  // A wait without a limit ends with the next step of the script, taken to
+  // come one idle step later.
+  void WaitForInput(int timeoutMs) override {
+    waits.push_back(timeoutMs);
+    now_ += static_cast<uint64_t>(timeoutMs < 0 ? kIdleStepMs : timeoutMs);
+  }
+  static constexpr int kIdleStepMs = 10;
+  std::vector<int> waits;  // the limit of every wait for input, kWaitForInput for none
   bool MousePresent() const override { return mouse; }
   bool Monochrome() const override { return monochrome; }
   void Bell() override { ++bells; }

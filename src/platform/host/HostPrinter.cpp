@@ -21,7 +21,7 @@
 
 #include "base/Cp437.h"
 
-#include "platform/ChildProcesses.h"
+#include "platform/host/ChildProcesses.h"
 
 extern char** environ;
 

@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "platform/ChildProcesses.h"
+#include "platform/host/ChildProcesses.h"
 
 extern char** environ;
 

@@ -49,9 +49,24 @@ void Apply(const PollFrame& f) {
 }  // namespace
 
 namespace {
-// Shows the screen, then takes one frame; when there is none, a short pause
-// keeps an idle program off the CPU while a key still arrives at once.
-void PollOnce(int idleMs) {
+// While a button is held the program steps by the clock (a held mouse bar
+// repeats), so polls come this often even without input.
+constexpr int kHeldButtonPollMs = 10;
+
+// How long a poll that finds nothing may wait for input: without a limit,
+// unless something is due by the clock (a held button's repeat, a picture
+// change held back by the frame time).
+int IdleWaitMs(Console& console) {
+  int wait = input.buttons != 0 ? kHeldButtonPollMs : kWaitForInput;
+  const int frame = GraphicsFrameDueMs(console);
+  if (frame >= 0 && (wait == kWaitForInput || frame < wait)) wait = frame;
+  return wait;
+}
+
+// Shows the screen, then takes one frame; when there is none, waits in the
+// console until input comes or the clock has something due, so that an idle
+// program never wakes while a key still arrives at once.
+void PollOnce() {
   Console& console = TheConsole();
   if (!PresentGraphics(console)) console.PresentText(ActiveTextScreen());
   const bool pause = !input.noPause;
@@ -60,18 +75,18 @@ void PollOnce(int idleMs) {
   if (console.NextFrame(frame))
     Apply(frame);
   else if (pause)
-    console.WaitForInput(idleMs);
+    console.WaitForInput(IdleWaitMs(console));
 }
 }  // namespace
 
-void PollInput() { PollOnce(10); }
+void PollInput() { PollOnce(); }
 
 void PollWithoutPause() { input.noPause = true; }
 
 bool KeyWaiting() { return !input.keyBuffer.empty(); }
 
 uint8_t DosDirectInput() {
-  while (input.keyBuffer.empty()) PollOnce(50);
+  while (input.keyBuffer.empty()) PollOnce();
   const uint8_t b = input.keyBuffer.front();
   input.lastFromWheel = input.keyFromWheel.front();
   input.lastFromPaste = input.keyFromPaste.front();

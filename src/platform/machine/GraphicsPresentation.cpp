@@ -119,6 +119,13 @@ bool PresentGraphics(Console& console) {
   return true;
 }
 
+int GraphicsFrameDueMs(Console& console) {
+  if (!GraphicsModeActive() || !presentation.presented || !console.Graphics()) return -1;
+  if (TheVgaState().generation == presentation.shownGeneration) return -1;
+  const uint64_t since = console.NowMs() - presentation.lastPresentMs;
+  return since >= kFrameMs ? 0 : static_cast<int>(kFrameMs - since);
+}
+
 void InvalidateGraphicsPresentation() {
   presentation.shownGeneration = ~0ull;
   presentation.frame.width = 0;

@@ -27,6 +27,9 @@ void SetCrosshairOverlay(const CrosshairOverlay& overlay);
 bool PresentGraphics(Console& console);
 
 // The next poll in graphics sends a whole frame (after a resize, say).
+// Milliseconds until a change of the picture held back by the frame time
+// is due to be shown; -1 when none is waiting.
+int GraphicsFrameDueMs(Console& console);
 void InvalidateGraphicsPresentation();
 
 void ResetGraphicsPresentation();

@@ -120,6 +120,8 @@ TerminalEnvironment ReadTerminalEnvironment() {
   env.charset = LocaleCharset();
   env.noColor = !Env("NO_COLOR").empty();
   env.colours = LookUpTerminfo(env.term).colours;
+  // tmux calls itself "screen" too, but says so in TMUX.
+  env.gnuScreen = !Env("STY").empty() || (env.term.rfind("screen", 0) == 0 && Env("TMUX").empty());
   return env;
 }
 
@@ -128,7 +130,7 @@ RendererOptions ChooseRendererOptions(const TerminalEnvironment& env, const Term
   const std::string colorTerm = Lower(env.colorTerm);
   if (options.forceMonochrome || env.noColor || MonochromeTerminal(env))
     r.colours = ColourMode::kMonochrome;
-  else if (!options.ownPalette && (colorTerm == "truecolor" || colorTerm == "24bit"))
+  else if (!options.ownPalette && !env.gnuScreen && (colorTerm == "truecolor" || colorTerm == "24bit"))
     r.colours = ColourMode::kTrueColour;
   else
     r.colours = ColourMode::kAnsi16;
@@ -216,15 +218,11 @@ bool TerminalConsole::Start() {
   const TerminalCapabilities& caps = TerminalCaps();
   renderer_.options.synchronizedUpdate = caps.synchronizedOutput;
   for (auto& e : early) events_.push_back(std::move(e));
-  GraphicsCapabilities pictures;
-  pictures.kittyGraphics = caps.kittyGraphics;
-  pictures.sixel = caps.sixel;
-  pictures.version = caps.version;
-  pictures.insideTmux = !Env("TMUX").empty();
-  pictures.cellWidth = caps.cellWidth;
-  pictures.cellHeight = caps.cellHeight;
-  pictures.sixelRegisters = SixelRegistersFor(caps.colourRegisters, caps.version);
-  ownGraphics_ = std::make_unique<TerminalGraphics>(ChooseGraphicsMethod(pictures), pictures, WriteRaw);
+  const TerminalEnvironment env = ReadTerminalEnvironment();
+  const bool insideTmux = !Env("TMUX").empty();
+  const PictureEnvironment where{env.term,   env.colorTerm, !Env("STY").empty(),
+                                 insideTmux, env.colours,   !Env("MLTERM").empty()};
+  ownGraphics_ = std::make_unique<TerminalGraphics>(ChooseGraphicsMethod(caps, insideTmux), caps, WriteRaw, where);
   // Pictures go to the terminal behind the renderer's back: once one covers
   // the text, and again once it is gone, the renderer knows nothing of the
   // cells, the cursor or the colours in effect.
@@ -296,7 +294,6 @@ bool TerminalConsole::NextFrame(PollFrame& frame) {
         events_.clear();
         producer_.buttons = 0;
         producer_.altHeld = false;
-        CheckResize();
         continue;
       }
       FramesForEvent(producer_, e, frames_);

@@ -24,11 +24,12 @@ struct TerminalOptions {
 
 // What the program's environment says about the terminal.
 struct TerminalEnvironment {
-  std::string term;       // TERM
-  std::string colorTerm;  // COLORTERM
-  std::string charset;    // the locale's character set (nl_langinfo(CODESET))
-  bool noColor = false;   // NO_COLOR set and not empty
-  int colours = -1;       // the terminfo entry's colour count, -1 when unknown
+  std::string term;        // TERM
+  std::string colorTerm;   // COLORTERM
+  std::string charset;     // the locale's character set (nl_langinfo(CODESET))
+  bool noColor = false;    // NO_COLOR set and not empty
+  int colours = -1;        // the terminfo entry's colour count, -1 when unknown
+  bool gnuScreen = false;  // inside GNU screen, which has no 24-bit colour (4.x)
 };
 TerminalEnvironment ReadTerminalEnvironment();
 // The colour mode and glyph set that environment and options call for.

@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/ChildProcesses.h"
-
 namespace qor {
 
 namespace {
@@ -63,6 +61,7 @@ termios rawTermios{};
 char enterBytes[kRestoreCapacity];
 size_t enterLength = 0;
 volatile sig_atomic_t givenBackForStop = 0;
+ChildrenEnder childrenEnder = nullptr;
 // A child has ended the viewer's wait for it: how long it may take to end.
 constexpr int kChildGraceMs = 2000;
 
@@ -120,10 +119,8 @@ void OnFatalSignal(int sig) {
   IgnoreTerminalStops();
   // A program or print command we started ends with us, and is reaped
   // before the terminal is given back; the terminal is ours again first.
-  if (ChildrenRunning()) {
-    EndChildren(sig == SIGHUP ? SIGHUP : SIGTERM, kChildGraceMs);
-    if (restoreFd >= 0) tcsetpgrp(restoreFd, getpgrp());
-  }
+  if (childrenEnder && childrenEnder(sig == SIGHUP ? SIGHUP : SIGTERM, kChildGraceMs) && restoreFd >= 0)
+    tcsetpgrp(restoreFd, getpgrp());
   RestoreFromSignal();
   // Die of the signal as if we had not caught it.
   signal(sig, SIG_DFL);
@@ -632,6 +629,8 @@ void ReadTerminalEvents(uint64_t nowMs, std::vector<TerminalEvent>& out) {
 
 void WaitForTerminal(uint64_t nowMs, int timeoutMs) {
   if (!session.open || session.suspended) {
+    // Nothing to wait on: a short pause, never a spin.
+    if (timeoutMs < 0) timeoutMs = 10;
     if (timeoutMs > 0) {
       timespec ts{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
       nanosleep(&ts, nullptr);
@@ -643,7 +642,7 @@ void WaitForTerminal(uint64_t nowMs, int timeoutMs) {
   if (wait != InputWait::kNothing) {
     const int limit = wait == InputWait::kLoneEscape ? kEscapeTimeoutMs : kPartialSequenceTimeoutMs;
     const int left = limit - static_cast<int>(nowMs - session.lastByteMs);
-    if (left < timeoutMs) timeoutMs = left < 0 ? 0 : left;
+    if (timeoutMs < 0 || left < timeoutMs) timeoutMs = left < 0 ? 0 : left;
   }
   pollfd p[2] = {{session.inFd, POLLIN, 0}, {session.wakePipe[0], POLLIN, 0}};
   const int ready = poll(p, session.wakePipe[0] >= 0 ? 2 : 1, timeoutMs);
@@ -657,6 +656,8 @@ void StopLikeAJob() {
 }
 
 bool TerminalPixelMouse() { return session.pixelMouse; }
+
+void SetChildrenEnder(ChildrenEnder ender) { childrenEnder = ender; }
 
 void ResetTerminalSession() {
   CloseTerminalSession();

@@ -82,8 +82,8 @@ void WriteRaw(std::string_view bytes);
 // Reads what the terminal sent, parses it and applies the escape timeouts
 // (nowMs from a monotonic clock); appends the events.
 void ReadTerminalEvents(uint64_t nowMs, std::vector<TerminalEvent>& out);
-// Sleeps until input arrives, a resize is signalled or timeoutMs passed,
-// but no longer than an unfinished escape sequence allows.
+// Sleeps until input arrives, a resize is signalled or timeoutMs passed
+// (negative: no limit), but no longer than an unfinished escape sequence allows.
 void WaitForTerminal(uint64_t nowMs, int timeoutMs);
 // Ctrl-Z: gives the terminal back and stops as SIGTSTP does; continued
 // (fg), takes the terminal again and has everything redrawn. In an orphaned
@@ -91,6 +91,13 @@ void WaitForTerminal(uint64_t nowMs, int timeoutMs);
 void StopLikeAJob();
 // Mouse reports carry pixels (mode 1016 is on).
 bool TerminalPixelMouse();
+
+// What a signal that ends the viewer does before the terminal is given
+// back: end the children it started (sig to pass on, how long they may take)
+// and say whether there were any. Installed by main from the host
+// services; called in the signal handler, so it must be async-signal-safe.
+using ChildrenEnder = bool (*)(int sig, int graceMs);
+void SetChildrenEnder(ChildrenEnder ender);
 
 void ResetTerminalSession();
 

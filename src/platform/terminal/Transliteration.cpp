@@ -42,35 +42,34 @@ bool TransliterateScreen(const TextScreen& screen, GlyphSet glyphs, TextScreen& 
   out.cursorVisible = screen.cursorVisible;
   out.cursorX = screen.cursorX;
   out.cursorY = screen.cursorY;
+  constexpr size_t kRowBytes = static_cast<size_t>(kScreenColumns) * 2;
   for (int y = 0; y < kScreenRows; ++y) {
-    const uint8_t* in = screen.cells + y * kScreenColumns * 2;
-    uint8_t* row = out.cells + y * kScreenColumns * 2;
-    int at = 0;    // the next cell of the row written
-    int owed = 0;  // cells taken from blanks still to come
-    for (int x = 0; x < kScreenColumns; ++x) {
-      const uint8_t c = in[x * 2], a = in[x * 2 + 1];
-      if (y == screen.cursorY && x == screen.cursorX) out.cursorX = at;
-      if (owed > 0 && Blank(c) && x + 1 < kScreenColumns && Blank(in[x * 2 + 2])) {
+    const uint8_t* in = screen.cells + static_cast<size_t>(y) * kRowBytes;
+    uint8_t* row = out.cells + static_cast<size_t>(y) * kRowBytes;
+    size_t at = 0;  // the next byte of the row written
+    int owed = 0;   // cells taken from blanks still to come
+    auto put = [&](uint8_t c, uint8_t a) {
+      if (at >= kRowBytes) return;
+      row[at] = c;
+      row[at + 1] = a;
+      at += 2;
+    };
+    for (size_t x = 0; x < kRowBytes; x += 2) {
+      const uint8_t c = in[x], a = in[x + 1];
+      const uint8_t next = x + 2 < kRowBytes ? in[x + 2] : 0;
+      if (y == screen.cursorY && static_cast<int>(x / 2) == screen.cursorX) out.cursorX = static_cast<int>(at / 2);
+      if (owed > 0 && Blank(c) && x + 2 < kRowBytes && Blank(next)) {
         --owed;  // this blank's cell went to a long form before it
         continue;
       }
-      const std::string_view form = LongForm(glyphs, c, x + 1 < kScreenColumns ? in[x * 2 + 2] : 0);
+      const std::string_view form = LongForm(glyphs, c, next);
       if (form.empty()) {
-        if (at < kScreenColumns) {
-          row[at * 2] = c;
-          row[at * 2 + 1] = a;
-          ++at;
-        }
+        put(c, a);
         continue;
       }
       changed = true;
       owed += static_cast<int>(form.size()) - 1;
-      for (char f : form)
-        if (at < kScreenColumns) {
-          row[at * 2] = static_cast<uint8_t>(f);
-          row[at * 2 + 1] = a;
-          ++at;
-        }
+      for (char f : form) put(static_cast<uint8_t>(f), a);
     }
   }
   if (out.cursorX >= kScreenColumns) out.cursorX = kScreenColumns - 1;

@@ -84,6 +84,14 @@ bool DisplayRange(int& first, int& last) {
   return true;
 }
 
+// The server that holds display n: the process number in its lock file.
+pid_t LockHolder(int n) {
+  std::ifstream lock("/tmp/.X" + std::to_string(n) + "-lock");
+  long pid = -1;
+  lock >> pid;
+  return static_cast<pid_t>(pid);
+}
+
 pid_t StartXvfb(const std::vector<std::string>& where) {
   const pid_t pid = fork();
   if (pid == 0) {
@@ -120,7 +128,9 @@ XServer::XServer() {
         const long long ready = NowMs() + 10000;
         while (NowMs() < ready && access(socket.c_str(), F_OK) != 0 && waitpid(pid_, nullptr, WNOHANG) == 0)
           SleepMs(20);
-        if (access(socket.c_str(), F_OK) == 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
+        // Another run may have started the same display at the same moment:
+        // the display is ours only where the lock names our server.
+        if (access(socket.c_str(), F_OK) == 0 && waitpid(pid_, nullptr, WNOHANG) == 0 && LockHolder(n) == pid_) {
           display_ = ":" + std::to_string(n);
         } else {
           Stop(pid_);

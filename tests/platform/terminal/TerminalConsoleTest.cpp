@@ -210,6 +210,12 @@ TEST(TerminalEnvironmentChoice, ColoursAndGlyphsFollowEnvironmentAndOptions) {
        ColourMode::kTrueColour,
        GlyphSet::kUtf8},
       {"24bit spelling", {"xterm", "24bit", "C.utf8", false}, plain, ColourMode::kTrueColour, GlyphSet::kUtf8},
+      // GNU screen keeps the COLORTERM of the terminal outside, but not its colours.
+      {"inside GNU screen",
+       {"screen.xterm-256color", "truecolor", "C.UTF-8", false, 256, true},
+       plain,
+       ColourMode::kAnsi16,
+       GlyphSet::kUtf8},
       {"own palette wins over 24-bit",
        {"xterm", "truecolor", "en_US.UTF-8", false},
        ownPalette,

@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/Base64.h"
+#include "platform/terminal/BlockPictures.h"
+#include "platform/terminal/KittyPictures.h"
+#include "platform/terminal/PictureScaling.h"
+#include "platform/terminal/PngImage.h"
+#include "platform/terminal/SixelPictures.h"
 #include "platform/terminal/TerminalGraphics.h"
 
 namespace qor {
@@ -64,19 +70,29 @@ std::vector<uint8_t> Picture(int w, int h) {
 }
 
 TEST(TerminalGraphicsTest, TheMethodFollowsTheTerminalsAnswers) {
+  auto caps = [](bool kitty, bool sixel, const char* version, int cellWidth, int cellHeight) {
+    TerminalCapabilities c;
+    c.kittyGraphics = kitty;
+    c.sixel = sixel;
+    c.version = version;
+    c.cellWidth = cellWidth;
+    c.cellHeight = cellHeight;
+    return c;
+  };
   const struct {
-    GraphicsCapabilities caps;
+    TerminalCapabilities caps;
+    bool insideTmux;
     GraphicsMethod method;
   } cases[] = {
-      {{true, true, "kitty(0.31)", false, 10, 20}, GraphicsMethod::kKitty},
-      {{true, false, "tmux 3.3a", false, 0, 0}, GraphicsMethod::kBlocks},
-      {{true, true, "", true, 8, 16}, GraphicsMethod::kBlocks},
-      {{false, true, "XTerm(388)", false, 8, 16}, GraphicsMethod::kSixel},
-      {{false, true, "XTerm(388)", false, 0, 0}, GraphicsMethod::kBlocks},  // sixel without cell pixels
-      {{false, false, "iTerm2 3.5.0", false, 0, 0}, GraphicsMethod::kIterm2},
-      {{false, false, "", false, 0, 0}, GraphicsMethod::kBlocks},
+      {caps(true, true, "kitty(0.31)", 10, 20), false, GraphicsMethod::kKitty},
+      {caps(true, false, "tmux 3.3a", 0, 0), false, GraphicsMethod::kBlocks},
+      {caps(true, true, "", 8, 16), true, GraphicsMethod::kBlocks},
+      {caps(false, true, "XTerm(388)", 8, 16), false, GraphicsMethod::kSixel},
+      {caps(false, true, "XTerm(388)", 0, 0), false, GraphicsMethod::kBlocks},  // sixel without cell pixels
+      {caps(false, false, "iTerm2 3.5.0", 0, 0), false, GraphicsMethod::kIterm2},
+      {caps(false, false, "", 0, 0), false, GraphicsMethod::kBlocks},
   };
-  for (const auto& c : cases) EXPECT_EQ(ChooseGraphicsMethod(c.caps), c.method) << c.caps.version;
+  for (const auto& c : cases) EXPECT_EQ(ChooseGraphicsMethod(c.caps, c.insideTmux), c.method) << c.caps.version;
 }
 
 TEST(TerminalGraphicsTest, Base64) {
@@ -134,8 +150,8 @@ TEST(TerminalGraphicsTest, SixelRegistersAndRuns) {
   EXPECT_EQ(s.rfind("\x1bP0;1;0q\"1;1;10;6", 0), 0u);
   EXPECT_NE(s.find("#0;2;0;0;0"), std::string::npos);
   EXPECT_NE(s.find("#1;2;100;100;100"), std::string::npos);
-  EXPECT_NE(s.find("#0!5~!5?"), std::string::npos);
-  EXPECT_NE(s.find("$#1!5?!5~"), std::string::npos);
+  // Both colours in one pass: the white goes on where the black ends.
+  EXPECT_NE(s.find("#0!5~#1!5~-"), std::string::npos);
   EXPECT_EQ(s.substr(s.size() - 3), "-\x1b\\");
 }
 
@@ -187,7 +203,7 @@ TEST(TerminalGraphicsTest, AMovingCrosshairCostsItsCellsNotThePicture) {
        {GraphicsMethod::kKitty, GraphicsMethod::kSixel, GraphicsMethod::kIterm2, GraphicsMethod::kBlocks}) {
     SCOPED_TRACE(static_cast<int>(method));
     std::string out;
-    GraphicsCapabilities caps;
+    TerminalCapabilities caps;
     caps.cellWidth = 8;
     caps.cellHeight = 16;
     TerminalGraphics t(method, caps, [&](std::string_view s) { out += s; });
@@ -262,6 +278,150 @@ TEST(TerminalGraphicsTest, TextPausesWhileAPictureIsShownAndResendsAfterInvalida
   EXPECT_EQ(out.size(), whole);
   t.Remove();
   EXPECT_EQ(pauses, (std::vector<bool>{true, true, false}));
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+TEST(TerminalGraphicsTest, SymbolsUse24BitColourExceptInsideGnuScreen) {
+  const struct {
+    PictureEnvironment env;
+    SymbolColours colours;
+    bool erases;
+  } cases[] = {
+      {{"xterm", "", false, false, 8}, SymbolColours::kDirect, true},  // xterm takes 24 bits whatever terminfo says
+      {{"xterm-256color", "truecolor", false, false, 256}, SymbolColours::kDirect, true},
+      {{"screen", "", true, false, 8}, SymbolColours::k16, false},
+      {{"screen.xterm-256color", "", true, false, 256}, SymbolColours::k256, false},
+      {{"screen-256color", "", false, false, 256}, SymbolColours::k256, false},  // screen over ssh: no STY
+      {{"xterm", "", true, false, 8}, SymbolColours::k16, false},                // TERM changed inside screen
+      {{"screen", "", false, true, 8}, SymbolColours::kDirect, true},            // tmux converts colours itself
+      {{"screen", "24bit", true, false, 8}, SymbolColours::kDirect, false},      // the user says so
+      {{"linux", "", false, false, 8}, SymbolColours::k16, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env.term);
+    const SymbolTerminal t = ChooseSymbolTerminal(c.env);
+    EXPECT_EQ(t.colours, c.colours);
+    EXPECT_EQ(t.erasesInColour, c.erases);
+  }
+}
+
+TEST(TerminalGraphicsTest, TheNearestColourIsTheOneThatLooksNearest) {
+  const struct {
+    uint32_t rgb;
+    SymbolColours colours;
+    uint32_t nearest;
+    const char* parameter;  // as a background
+  } cases[] = {
+      {0x0000AA, SymbolColours::k16, 0x0000AA, "44"},  // the VGA blue is ANSI blue
+      {0x5555FF, SymbolColours::k16, 0x5555FF, "104"},
+      {0xB00010, SymbolColours::k16, 0xAA0000, "41"},
+      {0xC08040, SymbolColours::k16, 0xAA5500, "43"},  // tan: brown, where plain RGB distance says bright red
+      {0x0000AA, SymbolColours::k256, 0x0000AF, "48;5;19"},
+      {0x808080, SymbolColours::k256, 0x808080, "48;5;244"},
+      {0x123456, SymbolColours::kDirect, 0x123456, "48;2;18;52;86"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.parameter);
+    EXPECT_EQ(NearestSymbolColour(c.rgb, c.colours), c.nearest);
+    EXPECT_EQ(ColourParameter(c.rgb, true, c.colours), c.parameter);
+  }
+}
+
+TEST(TerminalGraphicsTest, SymbolsWithoutDirectColourSendOnlyTheTerminalsColours) {
+  for (SymbolColours colours : {SymbolColours::k16, SymbolColours::k256}) {
+    SCOPED_TRACE(static_cast<int>(colours));
+    std::string out;
+    const PictureEnvironment screen{"screen", "", true, false, colours == SymbolColours::k256 ? 256 : 8};
+    TerminalGraphics t(
+        GraphicsMethod::kBlocks, {}, [&](std::string_view s) { out += s; }, screen);
+    t.SetPlacement(PlaceScreen(100, 30), 8, 16);  // the border too
+    GraphicsFrame f = Frame(320, 200, 10, 10);
+    t.Present(f);
+    EXPECT_EQ(out.find("8;2;"), std::string::npos);
+    EXPECT_NE(out.find(colours == SymbolColours::k16 ? "\x1b[4" : "\x1b[48;5;"), std::string::npos);
+    // Blanks written, not erased: GNU screen would erase in its own colour.
+    EXPECT_EQ(out.find('X'), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[K"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// A palette PNG read back: its bit depth and pixels as RGB.
+std::vector<uint8_t> ReadIndexedPng(const std::vector<uint8_t>& png, int& bits) {
+  int width = 0, height = 0;
+  std::vector<uint8_t> palette, z;
+  for (size_t at = 8; at + 8 <= png.size();) {
+    const size_t length = static_cast<size_t>(png[at]) << 24 | static_cast<size_t>(png[at + 1]) << 16 |
+                          static_cast<size_t>(png[at + 2]) << 8 | png[at + 3];
+    const std::string type(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8);
+    const auto data = png.begin() + static_cast<long>(at) + 8;
+    if (type == "IHDR") {
+      width = data[2] << 8 | data[3];
+      height = data[6] << 8 | data[7];
+      bits = data[8];
+      if (data[9] != 3) return {};
+    } else if (type == "PLTE") {
+      palette.assign(data, data + static_cast<long>(length));
+    } else if (type == "IDAT") {
+      z.insert(z.end(), data, data + static_cast<long>(length));
+    }
+    at += length + 12;
+  }
+  const size_t stride = (static_cast<size_t>(width) * static_cast<size_t>(bits) + 7) / 8;
+  const std::vector<uint8_t> raw = Inflate(z, (stride + 1) * static_cast<size_t>(height));
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < height && raw.size() == (stride + 1) * static_cast<size_t>(height); ++y) {
+    if (raw[static_cast<size_t>(y) * (stride + 1)] != 0) return {};
+    for (int x = 0; x < width; ++x) {
+      const size_t bit = static_cast<size_t>(x) * static_cast<size_t>(bits);
+      const uint8_t byte = raw[static_cast<size_t>(y) * (stride + 1) + 1 + bit / 8];
+      const size_t entry = static_cast<size_t>(byte >> (8 - bits - static_cast<int>(bit % 8)) & ((1 << bits) - 1));
+      rgb.insert(rgb.end(), palette.begin() + static_cast<long>(entry * 3),
+                 palette.begin() + static_cast<long>(entry * 3 + 3));
+    }
+  }
+  return rgb;
+}
+
+// kitty is sent the picture as a PNG (f=100) of a palette as few bits deep
+// as its colours need: 2 colours in 1 bit, 16 in 4, 256 in 8.
+TEST(TerminalGraphicsTest, TheKittyPictureIsAPalettePngOfItsPixels) {
+  const struct { int colours, bits; } cases[] = {{2, 1}, {16, 4}, {256, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.colours);
+    GraphicsFrame f;
+    f.width = 320;
+    f.height = 200;
+    f.picture.resize(320 * 200 * 3);
+    for (size_t i = 0; i < f.picture.size(); i += 3) {
+      const auto k = static_cast<uint8_t>((i / 3 * 7 + i / 960) % static_cast<size_t>(c.colours));
+      f.picture[i] = k;
+      f.picture[i + 1] = static_cast<uint8_t>(255 - k);
+      f.picture[i + 2] = static_cast<uint8_t>(k * 3);
+    }
+    f.shown = f.picture;
+    std::string out;
+    TerminalGraphics t(GraphicsMethod::kKitty, {}, [&](std::string_view s) { out += s; });
+    t.Present(f);
+    std::vector<std::string> controls;
+    const std::string payload = KittyPayload(out, &controls);
+    ASSERT_FALSE(controls.empty());
+    EXPECT_NE(controls[0].find("f=100,i=1,"), std::string::npos);
+    EXPECT_EQ(controls[0].find("o=z"), std::string::npos);
+    int bits = 0;
+    EXPECT_EQ(ReadIndexedPng(Unbase64(payload), bits), f.picture);
+    EXPECT_EQ(bits, c.bits);
+  }
 }
 
 }  // namespace

@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/terminal/ColourQuantiser.h"
+#include "platform/terminal/PictureMethodChoice.h"
+#include "platform/terminal/PictureScaling.h"
+#include "platform/terminal/SixelPictures.h"
 #include "platform/terminal/TerminalGraphics.h"
 
 namespace qor {
@@ -193,7 +198,7 @@ GraphicsFrame Frame(int w, int h, std::vector<uint8_t> rgb) {
 }
 
 // The character cells after symbol output: CUP, CUF, CR LF, ECH and EL (in
-// the background in effect), SGR 0 and 24-bit colours, UTF-8 glyphs;
+// the colours in effect), SGR 0, 39 and 24-bit colours, UTF-8 glyphs;
 // autowrap off.
 struct SymbolScreen {
   static constexpr int kColumns = 120, kRows = 40;
@@ -224,11 +229,13 @@ struct SymbolScreen {
           const int n = final == 'K' ? kColumns - x : std::max(1, v[0]);
           for (int k = 0; k < n && x + k < kColumns; ++k) {
             glyph[y][x + k] = U' ';
+            fg[y][x + k] = pen[0];
             bg[y][x + k] = pen[1];
           }
         } else if (final == 'm') {
           for (size_t k = 0; k < v.size(); ++k) {
             if (v[k] == 0) pen[0] = pen[1] = -1;
+            if (v[k] == 39) pen[0] = -1;
             if ((v[k] == 38 || v[k] == 48) && k + 4 < v.size()) {
               pen[v[k] == 48] = v[k + 2] << 16 | v[k + 3] << 8 | v[k + 4];
               k += 4;
@@ -260,6 +267,77 @@ struct SymbolScreen {
   }
 };
 
+// 256 colours in a 16 x 16 grid: a hue to each row, growing brightness
+// along it; each tile 20 x 12 pixels of 320 x 200.
+std::vector<uint8_t> HueGrid() {
+  std::vector<uint8_t> rgb(320 * 200 * 3);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const int row = std::min(y / 12, 15), column = x / 20;
+      const double h = row / 16.0 * 6, v = (column + 1) / 16.0;
+      const double f = h - static_cast<int>(h);
+      const double parts[6][3] = {{1, f, 0}, {1 - f, 1, 0}, {0, 1, f}, {0, 1 - f, 1}, {f, 0, 1}, {1, 0, 1 - f}};
+      for (int c = 0; c < 3; ++c)
+        rgb[(static_cast<size_t>(y) * 320 + x) * 3 + c] =
+            static_cast<uint8_t>(parts[static_cast<int>(h)][c] * v * 255 + 0.5);
+    }
+  return rgb;
+}
+
+// Over 16 registers, 256 colours are dithered onto a palette chosen from
+// the picture: every tile of the grid averages out near its own colour
+// (the reds too), and a patch shows the very pixels of the whole image.
+TEST(TerminalPicturePlacement, ManyColoursOverFewRegistersAreDitheredOntoAChosenPalette) {
+  const std::vector<uint8_t> grid = HueGrid();
+  const std::vector<uint8_t> scaled = ScaleNearest(grid.data(), 320, 200, 640, 400);
+  ColourQuantiser quantiser;
+  quantiser.Choose(grid.data(), 320 * 200, 16);
+  ASSERT_TRUE(quantiser.Active());
+  const DecodedSixel whole = DecodeSixel(SixelRegion(scaled.data(), 640, 0, 0, 640, 400, 0, 0, 16, true, &quantiser));
+  ASSERT_EQ(whole.width, 640);
+  EXPECT_LE(whole.colours.size(), 16u);
+  double worst = 0, total = 0;
+  for (int row = 0; row < 16; ++row)
+    for (int column = 0; column < 16; ++column) {
+      // The tile's middle, 32 x 16 pixels of the scaled image, averaged.
+      double sum[3] = {}, want[3] = {};
+      const int x0 = column * 40 + 4, y0 = row * 24 + 4;
+      for (int y = y0; y < y0 + 16; ++y)
+        for (int x = x0; x < x0 + 32; ++x) {
+          const uint32_t c = whole.colours.at(static_cast<int>(whole.pixels[static_cast<size_t>(y) * 640 + x]));
+          for (int k = 0; k < 3; ++k) {
+            sum[k] += ((c >> (16 - 8 * k)) & 255) * 255.0 / 100 / 512;
+            want[k] = scaled[(static_cast<size_t>(y) * 640 + x) * 3 + static_cast<size_t>(k)];
+          }
+        }
+      double error = 0;
+      for (int k = 0; k < 3; ++k) error += (sum[k] - want[k]) * (sum[k] - want[k]);
+      error = std::sqrt(error / 3);
+      worst = std::max(worst, error);
+      total += error;
+    }
+  EXPECT_LT(total / 256, 24) << "the mean error per channel of a tile's average";
+  EXPECT_LT(worst, 64);
+  const DecodedSixel patch = DecodeSixel(SixelRegion(scaled.data(), 640, 203, 77, 61, 45, 0, 0, 16, true, &quantiser));
+  int differ = 0;
+  for (int y = 0; y < 45; ++y)
+    for (int x = 0; x < 61; ++x)
+      differ += patch.colours.at(static_cast<int>(patch.pixels[static_cast<size_t>(y) * 61 + x])) !=
+                whole.colours.at(static_cast<int>(whole.pixels[static_cast<size_t>(y + 77) * 640 + x + 203]));
+  EXPECT_EQ(differ, 0);
+}
+
+// With no more colours than registers, no palette is made: the colours are
+// sent exactly.
+TEST(TerminalPicturePlacement, PicturesWithinTheRegistersKeepTheirColours) {
+  const std::vector<uint8_t> stripes = Stripes(64, 48);
+  ColourQuantiser quantiser;
+  quantiser.Choose(stripes.data(), 64 * 48, 16);
+  EXPECT_FALSE(quantiser.Active());
+  EXPECT_EQ(SixelRegion(stripes.data(), 64, 0, 0, 64, 48, 0, 0, 16, true, &quantiser),
+            SixelRegion(stripes.data(), 64, 0, 0, 64, 48, 0, 0, 16));
+}
+
 struct Recorder {
   std::string out;
   TerminalGraphics::Writer writer() {
@@ -284,7 +362,7 @@ TEST(TerminalPicturePlacement, SixelImagesOnTheLastRowUseDisplayMode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
     Recorder r;
-    GraphicsCapabilities caps;
+    TerminalCapabilities caps;
     caps.sixel = true;
     caps.cellWidth = 6;
     caps.cellHeight = 13;
@@ -339,11 +417,121 @@ TEST(TerminalPicturePlacement, SixelImagesOnTheLastRowUseDisplayMode) {
   }
 }
 
+// A crosshair step paints only the pixels that change, in one image where
+// the cells it left and reached meet: laid over the whole image it gives
+// the whole image of the new frame, at the cursor above the last row and
+// in display mode on it.
+TEST(TerminalPicturePlacement, SixelCrosshairStepsPaintWhatChanges) {
+  const struct {
+    int crossY, toX;
+    bool displayMode;
+  } cases[] = {{100, 108, false}, {100, 300, false}, {470, 478, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.crossY) + " " + std::to_string(c.toX));
+    auto frame = [&](int x) {
+      GraphicsFrame f = Frame(640, 480, Stripes(640, 480));
+      f.crosshairDrawn = true;
+      f.crosshairX = x;
+      f.crosshairY = c.crossY;
+      for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -8; dx <= 8; ++dx)
+          if (InCrosshairFootprint(dx, dy) && c.crossY + dy < 480)
+            for (int k = 0; k < 3; ++k) f.shown[(static_cast<size_t>(c.crossY + dy) * 640 + x + dx) * 3 + k] = 255;
+      return f;
+    };
+    auto paint = [](const std::string& s, int originX, int originY, int lastRowTop, std::vector<uint32_t>& canvas) {
+      const DecodedSixel d = DecodeSixel(s, lastRowTop, 700);
+      for (int y = 0; y < d.height; ++y)
+        for (int x = 0; x < d.width; ++x) {
+          const int64_t reg = d.pixels[static_cast<size_t>(y) * d.width + x];
+          if (reg >= 0 && originY + y < 400 && originX + x < 640)
+            canvas[static_cast<size_t>(originY + y) * 640 + originX + x] = d.colours.at(static_cast<int>(reg));
+        }
+    };
+    Recorder r;
+    TerminalCapabilities caps;
+    caps.cellWidth = 8;
+    caps.cellHeight = 16;
+    TerminalGraphics t(GraphicsMethod::kSixel, caps, r.writer());
+    t.SetPlacement(PlaceScreen(80, 25), 8, 16);
+    t.Present(frame(100));
+    std::vector<uint32_t> canvas(640 * 400, 0);
+    for (size_t at = r.out.find("\x1bP"); at != std::string::npos; at = r.out.find("\x1bP", at + 1))
+      paint(r.out.substr(at), 0, 0, 24 * 16, canvas);
+    r.out.clear();
+    GraphicsFrame moved = frame(c.toX);
+    moved.pictureChanged = false;
+    t.Present(moved);
+    // On the last row every band goes alone, each from the corner.
+    EXPECT_LT(r.out.size(), c.displayMode ? 900u : 400u);
+    EXPECT_EQ(r.out.find("\x1b[?80h") != std::string::npos, c.displayMode);
+    for (size_t at = r.out.find("\x1bP"); at != std::string::npos; at = r.out.find("\x1bP", at + 1)) {
+      // At the cursor before it, or (display mode) from the corner.
+      const size_t cup = r.out.rfind("\x1b[", at - 1);
+      int row = 1, column = 1;
+      if (r.out.compare(cup, 3, "\x1b[H") != 0) {
+        ASSERT_EQ(std::sscanf(r.out.c_str() + cup, "\x1b[%d;%dH", &row, &column), 2);
+      }
+      paint(r.out.substr(at), (column - 1) * 8, (row - 1) * 16, 24 * 16, canvas);
+    }
+    Recorder fresh;
+    TerminalGraphics whole(GraphicsMethod::kSixel, caps, fresh.writer());
+    whole.SetPlacement(PlaceScreen(80, 25), 8, 16);
+    whole.Present(moved);
+    std::vector<uint32_t> want(640 * 400, 0);
+    for (size_t at = fresh.out.find("\x1bP"); at != std::string::npos; at = fresh.out.find("\x1bP", at + 1))
+      paint(fresh.out.substr(at), 0, 0, 24 * 16, want);
+    int differ = 0;
+    for (size_t i = 0; i < want.size(); ++i) differ += canvas[i] != want[i];
+    EXPECT_EQ(differ, 0);
+  }
+}
+
+// mlterm paints the pixels a sixel image leaves out in the background
+// colour: there a crosshair step repaints its cells whole.
+TEST(TerminalPicturePlacement, WhereSixelsAreNotTransparentStepsPaintEveryPixel) {
+  const struct {
+    const char* term;
+    const char* version;
+    bool mltermSet, transparent;
+  } cases[] = {{"xterm", "XTerm(379)", false, true},
+               {"mlterm", "", false, false},
+               {"xterm", "", true, false},
+               {"xterm-256color", "mlterm(3.9.3)", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " " + c.version);
+    TerminalCapabilities caps;
+    caps.version = c.version;
+    caps.cellWidth = 8;
+    caps.cellHeight = 16;
+    PictureEnvironment env;
+    env.term = c.term;
+    env.mlterm = c.mltermSet;
+    EXPECT_EQ(SixelTransparent(caps, env), c.transparent);
+    Recorder r;
+    TerminalGraphics t(GraphicsMethod::kSixel, caps, r.writer(), env);
+    t.SetPlacement(PlaceScreen(80, 25), 8, 16);
+    GraphicsFrame f = Frame(640, 480, Stripes(640, 480));
+    f.crosshairDrawn = true;
+    f.crosshairX = f.crosshairY = 200;
+    t.Present(f);
+    r.out.clear();
+    f.crosshairX = 208;
+    f.pictureChanged = false;
+    t.Present(f);
+    const DecodedSixel d = DecodeSixel(r.out.substr(r.out.find("\x1bP")), -1, 700);
+    int left = 0;  // pixels of the patch's first cells left out
+    for (int y = 0; y < std::min(d.height, 16); ++y)
+      for (int x = 0; x < std::min(d.width, 8 * 3); ++x) left += d.pixels[static_cast<size_t>(y) * d.width + x] < 0;
+    EXPECT_EQ(left == 0, !c.transparent);
+  }
+}
+
 TEST(TerminalPicturePlacement, PicturesGoOnTheCentredScreen) {
   for (GraphicsMethod method : {GraphicsMethod::kKitty, GraphicsMethod::kIterm2, GraphicsMethod::kBlocks}) {
     SCOPED_TRACE(static_cast<int>(method));
     Recorder r;
-    GraphicsCapabilities caps;
+    TerminalCapabilities caps;
     caps.cellWidth = 8;
     caps.cellHeight = 16;
     TerminalGraphics t(method, caps, r.writer());
@@ -360,7 +548,7 @@ TEST(TerminalPicturePlacement, PicturesGoOnTheCentredScreen) {
 TEST(TerminalPicturePlacement, ATerminalTooSmallShowsTheNoticeInsteadOfThePicture) {
   Recorder r;
   int notices = 0;
-  GraphicsCapabilities caps;
+  TerminalCapabilities caps;
   caps.cellWidth = 8;
   caps.cellHeight = 16;
   TerminalGraphics t(GraphicsMethod::kBlocks, caps, r.writer());
@@ -434,6 +622,72 @@ TEST(TerminalPicturePlacement, BlockSymbolsSendAColourOnlyWhereItChanges) {
   for (size_t at = r.out.find("8;2;"); at != std::string::npos; at = r.out.find("8;2;", at + 1)) ++colours;
   EXPECT_EQ(colours, 3u);
   EXPECT_LT(r.out.size(), 80u * 25 + 25 * 2 + 100) << "about a byte a cell";
+}
+
+// A frame redrawn in part (a hot area's frame drawn anew, the crosshair
+// moved) leaves the cells a full frame of the same picture shows, symbols
+// and the colours in effect alike, though the pen differs between the two.
+TEST(TerminalPicturePlacement, BlockUpdatesLeaveTheCellsOfAFullFrame) {
+  // Cells of two colours each: blue with a red line that moves a pixel every
+  // few cells, so that symbols are drawn either way round.
+  std::vector<uint8_t> rgb(640 * 400 * 3, 0);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 640; ++x) {
+      uint8_t* p = &rgb[(static_cast<size_t>(y) * 640 + x) * 3];
+      const bool line = x % 8 == (x / 24 + y / 48) % 8 || (y % 16 < 6 && x % 16 < 11);
+      p[0] = line ? 170 : 0;
+      p[2] = line ? 0 : 170;
+    }
+  auto frameWith = [&](int selected, int crossX, int crossY) {
+    GraphicsFrame f = Frame(640, 400, rgb);
+    // Three areas; the selected one framed all round in yellow.
+    for (int area = 0; area < 3; ++area) {
+      const int x0 = 100 + area * 160, y0 = 100, x1 = x0 + 90, y1 = 180;
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+          const bool edge = x < x0 + 4 || x > x1 - 4 || y < y0 + 4 || y > y1 - 4;
+          const bool half = x < (x0 + x1) / 2;
+          if (!edge || (area != selected && !half)) continue;
+          uint8_t* p = &f.picture[(static_cast<size_t>(y) * 640 + x) * 3];
+          p[0] = p[1] = 255;
+          p[2] = area == selected ? 85 : 0;
+        }
+    }
+    f.shown = f.picture;
+    f.crosshairDrawn = true;
+    f.crosshairX = crossX;
+    f.crosshairY = crossY;
+    return f;
+  };
+  // What shows: a blank's foreground does not.
+  auto same = [](const SymbolScreen& a, const SymbolScreen& b) {
+    std::string out;
+    for (int y = 0; y < 25; ++y)
+      for (int x = 0; x < 80; ++x)
+        if (a.glyph[y][x] != b.glyph[y][x] || a.bg[y][x] != b.bg[y][x] ||
+            (a.glyph[y][x] != U' ' && a.fg[y][x] != b.fg[y][x]))
+          out += std::to_string(x) + "," + std::to_string(y) + " ";
+    return out;
+  };
+  Recorder r;
+  TerminalGraphics t(GraphicsMethod::kBlocks, {}, r.writer());
+  SymbolScreen updated;
+  const struct {
+    int selected, crossX, crossY;
+  } steps[] = {{0, 145, 140}, {1, 145, 140}, {1, 300, 150}, {2, 305, 152}, {1, 470, 90}, {0, 20, 20}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::to_string(step.selected) + " " + std::to_string(step.crossX));
+    r.out.clear();
+    GraphicsFrame f = frameWith(step.selected, step.crossX, step.crossY);
+    t.Present(f);
+    updated.Feed(r.out);
+    Recorder fresh;
+    TerminalGraphics full(GraphicsMethod::kBlocks, {}, fresh.writer());
+    full.Present(f);
+    SymbolScreen whole;
+    whole.Feed(fresh.out);
+    EXPECT_EQ(same(updated, whole), "");
+  }
 }
 
 TEST(TerminalPicturePlacement, TheBlockCrosshairIsItsCellInInverse) {

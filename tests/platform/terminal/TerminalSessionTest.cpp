@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/host/ChildProcesses.h"
 #include "platform/host/HostProcessRunner.h"
 #include "platform/terminal/TerminalSession.h"
 
@@ -486,6 +487,7 @@ TEST_F(TerminalSessionTest, ASignalThatEndsTheViewerEndsItsChildProgram) {
       std::vector<TerminalEvent> early;
       TerminalSessionOptions options;
       options.queryTimeoutMs = 20;
+      SetChildrenEnder(EndRunningChildren);
       if (!OpenTerminalSession(slave, slave, options, early)) _exit(3);
       SuspendTerminalSession();
       HostProcessRunner runner;

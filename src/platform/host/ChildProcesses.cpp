@@ -1,4 +1,4 @@
-#include "platform/ChildProcesses.h"
+#include "platform/host/ChildProcesses.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -37,6 +37,12 @@ bool ChildrenRunning() {
   for (const auto& slot : children)
     if (slot != 0) return true;
   return false;
+}
+
+bool EndRunningChildren(int sig, int graceMs) {
+  if (!ChildrenRunning()) return false;
+  EndChildren(sig, graceMs);
+  return true;
 }
 
 void EndChildren(int sig, int graceMs) {

@@ -16,5 +16,8 @@ void ForgetChild(pid_t pid);
 void EndChildren(int sig, int graceMs);
 // A tracked child is running.
 bool ChildrenRunning();
+// What a signal that ends the viewer does first (the terminal's handler
+// calls it): EndChildren where any run; false when none did.
+bool EndRunningChildren(int sig, int graceMs);
 
 }  // namespace qor
