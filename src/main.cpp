@@ -25,6 +25,7 @@
 #include "platform/terminal/TerminalDescription.h"
 #include "platform/terminal/TerminalSession.h"
 #include "shell/MainLoop.h"
+#include "shell/MarkdownOpening.h"
 #include "shell/TextDump.h"
 
 namespace {
@@ -34,6 +35,8 @@ const char kUsage[] =
     "\n"
     "Zeigt ein Hypertext-Dokument (DATEI.ZXT mit Verweisindex DATEI.QDA) im Terminal.\n"
     "Ohne DATEI wird die erste Datei *.ZXT des aktuellen Verzeichnisses geladen.\n"
+    "Eine Markdown-Datei oder ein Ordner mit SUMMARY.md, README.md oder index.md\n"
+    "wird im Speicher zu einem Dokument aufgebaut und gezeigt.\n"
     "Ein Name ohne '.' im letzten Teil bekommt die Endung .TXT. Verweise werden im\n"
     "aktuellen Verzeichnis gesucht, dann im Verzeichnis des Textes.\n"
     "Ist die Ausgabe kein Terminal (eine Pipe, eine Datei, TERM=dumb), wird der\n"
@@ -233,7 +236,17 @@ int main(int argc, char** argv) {
     arguments.push_back(std::move(name));
   }
 
-  qor::HostFileSystem files;
+  qor::HostFileSystem host;
+  // A Markdown book (or file) is built in memory and read from there.
+  std::unique_ptr<qordoc::HeldFiles> book;
+  for (std::string& argument : arguments) {
+    std::string why;
+    if (!qor::OpenMarkdown(host, book, argument, why)) {
+      std::fprintf(stderr, "qor: %s: %s\n", qor::Cp437ToUtf8(argument).c_str(), ForLocale(why.c_str()).c_str());
+      return qor::kExitFailedDocument;
+    }
+  }
+  qor::FileSystem& files = book ? static_cast<qor::FileSystem&>(*book) : host;
   const char* term = std::getenv("TERM");
   bool dump = line.dump || !isatty(STDOUT_FILENO) || !qor::TerminalCanAddressCursor(term ? term : "");
   std::unique_ptr<qor::Console> console;

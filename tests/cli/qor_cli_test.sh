@@ -95,7 +95,7 @@ for program in qor qordoc; do
   readelf -S "$prefix/bin/$program" | grep -q '\.symtab' && fail "$program is installed with its symbols"
 done
 for f in share/man/man1/qor.1 share/man/man1/qordoc.1 share/doc/qor/qordoc.md share/doc/qor/README.md \
-         share/qor/demo/QOR.ZXT share/qor/demo/QOR.QDA share/qor/demo/KARTE.GIF \
+         share/qor/demo/QOR.ZXT share/qor/demo/QOR.QDA share/qor/demo/KARTE.GIF share/qor/demo/qor.qds \
          share/bash-completion/completions/qor share/bash-completion/completions/qordoc; do
   [[ -f $prefix/$f ]] || fail "$f is not installed"
 done
@@ -105,6 +105,7 @@ man -M "$prefix/share/man" -E UTF-8 qordoc 2>/dev/null | grep -q "^ÜBERSICHT" |
 
 # The installed demo from a directory that holds nothing of it, and moved elsewhere.
 (cd / && "$prefix/bin/qor" --demo) | grep -q "QOR - der Hypertext-Betrachter Quorvane" || fail "installed --demo from /"
+"$prefix/bin/qordoc" --help | grep -qF "$prefix/share/doc/qor/qordoc.md" || fail "qordoc --help does not name the installed guide"
 "$prefix/bin/qordoc" check "$prefix/share/qor/demo/QOR.ZXT" >"$work/check.log" || fail "the installed demo: $(cat "$work/check.log")"
 cp -a "$prefix" "$work/moved"
 (cd /tmp && "$work/moved/bin/qor" --demo --dump) | grep -q "Quorvane" || fail "--demo of a moved installation"
@@ -129,16 +130,19 @@ if command -v tmux >/dev/null; then
 fi
 
 # --- Bash completion ---------------------------------------------------------
-mkdir -p comp/buch && touch comp/buch/HAUPT.ZXT comp/buch/kapitel.zxt comp/buch/notiz.txt comp/a.qds
+mkdir -p comp/buch && touch comp/buch/HAUPT.ZXT comp/buch/kapitel.zxt comp/buch/notiz.txt comp/a.qds comp/b.md
 completions=$(cd comp && bash -c '
   source "$1/share/bash-completion/completions/qor"
   source "$1/share/bash-completion/completions/qordoc"
   show() { COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "$f"; echo "${COMPREPLY[*]}"; }
   f=_qor; show qor --ad; show qor --adapter e; show qor --adapter = n; show qor --no-; show qor buch/
   f=_qordoc; show qordoc ch; show qordoc build ""; show qordoc check -; show qordoc check buch/
+  show qordoc i; show qordoc import ""; show qordoc import buch/; show qordoc import -; show qordoc export buch/
 ' _ "$prefix")
 expected_completions=$(printf '%s\n' "--adapter=" "ega" "none" "--no-mouse --no-bell" \
-  "buch/HAUPT.ZXT buch/kapitel.zxt" "check" "buch a.qds" "-C --help" "buch/HAUPT.ZXT buch/kapitel.zxt")
+  "buch/HAUPT.ZXT buch/kapitel.zxt" "check" "buch a.qds" "-C --drive= --werror --help" \
+  "buch/HAUPT.ZXT buch/kapitel.zxt" "import" "buch b.md" "buch/notiz.txt" "-o -v --help" \
+  "buch/HAUPT.ZXT buch/kapitel.zxt")
 [[ $(printf '%s\n' "$completions" | tr ' ' '\n' | sort) == $(printf '%s\n' "$expected_completions" | tr ' ' '\n' | sort) ]] ||
   fail "completion: got '$completions'"
 

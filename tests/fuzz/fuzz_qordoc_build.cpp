@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "HypertextFiles.h"
-#include "QorDoc.h"
-#include "SourceSyntax.h"
+#include "ConfigurationFiles.h"
+#include "SourceDump.h"
+#include "authoring/HypertextFiles.h"
+#include "authoring/SourceBuild.h"
+#include "authoring/SourceSyntax.h"
 
 namespace {
 
@@ -59,7 +61,9 @@ void CheckText(const qordoc::BuildResult& built, const std::string& name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string source(reinterpret_cast<const char*>(data), size);
-  const qordoc::BuildResult built = qordoc::BuildFromSource(source, "f.qds");
+  qordoc::BuildOptions options;
+  options.configurations = &qordoc::TheConfigurationFormat();
+  const qordoc::BuildResult built = qordoc::BuildFromSources({{"f.qds", std::string(source)}}, options);
   if (!built.Ok()) return 0;
   // Lines before the first block make the text of the source's stem.
   if (built.Find("f.ZXT")) CheckText(built, "f.ZXT");

@@ -8,7 +8,8 @@
 
 #include "DocumentCheck.h"
 #include "GifInspection.h"
-#include "QorDoc.h"
+#include "SourceDump.h"
+#include "authoring/SourceBuild.h"
 
 namespace {
 

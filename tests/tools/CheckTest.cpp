@@ -6,10 +6,10 @@
 #include "DemoSources.h"
 #include "DocumentCheck.h"
 #include "DocumentFiles.h"
-#include "GifEncoder.h"
 #include "GifInspection.h"
-#include "PictureDrawing.h"
-#include "QorDoc.h"
+#include "authoring/GifEncoder.h"
+#include "authoring/PictureDrawing.h"
+#include "authoring/SourceBuild.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "DemoSources.h"
-#include "HotAreaFiles.h"
+#include "authoring/HotAreaFiles.h"
 #include "document/Document.h"
 #include "pictures/PictureViewer.h"
 #include "support/ProgramHarness.h"

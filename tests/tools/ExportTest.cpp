@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -13,7 +14,7 @@
 #include "DocumentFiles.h"
 #include "HtmlExport.h"
 #include "PictureRendering.h"
-#include "QorDoc.h"
+#include "authoring/SourceBuild.h"
 
 namespace {
 
@@ -135,6 +136,47 @@ TEST(QorDocExport, AMissingStartTextIsAnError) {
   ASSERT_EQ(site.diagnostics.size(), 1u);
   EXPECT_EQ(site.diagnostics[0].Text(), "fehlt.TXT: error: file not found: the text does not exist");
   EXPECT_TRUE(site.files.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A book exported: each page titled by its text, linked to the pages before
+// and after it in the order its start text names them, fit for a small
+// screen, and the index's links readable on the page's black.
+TEST(BookExport, PagesReadInTheBooksOrder) {
+  const qordoc::BuildResult built = qordoc::BuildFromSource(
+      "@text START.ZXT\nDas Buch\n@highlight\n\n[Zwei](ZWEI.ZXT) vor [Eins](EINS.ZXT)\n"
+      "@text EINS.ZXT\n\nErstes Kapitel\n@highlight\nText.\n"
+      "@text ZWEI.ZXT\nZweites Kapitel\nohne Hervorhebung\n",
+      "b.qds");
+  ASSERT_TRUE(built.Ok());
+  qordoc::DocumentFiles files{"/b"};
+  for (const auto& f : built.files) files.Add(f.name, f.bytes);
+  const qordoc::ExportResult site = qordoc::ExportHtml(files, "START.ZXT");
+  std::map<std::string, std::string> pages;
+  for (const auto& f : site.files) pages[f.name] = f.bytes;
+  const struct {
+    const char* page;
+    const char* title;
+    const char* navigation;
+  } cases[] = {
+      {"START.ZXT.html", "Das Buch", "<a rel=\"next\" href=\"ZWEI.ZXT.html\">Zweites Kapitel &rarr;</a>"},
+      {"ZWEI.ZXT.html", "Zweites Kapitel",
+       "<a rel=\"prev\" href=\"START.ZXT.html\">&larr; Das Buch</a> &middot; <a rel=\"next\" "
+       "href=\"EINS.ZXT.html\">Erstes Kapitel &rarr;</a>"},
+      {"EINS.ZXT.html", "Erstes Kapitel", "<a rel=\"prev\" href=\"ZWEI.ZXT.html\">&larr; Zweites Kapitel</a></nav>"},
+  };
+  for (const auto& c : cases) {
+    const std::string& html = pages[c.page];
+    EXPECT_NE(html.find(std::string("<title>") + c.title + "</title>"), std::string::npos) << c.page << html;
+    EXPECT_NE(html.find(c.navigation), std::string::npos) << c.page << html;
+    EXPECT_NE(html.find("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"), std::string::npos);
+  }
+  EXPECT_EQ(pages["START.ZXT.html"].find("rel=\"prev\""), std::string::npos);
+  EXPECT_NE(pages["index.html"].find("<main class=\"index\">"), std::string::npos);
+  EXPECT_NE(pages["qor.css"].find(".index a { color: #55FFFF; }"), std::string::npos) << pages["qor.css"];
 }
 
 }  // namespace

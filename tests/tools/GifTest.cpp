@@ -6,10 +6,10 @@
 #include <random>
 #include <string>
 
-#include "GifEncoder.h"
 #include "GifInspection.h"
-#include "HotAreaFiles.h"
-#include "PictureDrawing.h"
+#include "authoring/GifEncoder.h"
+#include "authoring/HotAreaFiles.h"
+#include "authoring/PictureDrawing.h"
 
 #ifdef QOR_HAVE_GIFLIB
 #include "support/GiflibMemory.h"

@@ -10,7 +10,7 @@
 #include "DocumentCheck.h"
 #include "DocumentFiles.h"
 #include "HtmlExport.h"
-#include "QorDoc.h"
+#include "authoring/SourceBuild.h"
 #include "document/Document.h"
 #include "document/HypertextFormat.h"
 #include "document/Loader.h"

@@ -8,7 +8,7 @@
 
 #include "DocumentCheck.h"
 #include "DocumentFiles.h"
-#include "QorDoc.h"
+#include "authoring/SourceBuild.h"
 
 namespace {
 
@@ -60,7 +60,14 @@ const Case kCases[] = {
     {"the middle of a link without its '['", "@text A.ZXT\nAnhang](#a)\n", Severity::Error, 2, 7,
      "']' and '(' without a '['"},
     {"a character without a code page 437 form, by column", "@text A.ZXT\n[Preis](#p) 5 €\n", Severity::Error, 2, 15,
-     "U+20AC has no code page 437 form"},
+     "U+20AC has no code page 437 form; write EUR instead"},
+    {"a mistyped directive", "@text A.ZXT\nTitel\n@hilight\n", Severity::Error, 3, 1,
+     "unknown directive @hilight; did you mean @highlight?"},
+    {"a mistyped hot-area directive", "@hotareas B.GIF\n@aera to=\"A.ZXT\" rect=1,1,2,2\n", Severity::Error, 2, 1,
+     "did you mean @area?"},
+    {"an over-long line, at the first cell that does not fit",
+     "@text A.ZXT\n[ab](#ab)\\[" + std::string(80, 'x') + "\n", Severity::Error, 2, 89,
+     "line is 83 cells long; at most 80 fit"},
     {"a glyph that is the byte ending the text", "@text A.ZXT\nweiter \xE2\x86\x92 hier\n", Severity::Error, 2, 8,
      "'\xE2\x86\x92' is the byte 0x1A, which ends the text for the viewer; write \\x1A if that byte is meant"},
     {"a glyph that is a line end, inside a link", "@text A.ZXT\n[Musik \xE2\x99\xAA](#m)\n", Severity::Error, 2, 8,

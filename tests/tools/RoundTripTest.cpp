@@ -5,8 +5,9 @@
 #include <string>
 
 #include "DemoSources.h"
-#include "HotAreaFiles.h"
-#include "QorDoc.h"
+#include "SourceDump.h"
+#include "authoring/HotAreaFiles.h"
+#include "authoring/SourceBuild.h"
 
 namespace {
 

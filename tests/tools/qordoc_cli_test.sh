@@ -73,4 +73,23 @@ grep -q "bad.qds:3:9: error: character U+20AC" "$work/bad.txt" || fail "the erro
 rm "$work/one/PALETTE.GIF"
 out=$("$qordoc" check "$work/one/QOR.ZXT"); [ $? -eq 1 ] || fail "check does not exit 1 on a missing picture"
 echo "$out" | grep -q ": error: .*file not found: PALETTE.GIF" || fail "check does not name the missing picture: $out"
+
+# A book's folder: imported from its SUMMARY.md, every chapter reached, built
+# beside the sources with its order; the sources keep the files' names.
+mkdir -p "$work/buch/src/teil"
+printf '# Das Buch\n\n- [Eins](ch01-00-der-anfang-von-allem.md)\n- [Zwei](teil/README.md)\n' > "$work/buch/src/SUMMARY.md"
+printf '# Eins\n\nWeiter mit [Zwei][zwei].\n\n[zwei]: teil/README.md\n' > "$work/buch/src/ch01-00-der-anfang-von-allem.md"
+printf '## Zwei\n\n| a | b |\n|--:|---|\n| 1 | 2 |\n' > "$work/buch/src/teil/README.md"
+printf '#\n' > "$work/buch/src/leer.md"
+"$qordoc" import -o "$work/buch/out" "$work/buch/src" > "$work/import.txt" 2>&1 || fail "the book does not import: $(cat "$work/import.txt")"
+grep -q "4 sources written to $work/buch/out (start: SUMMARY.qds); 0 problems" "$work/import.txt" ||
+  fail "the import says: $(cat "$work/import.txt")"
+for f in SUMMARY.qds ch01-00-der-anfang-von-allem.qds README.qds leer.qds; do
+  [ -f "$work/buch/out/$f" ] || fail "no $f"
+done
+(cd "$work/buch/out" && "$qordoc" build ./*.qds >/dev/null && "$qordoc" check SUMMARY.ZXT > "$work/check.txt") ||
+  fail "the imported book does not build and check: $(cat "$work/check.txt")"
+grep -q "^4 texts, 0 pictures, .* 0 problems" "$work/check.txt" || fail "check of the book: $(cat "$work/check.txt")"
+[ -f "$work/buch/out/CH01-00.ZXT" ] && [ -f "$work/buch/out/TEIL.ZXT" ] && [ -f "$work/buch/out/BUCH.ORD" ] ||
+  fail "the book's texts are not named as expected: $(ls "$work/buch/out")"
 echo "ok"

@@ -1,11 +1,14 @@
 // qordoc build: the sources as one build, written only when it has no error.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
 #include "Commands.h"
+#include "ConfigurationFiles.h"
 #include "DocumentFiles.h"
-#include "HypertextFiles.h"
-#include "QorDoc.h"
+#include "authoring/BuiltBookOrder.h"
+#include "authoring/HypertextFiles.h"
+#include "authoring/SourceBuild.h"
 #include "document/BookOrder.h"
 
 namespace qordoc {
@@ -34,22 +37,7 @@ namespace {
 // The order of a book's texts beside them, for the viewer's ] and [; none
 // when no built text has a table of contents.
 bool WriteBookOrder(const std::string& outDir, const BuildResult& result) {
-  std::vector<qor::BookText> texts;
-  for (const OutputFile& f : result.files) {
-    if (f.kind != OutputKind::Text) continue;
-    Hypertext index;
-    const Bytes* qda = result.Find(IndexFileNameFor(f.name));
-    if (qda) ParseIndexFile(*qda, index);
-    qor::BookText& text = texts.emplace_back();
-    text.name = f.name;
-    text.lines = IndexedLines(f.bytes);
-    for (size_t i = 0; qda && i < index.groups.size(); ++i)
-      for (const LinkRecord& l : index.groups[i].links)
-        if (l.flags & kReference)
-          text.references.push_back({i, l.label.substr(0, kLabelLimit), UpperCaseName(l.target.substr(0, kTargetLimit)),
-                                     (l.flags & kSameDocument) != 0, (l.flags & kRunProgram) != 0});
-  }
-  const qor::BookOrder order = qor::BookOrderOf(texts);
+  const qor::BookOrder order = BuiltBookOrder(result);
   if (order.empty()) return true;
   return WriteHostFile((std::filesystem::path(outDir) / qor::kBookOrderFileName).string(), qor::FormatBookOrder(order));
 }
@@ -67,8 +55,12 @@ int BuildCommand(const std::vector<std::string>& args, const char* usage) {
   BuildOptions options;
   options.existing = &existing;
   options.shownDirectory = outDir;
+  options.configurations = &TheConfigurationFormat();
   const BuildResult result = BuildFromSources(sources, options);
-  for (const Diagnostic& d : result.diagnostics) std::fprintf(stderr, "%s\n", d.Text().c_str());
+  // Errors first: what stops the build is not buried under warnings.
+  std::vector<Diagnostic> said = result.diagnostics;
+  std::stable_partition(said.begin(), said.end(), [](const Diagnostic& d) { return d.severity == Severity::Error; });
+  for (const Diagnostic& d : said) std::fprintf(stderr, "%s\n", d.Text().c_str());
   const int errors = result.Count(Severity::Error), warnings = result.Count(Severity::Warning);
   if (errors || (line.werror && warnings)) {
     std::fprintf(stderr, "qordoc: nothing written: %s\n", ProblemCount(errors, warnings).c_str());

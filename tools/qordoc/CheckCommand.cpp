@@ -6,9 +6,10 @@
 #include <tuple>
 
 #include "Commands.h"
+#include "ConfigurationFiles.h"
 #include "DocumentCheck.h"
 #include "DocumentFiles.h"
-#include "QorDoc.h"
+#include "authoring/SourceBuild.h"
 
 namespace qordoc {
 
@@ -40,7 +41,9 @@ int CheckCommand(const std::vector<std::string>& args, const char* usage) {
   if (sources) {
     std::vector<SourceFile> sourceFiles;
     if (!ReadSources(line.files, sourceFiles)) return 2;
-    built = BuildFromSources(sourceFiles);
+    BuildOptions options;
+    options.configurations = &TheConfigurationFormat();
+    built = BuildFromSources(sourceFiles, options);
     diagnostics = built.diagnostics;
     if (built.Ok()) {
       for (const OutputFile& f : built.files) {

@@ -223,4 +223,28 @@ bool FinishConfiguration(const ConfigurationBlock& block, Bytes& out, std::strin
   return false;
 }
 
+namespace {
+
+class Layout : public ConfigurationFormat {
+ public:
+  bool KindOf(const std::string& fileName, ConfigurationKind& kind) const override {
+    return ConfigurationKindOf(fileName, kind);
+  }
+  ConfigurationBlock NewBlock(ConfigurationKind kind) const override { return NewConfigurationBlock(kind); }
+  bool Directive(ConfigurationBlock& block, std::string_view word, const std::vector<Argument>& args,
+                 std::string& why) const override {
+    return ConfigurationDirective(block, word, args, why);
+  }
+  bool Finish(const ConfigurationBlock& block, Bytes& out, std::string& why) const override {
+    return FinishConfiguration(block, out, why);
+  }
+};
+
+}  // namespace
+
+const ConfigurationFormat& TheConfigurationFormat() {
+  static const Layout layout;
+  return layout;
+}
+
 }  // namespace qordoc

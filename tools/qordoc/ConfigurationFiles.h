@@ -8,25 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "HypertextFiles.h"
-#include "SourceSyntax.h"
+#include "authoring/ConfigurationFormat.h"
+#include "authoring/HypertextFiles.h"
+#include "authoring/SourceSyntax.h"
 
 namespace qordoc {
-
-enum class ConfigurationKind { Colours, Settings };
 
 // QOR.COL or QOR.SET by its file name (any case, any directory), or false.
 bool ConfigurationKindOf(const std::string& fileName, ConfigurationKind& kind);
 
 std::string DumpConfigurationFile(ConfigurationKind kind, const std::string& name, const Bytes& file);
-
-// A @colourfile or @settingsfile block while it is built.
-struct ConfigurationBlock {
-  ConfigurationKind kind = ConfigurationKind::Colours;
-  Bytes bytes;              // the fixed layout, filled as directives come
-  std::vector<bool> given;  // colour entries 1-15, or the five settings
-  bool raw = false;         // @raw gave the whole file
-};
 
 ConfigurationBlock NewConfigurationBlock(ConfigurationKind kind);
 // One directive of the block; false with why.
@@ -34,5 +25,8 @@ bool ConfigurationDirective(ConfigurationBlock& block, std::string_view word, co
                             std::string& why);
 // The file's bytes; false with why when a colour entry is missing.
 bool FinishConfiguration(const ConfigurationBlock& block, Bytes& out, std::string& why);
+
+// The layout above, for the builder.
+const ConfigurationFormat& TheConfigurationFormat();
 
 }  // namespace qordoc

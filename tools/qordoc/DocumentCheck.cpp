@@ -5,8 +5,8 @@
 #include <set>
 
 #include "GifInspection.h"
-#include "HotAreaFiles.h"
-#include "TextOutline.h"
+#include "authoring/HotAreaFiles.h"
+#include "authoring/TextOutline.h"
 #include "base/Cp437.h"
 #include "document/LinkTarget.h"
 #include "platform/machine/FileService.h"

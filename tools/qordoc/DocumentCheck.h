@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DocumentFiles.h"
-#include "QorDoc.h"
+#include "authoring/SourceBuild.h"
 
 namespace qordoc {
 

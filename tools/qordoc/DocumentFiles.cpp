@@ -134,12 +134,6 @@ bool DocumentFiles::ChangeDirectory(const std::string& path) {
   return true;
 }
 
-FilesInUse::FilesInUse(qor::FileSystem& files) : console_(&qor::TheConsole()), previous_(&qor::TheFiles()) {
-  qor::InstallMachine(console_, &files);
-}
-
-FilesInUse::~FilesInUse() { qor::InstallMachine(console_, previous_); }
-
 bool ReadDocumentFile(const std::string& dosName, Bytes& bytes) {
   if (!qor::FileExists(dosName)) return false;
   qor::InputFile file;

@@ -7,9 +7,8 @@
 #include <map>
 #include <string>
 
-#include "HypertextFiles.h"
-#include "platform/Console.h"
-#include "platform/FileSystem.h"
+#include "authoring/BuildFiles.h"
+#include "authoring/HypertextFiles.h"
 #include "platform/host/HostFileSystem.h"
 
 namespace qordoc {
@@ -21,16 +20,16 @@ bool WriteHostFile(const std::string& path, const Bytes& bytes);
 // The absolute, normalised form of a host path.
 std::string AbsoluteHostPath(const std::string& path);
 
-class DocumentFiles : public qor::FileSystem {
+class DocumentFiles : public BuildFiles {
  public:
   // directory: where the viewer would be started (a host path); onHost:
   // the host's files lie beneath the held ones.
   explicit DocumentFiles(const std::string& directory = "/", bool onHost = false);
   // A held file; a relative path lies in the directory. Directories above it exist.
-  void Add(const std::string& path, const Bytes& bytes);
+  void Add(const std::string& path, const Bytes& bytes) override;
   // A program at that host path can be started: a held file, or a host
   // file the user may execute.
-  bool Executable(const std::string& hostPath);
+  bool Executable(const std::string& hostPath) override;
 
   bool Stat(const std::string& path, bool& isDirectory) override;
   bool List(const std::string& directory, std::vector<qor::DirEntry>& entries) override;
@@ -46,19 +45,6 @@ class DocumentFiles : public qor::FileSystem {
   bool onHost_;
   qor::HostFileSystem host_;
   std::map<std::string, Bytes> held_;  // absolute path -> bytes
-};
-
-// While it lives, the viewer's file service reads through the files.
-class FilesInUse {
- public:
-  explicit FilesInUse(qor::FileSystem& files);
-  ~FilesInUse();
-  FilesInUse(const FilesInUse&) = delete;
-  FilesInUse& operator=(const FilesInUse&) = delete;
-
- private:
-  qor::Console* console_;
-  qor::FileSystem* previous_;
 };
 
 // A document's file by its DOS name (code page 437), read whole through the

@@ -9,7 +9,8 @@
 #include "Commands.h"
 #include "ConfigurationFiles.h"
 #include "DocumentFiles.h"
-#include "QorDoc.h"
+#include "SourceDump.h"
+#include "authoring/SourceBuild.h"
 #include "base/Cp437.h"
 #include "platform/machine/FileService.h"
 

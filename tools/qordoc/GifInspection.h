@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "HypertextFiles.h"
+#include "authoring/HypertextFiles.h"
 
 namespace qordoc {
 

@@ -4,10 +4,11 @@
 #include <map>
 #include <set>
 
-#include "HotAreaFiles.h"
+#include "ExportReading.h"
 #include "PictureRendering.h"
 #include "PngWriter.h"
-#include "TextOutline.h"
+#include "authoring/HotAreaFiles.h"
+#include "authoring/TextOutline.h"
 #include "base/Cp437.h"
 #include "base/TextColours.h"
 #include "document/LinkTarget.h"
@@ -133,6 +134,7 @@ class Exporter {
   std::string TextHtml(const TextPage& page);
   std::string PictureHtml(const PicturePage& page);
   std::string Page(const std::string& title, const std::string& body);
+  std::string pageTitle_, bookNavigation_;  // for the next Page only
   void Warn(const std::string& file, const std::string& m) {
     result_.diagnostics.push_back({Severity::Warning, file, 0, 0, m});
   }
@@ -261,10 +263,16 @@ std::string Exporter::LinkHtml(const Bytes& label, const Bytes& target, uint16_t
 }
 
 std::string Exporter::Page(const std::string& title, const std::string& body) {
-  return "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + Html(title) +
+  // A text's page: its own title, and the pages before and after it (ExportReading).
+  const std::string shownTitle = pageTitle_.empty() ? title : pageTitle_;
+  const std::string around = bookNavigation_;
+  pageTitle_.clear();
+  bookNavigation_.clear();
+  return "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n" + std::string(kViewport) +
+         "<title>" + Html(shownTitle) +
          "</title>\n<link rel=\"stylesheet\" href=\"qor.css\">\n</head>\n<body>\n<nav><a href=\"" +
          Html(PageName(startName_)) + "\">Start: " + Html(ShownPath(startName_)) +
-         "</a> &middot; <a href=\"index.html\">Index</a></nav>\n" + body + "</body>\n</html>\n";
+         "</a> &middot; <a href=\"index.html\">Index</a></nav>\n" + body + around + "</body>\n</html>\n";
 }
 
 std::string Exporter::TextHtml(const TextPage& t) {
@@ -401,12 +409,26 @@ ExportResult Exporter::Run(const std::string& start) {
                           ".refused { " +
                           Css(qor::Colour(qor::ErrorColour)) +
                           " padding: 4px 1ch; }\n"
-                          "img { display: block; image-rendering: pixelated; }\n";
+                          "img { display: block; image-rendering: pixelated; }\n" +
+                          ReadingCss();
   Collect(startName_);
-  std::string index = "<main>\n<h1>" + Html(ShownPath(startName_)) + "</h1>\n<ul>\n";
+  std::string index = "<main class=\"index\">\n<h1>" + Html(ShownPath(startName_)) + "</h1>\n<ul>\n";
+  // The texts in the book's order, each with its title, for the links between neighbours.
+  std::vector<const TextPage*> book;
+  for (const std::string& key : order_)
+    if (texts_.count(key)) book.push_back(&texts_[key]);
+  std::map<const TextPage*, size_t> place;
+  for (size_t i = 0; i < book.size(); ++i) place[book[i]] = i;
+  auto titleOf = [](const TextPage& t) { return TextTitle(t.lines, t.groups, ShownPath(t.name)); };
   for (const std::string& key : order_) {
     if (texts_.count(key)) {
       const TextPage& t = texts_[key];
+      const size_t at = place[&t];
+      const TextPage* before = at > 0 ? book[at - 1] : nullptr;
+      const TextPage* after = at + 1 < book.size() ? book[at + 1] : nullptr;
+      pageTitle_ = titleOf(t);
+      bookNavigation_ = BookNavigation(before ? PageName(before->name) : "", before ? titleOf(*before) : "",
+                                       after ? PageName(after->name) : "", after ? titleOf(*after) : "");
       result_.files.push_back({PageName(t.name), TextHtml(t), OutputKind::Text, {}, {}, {}});
       ++result_.texts;
       index += "<li><a href=\"" + Html(PageName(t.name)) + "\">" + Html(ShownPath(t.name)) + "</a></li>\n";

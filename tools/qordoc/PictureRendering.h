@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "HypertextFiles.h"
+#include "authoring/HypertextFiles.h"
 
 namespace qordoc {
 

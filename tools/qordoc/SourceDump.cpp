@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "HotAreaFiles.h"
-#include "QorDoc.h"
-#include "SourceSyntax.h"
+#include "SourceDump.h"
+#include "authoring/HotAreaFiles.h"
+#include "authoring/SourceBuild.h"
+#include "authoring/SourceSyntax.h"
 
 namespace qordoc {
 

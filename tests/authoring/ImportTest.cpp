@@ -8,8 +8,8 @@
 
 #include "DocumentCheck.h"
 #include "DocumentFiles.h"
-#include "QorDoc.h"
-#include "TextImport.h"
+#include "authoring/SourceBuild.h"
+#include "authoring/TextImport.h"
 #include "base/Cp437.h"
 
 namespace {
@@ -58,7 +58,10 @@ size_t VisibleCells(const std::string& line) {
 }
 
 TEST(QorDocImport, MarkdownFilesBecomeLinkedTextsThatBuildAndCheckClean) {
-  const qordoc::ImportResult r = qordoc::ImportTexts({{"docs/pflanzen.md", kPflanzen}, {"docs/Tiere.md", kTiere}});
+  qordoc::ImportOptions verbose;
+  verbose.verbose = true;
+  const qordoc::ImportResult r =
+      qordoc::ImportTexts({{"docs/pflanzen.md", kPflanzen}, {"docs/Tiere.md", kTiere}}, verbose);
   ASSERT_EQ(r.sources.size(), 2u);
   EXPECT_EQ(r.sources[0].sourceName, "pflanzen.qds");
   EXPECT_EQ(r.sources[0].textName, "PFLANZEN.ZXT");
@@ -68,10 +71,10 @@ TEST(QorDocImport, MarkdownFilesBecomeLinkedTextsThatBuildAndCheckClean) {
       "Dieser Text erkl\xC3\xA4rt \"Pflanzen\" - kurz... Preis: 5 EUR.",
       "Siehe [B\xC3\xA4ume](#b\xC3\xA4ume), [die V\xC3\xB6gel](TIERE.ZXT#v\xC3\xB6gel)\nund [Tiere](TIERE.ZXT).",
       "code \\[x\\] und https://example.org sowie",
-      "Inhalt:\n\n   [B\xC3\xA4ume](#b\xC3\xA4ume)\n@section\nB\xC3\xA4ume\n@highlight\n@anchor \"b\xC3\xA4ume\"\n",
+      "\n\nB\xC3\xA4ume\n@highlight\n@anchor \"b\xC3\xA4ume\"\n\n",
       "\n  - Eiche, ein sehr langer Listenpunkt, der weit \xC3\xBC"
       "ber achtzig Zeichen\n    hinausgeht, damit er umbricht\n  - Buche\n",
-      "\ncode        mit Tab\n",
+      "\n@highlight begin\n    code        mit Tab\n@highlight end\n",
   };
   for (const char* part : expectedLines) EXPECT_NE(p.find(part), std::string::npos) << part << "\n--- in:\n" << p;
   size_t from = 0;
@@ -110,7 +113,7 @@ TEST(QorDocImport, MarkdownFilesBecomeLinkedTextsThatBuildAndCheckClean) {
   const qordoc::CheckResult checked = qordoc::CheckDocuments(files, {"PFLANZEN.ZXT"});
   for (const auto& d : checked.diagnostics) ADD_FAILURE() << d.Text();
   EXPECT_EQ(checked.texts, 2);
-  EXPECT_EQ(checked.links, 6);
+  EXPECT_EQ(checked.links, 4);
 }
 
 TEST(QorDocImport, PlainTextKeepsItsLinesAndFitsThemToThePage) {
@@ -132,7 +135,7 @@ TEST(QorDocImport, PlainTextKeepsItsLinesAndFitsThemToThePage) {
 }
 
 TEST(QorDocImport, TextNamesAreDosNames) {
-  EXPECT_EQ(qordoc::ImportedTextName("a/b/mein text.v2.md"), "MEIN_TEXT.ZXT");
+  EXPECT_EQ(qordoc::ImportedTextName("a/b/mein text.v2.md"), "MEIN_TEX.ZXT");
   EXPECT_EQ(qordoc::ImportedTextName("Über.md"), "__BER.ZXT");
   EXPECT_EQ(qordoc::ImportedTextName(".md"), "TEXT.ZXT");
 }

@@ -1,9 +1,8 @@
-#include "HotAreaFiles.h"
+#include "authoring/HotAreaFiles.h"
 
 #include <algorithm>
 
-#include "pictures/GraphicsModes.h"
-#include "pictures/PictureHeader.h"
+#include "base/VideoModes.h"
 
 namespace qordoc {
 
@@ -109,7 +108,9 @@ std::string HotAreaFault(const HotAreaRecord& r) {
 }
 
 std::string PlacementFault(const HotAreaRecord& r, int mode) {
-  const qor::ModeGeometry g = qor::GeometryOfMode(static_cast<uint16_t>(mode));
+  const qor::VideoMode* m = qor::FindVideoMode(mode);
+  if (!m) return "";
+  const qor::VideoMode& g = *m;
   if (r.placement != 0) {
     size_t length = std::min(r.caption.size(), kCaptionLimit);
     const size_t nul = r.caption.find('\0');
@@ -121,16 +122,15 @@ std::string PlacementFault(const HotAreaRecord& r, int mode) {
              " text cells of the picture";
     return "";
   }
-  if (r.left <= r.right && r.top <= r.bottom && (r.right >= g.screenWidth || r.bottom >= g.screenHeight))
-    return "the rectangle reaches beyond the " + std::to_string(g.screenWidth) + " x " +
-           std::to_string(g.screenHeight) + " picture";
+  if (r.left <= r.right && r.top <= r.bottom && (r.right >= g.width || r.bottom >= g.height))
+    return "the rectangle reaches beyond the " + std::to_string(g.width) + " x " + std::to_string(g.height) +
+           " picture";
   return "";
 }
 
 int ModeForSize(int width, int height, int colourCount) {
   if (width < 0 || height < 0 || width > 0xFFFF || height > 0xFFFF || colourCount < 0 || colourCount > 0xFFFF) return 0;
-  return qor::PictureModeFor(static_cast<uint16_t>(width), static_cast<uint16_t>(height),
-                             static_cast<uint16_t>(colourCount), true);
+  return qor::ModeForPicture(width, height, colourCount > 16, true);
 }
 
 }  // namespace qordoc

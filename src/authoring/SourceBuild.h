@@ -1,5 +1,5 @@
-// qordoc's library interface: build hypertexts, hot-area files and pictures
-// from the readable source format, dump files back to source, check a set.
+// The source builder: hypertexts, hot-area files, pictures and configuration
+// files from the readable source format.
 // The format is described in docs/qordoc.md.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "HypertextFiles.h"
+#include "authoring/HypertextFiles.h"
 
 namespace qordoc {
 
@@ -46,21 +46,29 @@ struct BuildResult {
   std::vector<OutputFile> files;
   std::vector<Diagnostic> diagnostics;
   int texts = 0, hotAreaFiles = 0, pictures = 0, configurationFiles = 0, links = 0;
+  // The texts in the order a reader meets them: the first text built, then
+  // the texts its links lead to in the order they stand, and so on; texts
+  // no link reaches at the end. A book's order (SUMMARY.md, a list of
+  // chapters) is kept this way.
+  std::vector<std::string> contents;
   bool Ok() const;  // no errors (warnings allowed)
   const Bytes* Find(std::string_view name) const;
   const OutputFile* FindFile(std::string_view name) const;  // any case
   int Count(Severity severity) const;
 };
 
-class DocumentFiles;
+class BuildFiles;
+class ConfigurationFormat;
 
 struct BuildOptions {
   // Where the built files will lie: what a link names and the build does
   // not make is looked for there, as the viewer started there looks for it
   // (null: not looked for); the built files are held in it as well.
   // shownDirectory names it in warnings.
-  DocumentFiles* existing = nullptr;
+  BuildFiles* existing = nullptr;
   std::string shownDirectory;
+  // The layout of the colour and settings files (null: such blocks are errors).
+  const ConfigurationFormat* configurations = nullptr;
 };
 
 struct SourceFile {
@@ -73,12 +81,6 @@ struct SourceFile {
 // lines come before any block directive forms the text stem + ".ZXT".
 BuildResult BuildFromSources(const std::vector<SourceFile>& sources, const BuildOptions& options = {});
 BuildResult BuildFromSource(std::string_view text, std::string_view sourceName);
-
-// Source for a text file and its index (qda null: no index file).
-std::string DumpHypertext(const std::string& textName, const Bytes& zxt, const Bytes* qda);
-
-// Source for a hot-area file; pictureName is the GIF it belongs to.
-std::string DumpHotAreas(const std::string& pictureName, const Bytes& file);
 
 // True when name can be written as an output file: a plain file name.
 bool PlainFileName(const std::string& name);

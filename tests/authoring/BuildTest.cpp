@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "QorDoc.h"
+#include "authoring/SourceBuild.h"
 
 namespace {
 

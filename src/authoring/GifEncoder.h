@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "HypertextFiles.h"
+#include "authoring/HypertextFiles.h"
 
 namespace qordoc {
 

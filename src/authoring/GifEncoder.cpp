@@ -1,4 +1,4 @@
-#include "GifEncoder.h"
+#include "authoring/GifEncoder.h"
 
 #include <algorithm>
 #include <vector>

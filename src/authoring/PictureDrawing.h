@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "GifEncoder.h"
+#include "authoring/GifEncoder.h"
 
 namespace qordoc {
 

@@ -1,4 +1,4 @@
-#include "TextOutline.h"
+#include "authoring/TextOutline.h"
 
 #include <algorithm>
 

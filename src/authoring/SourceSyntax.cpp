@@ -1,7 +1,8 @@
-#include "SourceSyntax.h"
+#include "authoring/SourceSyntax.h"
 
 #include <cstdio>
 
+#include "authoring/ImportCharacters.h"
 #include "base/Cp437.h"
 
 namespace qordoc {
@@ -105,6 +106,8 @@ bool DecodeSourceText(std::string_view text, Bytes& out, std::string& why, std::
       char buf[96];
       std::snprintf(buf, sizeof buf, "character U+%04X has no code page 437 form", static_cast<unsigned>(c));
       why = buf;
+      if (const char* instead = Transliteration(c); instead && *instead)
+        why += std::string("; write ") + instead + " instead, or import the text";
       return false;
     }
     out += static_cast<char>(b);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "HypertextFiles.h"
+#include "authoring/HypertextFiles.h"
 
 namespace qordoc {
 

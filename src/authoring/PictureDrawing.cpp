@@ -1,4 +1,4 @@
-#include "PictureDrawing.h"
+#include "authoring/PictureDrawing.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "SourceSyntax.h"
+#include "authoring/SourceSyntax.h"
 
 namespace qordoc {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "HypertextFiles.h"
+#include "authoring/HypertextFiles.h"
 
 namespace qordoc {
 
