@@ -237,6 +237,35 @@ TEST_F(ReaderKeysTest, HistoryListsTheLevelsAndGoesBackToTheChosenOne) {
   Run();
 }
 
+// More levels than the list has rooms: its last entry leads to the older
+// ones, down to the main text.
+TEST_F(ReaderKeysTest, HistoryReachesEveryLevelBeyondTwelve) {
+  program.console.Idle(2);
+  for (int line = 2; line <= 14; ++line) program.console.Keys(":" + std::to_string(line) + "\r");
+  ExpectLevel("13. Ebene", "thirteen levels down");
+  program.console.Key('h');
+  program.console.Check([this] {
+    EXPECT_TRUE(program.ScreenContains("1 BUCH.ZXT" + std::string(10, ' ') + "13")) << program.ScreenDump();
+    EXPECT_TRUE(program.ScreenContains("B BUCH.ZXT" + std::string(11, ' ') + "3")) << program.ScreenDump();
+    EXPECT_TRUE(program.ScreenContains("C ältere Ebenen")) << program.ScreenDump();
+  });
+  program.console.Key('C');
+  program.console.Check([this] {
+    EXPECT_TRUE(program.ScreenContains("1 BUCH.ZXT" + std::string(11, ' ') + "2")) << program.ScreenDump();
+    EXPECT_TRUE(program.ScreenContains("2 BUCH.ZXT" + std::string(11, ' ') + "1")) << program.ScreenDump();
+    EXPECT_FALSE(program.ScreenContains("ltere Ebenen")) << "nothing older";
+  });
+  program.console.Key('2');
+  ExpectTop(1, "the main text, the oldest level");
+  ExpectLevel("Haupttext", "with no level left");
+  program.console.Check([this] { EXPECT_EQ(TheNavigationState().levelDepth, 0); });
+  program.console.Keys(":5\r:6\r");
+  program.console.Key('h');
+  program.console.Key(kKeyEsc);
+  ExpectTop(6, "ESC in the list changes nothing");
+  Run();
+}
+
 TEST_F(ReaderKeysTest, CopyGivesThePageOrTheTargetToTheClipboard) {
   program.console.Idle(2);
   program.console.Key('y');
