@@ -488,10 +488,27 @@ TEST(GoToParseTest, LinesAndPercentages) {
     uint32_t value;
   };
   const Case cases[] = {
-      {"1204", GoToRequest::kLine, 1204}, {" 7 ", GoToRequest::kLine, 7},          {"50%", GoToRequest::kPercent, 50},
-      {"0%", GoToRequest::kPercent, 0},   {"100 %", GoToRequest::kPercent, 100},   {"101%", GoToRequest::kInvalid, 0},
-      {"0", GoToRequest::kInvalid, 0},    {"", GoToRequest::kInvalid, 0},          {"12a", GoToRequest::kInvalid, 0},
-      {"%", GoToRequest::kInvalid, 0},    {"123456789", GoToRequest::kInvalid, 0},
+      {"1204", GoToRequest::kLine, 1204},
+      {" 7 ", GoToRequest::kLine, 7},
+      {"50%", GoToRequest::kPercent, 50},
+      {"0%", GoToRequest::kPercent, 0},
+      {"100 %", GoToRequest::kPercent, 100},
+      {"101%", GoToRequest::kInvalid, 0},
+      {"0", GoToRequest::kInvalid, 0},
+      {"", GoToRequest::kInvalid, 0},
+      {"12a", GoToRequest::kInvalid, 0},
+      {"%", GoToRequest::kInvalid, 0},
+      {"123456789", GoToRequest::kInvalid, 0},
+      // The line as '=' shows it, in groups of three.
+      {"1.204", GoToRequest::kLine, 1204},
+      {"20.000", GoToRequest::kLine, 20000},
+      {"12.345.678", GoToRequest::kLine, 12345678},
+      {"1.20", GoToRequest::kInvalid, 0},
+      {"1..204", GoToRequest::kInvalid, 0},
+      {".204", GoToRequest::kInvalid, 0},
+      {"1204.", GoToRequest::kInvalid, 0},
+      {"1.2045", GoToRequest::kInvalid, 0},
+      {"5.0%", GoToRequest::kInvalid, 0},
   };
   for (const Case& c : cases) {
     const GoToRequest r = ParseGoTo(c.text);
