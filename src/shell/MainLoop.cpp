@@ -24,6 +24,7 @@
 #include "shell/MenuDispatch.h"
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"
+#include "shell/ReaderLine.h"
 #include "shell/TextSearch.h"
 
 namespace qor {
@@ -76,6 +77,7 @@ void TextTurn() {
   UseWindow(TheScreenLayout().textWindow);
   if (IsExtendedKey(state.mainEvent, kScanF10)) state.exitRequested = true;
   if (state.exitRequested) {
+    CloseReaderLine();  // F10 is the next key after a report too
     if (AskExitQuestion()) ShutDown();
     CancelExitRequest();
   }

@@ -411,6 +411,64 @@ TEST_F(ReaderKeysTest, TheOtherKeysThatActStillAct) {
   Run();
 }
 
+// A report on the bottom row goes away before the help, the menus or the
+// exit question come: with it or without, they leave the same screen.
+TEST_F(ReaderKeysTest, AReportGoesBeforeTheHelpTheMenusAndTheExitQuestion) {
+  struct Step {
+    const char* what;
+    std::function<void(MemoryConsole&)> keys;
+  };
+  const std::vector<Step> reports = {
+      {"=", [](MemoryConsole& console) { console.Key('='); }},
+      {"y", [](MemoryConsole& console) { console.Key('y'); }},
+      {"not found", [](MemoryConsole& console) { console.Keys("/zzz\r"); }},
+  };
+  const std::vector<Step> follows = {
+      {"F1", [](MemoryConsole& console) { console.Extended(kScanF1); }},
+      {"F1, ESC",
+       [](MemoryConsole& console) {
+         console.Extended(kScanF1);
+         console.Key(kKeyEsc);
+       }},
+      {"F9", [](MemoryConsole& console) { console.Extended(kScanF9); }},
+      {"F9, ESC",
+       [](MemoryConsole& console) {
+         console.Extended(kScanF9);
+         console.Key(kKeyEsc);
+       }},
+      {"Alt+D", [](MemoryConsole& console) { console.AltKey('D'); }},
+      {"F10", [](MemoryConsole& console) { console.Extended(kScanF10); }},
+      {"F10, ESC",
+       [](MemoryConsole& console) {
+         console.Extended(kScanF10);
+         console.Key(kKeyEsc);
+       }},
+  };
+  std::string bytes[2];
+  ASSERT_TRUE(program.files.Contents("/BUCH.ZXT", bytes[0]));
+  ASSERT_TRUE(program.files.Contents("/BUCH.QDA", bytes[1]));
+  const auto screenAfter = [&bytes](const Step* report, const Step& follow) {
+    test::ProgramHarness run;
+    run.files.AddFile("/BUCH.ZXT", bytes[0]);
+    run.files.AddFile("/BUCH.QDA", bytes[1]);
+    std::string screen;
+    run.console.Idle(2);
+    if (report) report->keys(run.console);
+    follow.keys(run.console);
+    run.console.Idle(3);
+    run.console.Check([&] { screen = run.ScreenDump(); });
+    EXPECT_FALSE(run.Run({"BUCH.ZXT"}));
+    return screen;
+  };
+  for (const Step& follow : follows) {
+    const std::string alone = screenAfter(nullptr, follow);
+    for (const Step& report : reports) {
+      SCOPED_TRACE(std::string(report.what) + ", then " + follow.what);
+      EXPECT_EQ(screenAfter(&report, follow), alone);
+    }
+  }
+}
+
 TEST(BookOrderKeysTest, BracketsFollowTheSideFileAndEachMoveIsALevel) {
   test::ProgramHarness program;
   program.files.AddFile("/buch/BUCH.ORD",
