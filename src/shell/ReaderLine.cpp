@@ -46,8 +46,8 @@ bool ReaderLineShown() { return shown && WindowIsOpen(line); }
 void ShowReaderLine(std::string_view text) {
   HideMouse();
   if (!ReaderLineShown()) {
-    line = ActiveHintWindow();
-    ownRow = line == kNoWindow;
+    line = TheMenuEngineState().menuBarActive ? ActiveHintWindow() : kNoWindow;
+    ownRow = !WindowIsOpen(line);
     if (ownRow) line = OpenWindow(RowBox(kBottomRow, Colour(MenuColour)));
     shown = true;
   }

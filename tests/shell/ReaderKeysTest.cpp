@@ -12,6 +12,7 @@
 #include "document/Document.h"
 #include "screen/Input.h"
 #include "settings/ColourScheme.h"
+#include "settings/Settings.h"
 #include "shell/GoToLine.h"
 #include "shell/Navigation.h"
 #include "shell/SearchPrompt.h"
@@ -467,6 +468,30 @@ TEST_F(ReaderKeysTest, AReportGoesBeforeTheHelpTheMenusAndTheExitQuestion) {
       EXPECT_EQ(screenAfter(&report, follow), alone);
     }
   }
+}
+
+// With the title line in place of the menu bar, the bottom row is a plain
+// row: the report covers it and gives it back.
+TEST_F(ReaderKeysTest, WithoutTheMenuBarAReportComesAndGoesAsWell) {
+  std::string settings =
+      "Q\x02"
+      "FTFF";  // no menu bar
+  settings.resize(57, '\0');
+  program.files.AddFile("/QOR.SET", settings);
+  program.console.Idle(2);
+  program.console.Check([this] { EXPECT_FALSE(TheSettings().menuBarShown); });
+  ExpectBottom(kHints, "before");
+  program.console.Key('=');
+  ExpectBottom(" BUCH.ZXT  Zeile 1 von 60  1 %  Haupttext", "'='");
+  program.console.Key('x');
+  ExpectBottom(kHints, "the next key takes it away");
+  program.console.Keys("/zzz");
+  program.console.Check([this] { EXPECT_EQ(Row(kBottomRow).substr(0, 5), " /zzz") << program.ScreenDump(); });
+  program.console.Key(kKeyEnter);
+  ExpectBottom(" Nicht gefunden: zzz", "the prompt's row");
+  program.console.Key(kKeyEsc);
+  ExpectBottom(kHints, "ESC takes it away");
+  Run();
 }
 
 TEST(BookOrderKeysTest, BracketsFollowTheSideFileAndEachMoveIsALevel) {
