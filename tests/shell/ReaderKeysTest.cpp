@@ -205,6 +205,18 @@ TEST_F(ReaderKeysTest, MarksReturnToThePageAndTheLink) {
   ExpectBottom(" Marke b ist in diesem Text nicht gesetzt", "an unset mark");
   program.console.Keys("m1");
   ExpectBottom(kHints, "no letter, no mark");
+  // Capitals are marks of their own, and the question says so.
+  program.console.Key('m');
+  ExpectBottom(" Marke setzen: Buchstabe a bis z oder A bis Z", "the question");
+  program.console.Key('Q');
+  ExpectBottom(" Marke Q gesetzt", "m + Q");
+  program.console.Extended(kScanHome);
+  program.console.Key('\'');
+  ExpectBottom(" Zur Marke: Buchstabe a bis z oder A bis Z", "the question");
+  program.console.Key('q');
+  ExpectBottom(" Marke q ist in diesem Text nicht gesetzt", "q is not Q");
+  program.console.Keys("'Q");
+  ExpectTop(21, "' + Q");
   Run();
 }
 
