@@ -43,12 +43,12 @@ bool TransliterateScreen(const TextScreen& screen, GlyphSet glyphs, TextScreen& 
   out.cursorX = screen.cursorX;
   out.cursorY = screen.cursorY;
   for (int y = 0; y < kScreenRows; ++y) {
-    const uint8_t* in = screen.cells + y * kScreenColumns * 2;
-    uint8_t* row = out.cells + y * kScreenColumns * 2;
+    const uint8_t* in = screen.cells + static_cast<size_t>(y) * kScreenColumns * 2;
+    uint8_t* row = out.cells + static_cast<size_t>(y) * kScreenColumns * 2;
     int at = 0;    // the next cell of the row written
     int owed = 0;  // cells taken from blanks still to come
     for (int x = 0; x < kScreenColumns; ++x) {
-      const uint8_t c = in[x * 2], a = in[x * 2 + 1];
+      const uint8_t c = in[static_cast<size_t>(x) * 2], a = in[x * 2 + 1];
       if (y == screen.cursorY && x == screen.cursorX) out.cursorX = at;
       if (owed > 0 && Blank(c) && x + 1 < kScreenColumns && Blank(in[x * 2 + 2])) {
         --owed;  // this blank's cell went to a long form before it
@@ -57,7 +57,7 @@ bool TransliterateScreen(const TextScreen& screen, GlyphSet glyphs, TextScreen& 
       const std::string_view form = LongForm(glyphs, c, x + 1 < kScreenColumns ? in[x * 2 + 2] : 0);
       if (form.empty()) {
         if (at < kScreenColumns) {
-          row[at * 2] = c;
+          row[static_cast<size_t>(at) * 2] = c;
           row[at * 2 + 1] = a;
           ++at;
         }
@@ -67,7 +67,7 @@ bool TransliterateScreen(const TextScreen& screen, GlyphSet glyphs, TextScreen& 
       owed += static_cast<int>(form.size()) - 1;
       for (char f : form)
         if (at < kScreenColumns) {
-          row[at * 2] = static_cast<uint8_t>(f);
+          row[static_cast<size_t>(at) * 2] = static_cast<uint8_t>(f);
           row[at * 2 + 1] = a;
           ++at;
         }
