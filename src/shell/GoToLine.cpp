@@ -30,6 +30,21 @@ GoToRequest ParseGoTo(std::string_view text) {
     text.remove_suffix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   }
+  // A line as the position shows it ("1.204"): the dots between groups of
+  // three digits are taken out.
+  std::string digits;
+  if (!percent && text.find('.') != std::string_view::npos) {
+    for (size_t end = text.size(); end > 0;) {
+      const size_t dot = text.rfind('.', end - 1);
+      const size_t start = dot == std::string_view::npos ? 0 : dot + 1;
+      const size_t group = end - start;
+      if (group == 0 || group > 3 || (dot != std::string_view::npos && group != 3)) return request;
+      digits.insert(0, text.substr(start, group));
+      end = dot == std::string_view::npos ? 0 : dot;
+      if (dot == 0) return request;
+    }
+    text = digits;
+  }
   if (text.empty() || text.size() > 8) return request;
   uint32_t value = 0;
   for (char c : text) {

@@ -16,17 +16,22 @@ namespace {
 constexpr auto kTitle = Cp437(" Ebenen ");
 constexpr auto kArea = Cp437(", Fläche ");
 constexpr auto kNoLevels = Cp437("Keine Ebenen: dies ist der Haupttext");
+constexpr auto kOlder = Cp437("ältere Ebenen");
+constexpr auto kOlderHint = Cp437("Die älteren Ebenen zeigen");
 constexpr size_t kNameColumns = 12;
 constexpr char kHotkeys[] = "123456789ABC";
 
 std::string DepthName(int depth) { return depth == 0 ? "Haupttext" : std::to_string(depth) + ". Ebene"; }
 }  // namespace
 
-std::vector<HistoryEntry> HistoryEntries() {
+std::vector<HistoryEntry> HistoryEntries(int skip) {
   std::vector<const Level*> levels;
   for (const Level* l = TheNavigationState().levelList; l; l = l->next) levels.push_back(l);
   std::vector<HistoryEntry> out;
-  for (int depth = static_cast<int>(levels.size()) - 1; depth >= 0 && out.size() < kMaxMenuEntries; --depth) {
+  const int newest = static_cast<int>(levels.size()) - 1 - skip;
+  // Where the rest does not fit, the last room leads on to the older ones.
+  const size_t rooms = newest + 1 > kMaxMenuEntries ? kMaxMenuEntries - 1 : kMaxMenuEntries;
+  for (int depth = newest; depth >= 0 && out.size() < rooms; --depth) {
     const Level& level = *levels[static_cast<size_t>(depth)];
     const std::string file(level.fileName, strnlen(level.fileName, sizeof level.fileName));
     std::string name = file.substr(LastComponentStart(file)).substr(0, kNameColumns);
@@ -44,6 +49,13 @@ std::vector<HistoryEntry> HistoryEntries() {
     }
     out.push_back(entry);
   }
+  if (newest + 1 > kMaxMenuEntries) {
+    HistoryEntry more;
+    more.text = std::string(1, kHotkeys[out.size()]) + ' ' + std::string(kOlder.view());
+    more.hint = kOlderHint.view();
+    more.older = true;
+    out.push_back(more);
+  }
   return out;
 }
 
@@ -53,12 +65,9 @@ void GoBackToDepth(int depth) {
   GoBack();
 }
 
-void LevelHistoryKey() {
-  const std::vector<HistoryEntry> entries = HistoryEntries();
-  if (entries.empty()) {
-    ShowReaderLine(kNoLevels);
-    return;
-  }
+namespace {
+// One list of entries; the chosen entry, 0 when cancelled.
+int ChooseFromList(const std::vector<HistoryEntry>& entries) {
   PopupList list;
   list.escapeAllowed = true;
   list.hasTitle = true;
@@ -74,9 +83,27 @@ void LevelHistoryKey() {
     entry.hint = entries[i].hint.c_str();
   }
   CentrePopupList(list);
-  const int chosen = PopupSelect(list);
-  if (chosen == 0) return;
-  GoBackToDepth(TheNavigationState().levelDepth - chosen);
+  return PopupSelect(list);
+}
+}  // namespace
+
+void LevelHistoryKey() {
+  int skip = 0;
+  std::vector<HistoryEntry> entries = HistoryEntries(skip);
+  if (entries.empty()) {
+    ShowReaderLine(kNoLevels);
+    return;
+  }
+  for (;; entries = HistoryEntries(skip)) {
+    const int chosen = ChooseFromList(entries);
+    if (chosen == 0) return;
+    if (entries[static_cast<size_t>(chosen - 1)].older) {
+      skip += chosen - 1;
+      continue;
+    }
+    GoBackToDepth(TheNavigationState().levelDepth - skip - chosen);
+    return;
+  }
 }
 
 }  // namespace qor

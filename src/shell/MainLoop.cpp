@@ -24,6 +24,7 @@
 #include "shell/MenuDispatch.h"
 #include "shell/Navigation.h"
 #include "shell/PageViewer.h"
+#include "shell/ReaderLine.h"
 #include "shell/TextSearch.h"
 
 namespace qor {
@@ -77,6 +78,7 @@ void TextTurn() {
   UseWindow(TheScreenLayout().textWindow);
   if (IsExtendedKey(state.mainEvent, kScanF10)) state.exitRequested = true;
   if (state.exitRequested) {
+    CloseReaderLine();  // F10 is the next key after a report too
     if (AskExitQuestion()) ShutDown();
     CancelExitRequest();
   }

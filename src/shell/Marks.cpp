@@ -20,8 +20,8 @@ namespace qor {
 
 namespace {
 
-constexpr auto kAskMark = Cp437("Marke setzen: Buchstabe a bis z");
-constexpr auto kAskReturn = Cp437("Zur Marke: Buchstabe a bis z");
+constexpr auto kAskMark = Cp437("Marke setzen: Buchstabe a bis z oder A bis Z");
+constexpr auto kAskReturn = Cp437("Zur Marke: Buchstabe a bis z oder A bis Z");
 
 struct Mark {
   uint32_t line = 0;  // the page's first line, from 1

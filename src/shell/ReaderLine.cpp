@@ -8,6 +8,7 @@
 #include "platform/machine/WindowService.h"
 #include "screen/BoxWindow.h"
 #include "screen/Input.h"
+#include "screen/MenuEngine.h"
 #include "screen/ScreenLayout.h"
 #include "settings/ColourScheme.h"
 
@@ -18,7 +19,11 @@ namespace {
 constexpr int kBottomRow = 24;
 constexpr int kRowWidth = 80;
 
+// The menu bar's hint line where it is open, so that the menus write their
+// hints over a report as over the key hints; else a row of its own.
 Window line = kNoWindow;
+bool shown = false;
+bool ownRow = false;
 int noteColumn = 0;  // where a running prompt's note goes, 0 for none
 
 // One blank before the text, as the hint line has.
@@ -36,11 +41,16 @@ void BackToText() { UseWindowIfOpen(TheScreenLayout().textWindow); }
 
 }  // namespace
 
-bool ReaderLineShown() { return WindowIsOpen(line); }
+bool ReaderLineShown() { return shown && WindowIsOpen(line); }
 
 void ShowReaderLine(std::string_view text) {
   HideMouse();
-  if (!WindowIsOpen(line)) line = OpenWindow(RowBox(kBottomRow, Colour(MenuColour)));
+  if (!ReaderLineShown()) {
+    line = TheMenuEngineState().menuBarActive ? ActiveHintWindow() : kNoWindow;
+    ownRow = !WindowIsOpen(line);
+    if (ownRow) line = OpenWindow(RowBox(kBottomRow, Colour(MenuColour)));
+    shown = true;
+  }
   UseWindow(line);
   UseColour(MenuColour);
   WriteRow(text);
@@ -51,7 +61,7 @@ void ShowReaderLine(std::string_view text) {
 void ReplaceReaderLine(std::string_view text) { ShowReaderLine(text); }
 
 void SetPromptNote(std::string_view text) {
-  if (!WindowIsOpen(line) || noteColumn == 0 || noteColumn > kRowWidth) return;
+  if (!ReaderLineShown() || noteColumn == 0 || noteColumn > kRowWidth) return;
   const Window previous = CurrentWindow();
   HideMouse();
   UseWindow(line);
@@ -67,13 +77,18 @@ void SetPromptNote(std::string_view text) {
 }
 
 void CloseReaderLine() {
-  if (!WindowIsOpen(line)) {
+  if (!ReaderLineShown()) {
     line = kNoWindow;
+    shown = false;
     return;
   }
   HideMouse();
-  CloseWindow(line);
+  if (ownRow)
+    CloseWindow(line);
+  else
+    ShowStatusText();
   line = kNoWindow;
+  shown = false;
   ShowMouse();
   BackToText();
 }
@@ -131,6 +146,8 @@ bool ReadPrompt(std::string_view label, std::string& text, int width, const Prom
 
 void ResetReaderLine() {
   line = kNoWindow;
+  shown = false;
+  ownRow = false;
   noteColumn = 0;
 }
 namespace {

@@ -12,6 +12,7 @@
 #include "document/Document.h"
 #include "screen/Input.h"
 #include "settings/ColourScheme.h"
+#include "settings/Settings.h"
 #include "shell/GoToLine.h"
 #include "shell/Navigation.h"
 #include "shell/SearchPrompt.h"
@@ -204,6 +205,18 @@ TEST_F(ReaderKeysTest, MarksReturnToThePageAndTheLink) {
   ExpectBottom(" Marke b ist in diesem Text nicht gesetzt", "an unset mark");
   program.console.Keys("m1");
   ExpectBottom(kHints, "no letter, no mark");
+  // Capitals are marks of their own, and the question says so.
+  program.console.Key('m');
+  ExpectBottom(" Marke setzen: Buchstabe a bis z oder A bis Z", "the question");
+  program.console.Key('Q');
+  ExpectBottom(" Marke Q gesetzt", "m + Q");
+  program.console.Extended(kScanHome);
+  program.console.Key('\'');
+  ExpectBottom(" Zur Marke: Buchstabe a bis z oder A bis Z", "the question");
+  program.console.Key('q');
+  ExpectBottom(" Marke q ist in diesem Text nicht gesetzt", "q is not Q");
+  program.console.Keys("'Q");
+  ExpectTop(21, "' + Q");
   Run();
 }
 
@@ -234,6 +247,35 @@ TEST_F(ReaderKeysTest, HistoryListsTheLevelsAndGoesBackToTheChosenOne) {
   ExpectTop(30, "ESC in the list changes nothing");
   program.console.Key(kKeyEsc);
   ExpectTop(1, "and ESC still goes back one");
+  Run();
+}
+
+// More levels than the list has rooms: its last entry leads to the older
+// ones, down to the main text.
+TEST_F(ReaderKeysTest, HistoryReachesEveryLevelBeyondTwelve) {
+  program.console.Idle(2);
+  for (int line = 2; line <= 14; ++line) program.console.Keys(":" + std::to_string(line) + "\r");
+  ExpectLevel("13. Ebene", "thirteen levels down");
+  program.console.Key('h');
+  program.console.Check([this] {
+    EXPECT_TRUE(program.ScreenContains("1 BUCH.ZXT" + std::string(10, ' ') + "13")) << program.ScreenDump();
+    EXPECT_TRUE(program.ScreenContains("B BUCH.ZXT" + std::string(11, ' ') + "3")) << program.ScreenDump();
+    EXPECT_TRUE(program.ScreenContains("C ältere Ebenen")) << program.ScreenDump();
+  });
+  program.console.Key('C');
+  program.console.Check([this] {
+    EXPECT_TRUE(program.ScreenContains("1 BUCH.ZXT" + std::string(11, ' ') + "2")) << program.ScreenDump();
+    EXPECT_TRUE(program.ScreenContains("2 BUCH.ZXT" + std::string(11, ' ') + "1")) << program.ScreenDump();
+    EXPECT_FALSE(program.ScreenContains("ltere Ebenen")) << "nothing older";
+  });
+  program.console.Key('2');
+  ExpectTop(1, "the main text, the oldest level");
+  ExpectLevel("Haupttext", "with no level left");
+  program.console.Check([this] { EXPECT_EQ(TheNavigationState().levelDepth, 0); });
+  program.console.Keys(":5\r:6\r");
+  program.console.Key('h');
+  program.console.Key(kKeyEsc);
+  ExpectTop(6, "ESC in the list changes nothing");
   Run();
 }
 
@@ -382,6 +424,88 @@ TEST_F(ReaderKeysTest, TheOtherKeysThatActStillAct) {
   Run();
 }
 
+// A report on the bottom row goes away before the help, the menus or the
+// exit question come: with it or without, they leave the same screen.
+TEST_F(ReaderKeysTest, AReportGoesBeforeTheHelpTheMenusAndTheExitQuestion) {
+  struct Step {
+    const char* what;
+    std::function<void(MemoryConsole&)> keys;
+  };
+  const std::vector<Step> reports = {
+      {"=", [](MemoryConsole& console) { console.Key('='); }},
+      {"y", [](MemoryConsole& console) { console.Key('y'); }},
+      {"not found", [](MemoryConsole& console) { console.Keys("/zzz\r"); }},
+  };
+  const std::vector<Step> follows = {
+      {"F1", [](MemoryConsole& console) { console.Extended(kScanF1); }},
+      {"F1, ESC",
+       [](MemoryConsole& console) {
+         console.Extended(kScanF1);
+         console.Key(kKeyEsc);
+       }},
+      {"F9", [](MemoryConsole& console) { console.Extended(kScanF9); }},
+      {"F9, ESC",
+       [](MemoryConsole& console) {
+         console.Extended(kScanF9);
+         console.Key(kKeyEsc);
+       }},
+      {"Alt+D", [](MemoryConsole& console) { console.AltKey('D'); }},
+      {"F10", [](MemoryConsole& console) { console.Extended(kScanF10); }},
+      {"F10, ESC",
+       [](MemoryConsole& console) {
+         console.Extended(kScanF10);
+         console.Key(kKeyEsc);
+       }},
+  };
+  std::string bytes[2];
+  ASSERT_TRUE(program.files.Contents("/BUCH.ZXT", bytes[0]));
+  ASSERT_TRUE(program.files.Contents("/BUCH.QDA", bytes[1]));
+  const auto screenAfter = [&bytes](const Step* report, const Step& follow) {
+    test::ProgramHarness run;
+    run.files.AddFile("/BUCH.ZXT", bytes[0]);
+    run.files.AddFile("/BUCH.QDA", bytes[1]);
+    std::string screen;
+    run.console.Idle(2);
+    if (report) report->keys(run.console);
+    follow.keys(run.console);
+    run.console.Idle(3);
+    run.console.Check([&] { screen = run.ScreenDump(); });
+    EXPECT_FALSE(run.Run({"BUCH.ZXT"}));
+    return screen;
+  };
+  for (const Step& follow : follows) {
+    const std::string alone = screenAfter(nullptr, follow);
+    for (const Step& report : reports) {
+      SCOPED_TRACE(std::string(report.what) + ", then " + follow.what);
+      EXPECT_EQ(screenAfter(&report, follow), alone);
+    }
+  }
+}
+
+// With the title line in place of the menu bar, the bottom row is a plain
+// row: the report covers it and gives it back.
+TEST_F(ReaderKeysTest, WithoutTheMenuBarAReportComesAndGoesAsWell) {
+  std::string settings =
+      "Q\x02"
+      "FTFF";  // no menu bar
+  settings.resize(57, '\0');
+  program.files.AddFile("/QOR.SET", settings);
+  program.console.Idle(2);
+  program.console.Check([this] { EXPECT_FALSE(TheSettings().menuBarShown); });
+  ExpectBottom(kHints, "before");
+  program.console.Key('=');
+  ExpectBottom(" BUCH.ZXT  Zeile 1 von 60  1 %  Haupttext", "'='");
+  program.console.Key('x');
+  ExpectBottom(kHints, "the next key takes it away");
+  program.console.Keys("/zzz");
+  program.console.Check([this] { EXPECT_EQ(Row(kBottomRow).substr(0, 5), " /zzz") << program.ScreenDump(); });
+  program.console.Key(kKeyEnter);
+  ExpectBottom(" Nicht gefunden: zzz", "the prompt's row");
+  program.console.Key(kKeyEsc);
+  ExpectBottom(kHints, "ESC takes it away");
+  Run();
+}
+
 TEST(BookOrderKeysTest, BracketsFollowTheSideFileAndEachMoveIsALevel) {
   test::ProgramHarness program;
   program.files.AddFile("/buch/BUCH.ORD",
@@ -459,10 +583,27 @@ TEST(GoToParseTest, LinesAndPercentages) {
     uint32_t value;
   };
   const Case cases[] = {
-      {"1204", GoToRequest::kLine, 1204}, {" 7 ", GoToRequest::kLine, 7},          {"50%", GoToRequest::kPercent, 50},
-      {"0%", GoToRequest::kPercent, 0},   {"100 %", GoToRequest::kPercent, 100},   {"101%", GoToRequest::kInvalid, 0},
-      {"0", GoToRequest::kInvalid, 0},    {"", GoToRequest::kInvalid, 0},          {"12a", GoToRequest::kInvalid, 0},
-      {"%", GoToRequest::kInvalid, 0},    {"123456789", GoToRequest::kInvalid, 0},
+      {"1204", GoToRequest::kLine, 1204},
+      {" 7 ", GoToRequest::kLine, 7},
+      {"50%", GoToRequest::kPercent, 50},
+      {"0%", GoToRequest::kPercent, 0},
+      {"100 %", GoToRequest::kPercent, 100},
+      {"101%", GoToRequest::kInvalid, 0},
+      {"0", GoToRequest::kInvalid, 0},
+      {"", GoToRequest::kInvalid, 0},
+      {"12a", GoToRequest::kInvalid, 0},
+      {"%", GoToRequest::kInvalid, 0},
+      {"123456789", GoToRequest::kInvalid, 0},
+      // The line as '=' shows it, in groups of three.
+      {"1.204", GoToRequest::kLine, 1204},
+      {"20.000", GoToRequest::kLine, 20000},
+      {"12.345.678", GoToRequest::kLine, 12345678},
+      {"1.20", GoToRequest::kInvalid, 0},
+      {"1..204", GoToRequest::kInvalid, 0},
+      {".204", GoToRequest::kInvalid, 0},
+      {"1204.", GoToRequest::kInvalid, 0},
+      {"1.2045", GoToRequest::kInvalid, 0},
+      {"5.0%", GoToRequest::kInvalid, 0},
   };
   for (const Case& c : cases) {
     const GoToRequest r = ParseGoTo(c.text);
