@@ -2,7 +2,8 @@
 // with the row store kept and without) and of the decoder alone (src/gif,
 // from the file's bytes to rows), against giflib's DGifSlurp and, when the
 // benchmark was built with it, Wuffs' GIF decoder (into indexed pixels) on
-// the same bytes in memory, and the presenter's RGB conversion of the frame.
+// the same bytes in memory, and the presenter's RGB conversion of the frame
+// beside the least that writing the frame costs (a memset of its bytes).
 // Each figure is the median of interleaved runs (one run is a number of
 // calls, timed together); the first call of each is reported apart (cold).
 // The pictures are made here, and cut at 320 x 200 out of the GIF files
@@ -192,8 +193,8 @@ int main(int argc, char** argv) {
 #endif
   std::unique_ptr<LzwTables> aloneTables(new LzwTables);
   std::printf("median of %d interleaved runs of %d calls each, ms per call; cold: the first call\n", runs, calls);
-  std::printf("%-24s %7s | %7s %7s %7s %7s %7s | %6s %6s %6s %6s | %7s %6s | %s\n", "picture", "bytes", "keep",
-              "no keep", "alone", "giflib", "Wuffs", "keep/W", "nok/W", "aln/W", "nok/g", "RGB", "/dec",
+  std::printf("%-24s %7s | %7s %7s %7s %7s %7s | %6s %6s %6s %6s | %7s %6s %7s | %s\n", "picture", "bytes", "keep",
+              "no keep", "alone", "giflib", "Wuffs", "keep/W", "nok/W", "aln/W", "nok/g", "RGB", "/dec", "fill",
               "cold: keep, no keep, alone, giflib, Wuffs, RGB");
   for (const BenchPicture& p : pictures) {
     if (only && p.name != only) continue;
@@ -251,6 +252,13 @@ int main(int argc, char** argv) {
     const Work render = [&](int n) {
       for (int i = 0; i < n; ++i) RenderRgb(frame.data());
     };
+    // Writing the frame's bytes at all: what no conversion can go under.
+    const Work fill = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        std::memset(frame.data(), i, frame.size());
+        asm volatile("" : : "r"(frame.data()) : "memory");
+      }
+    };
     const Work keep = qor(true), noKeep = qor(false);
 
     // Cold: one call each, before anything else touched this picture.
@@ -259,7 +267,7 @@ int main(int argc, char** argv) {
     frame.assign(static_cast<size_t>(TheVgaState().width) * TheVgaState().height * 3, 0);
     const double coldRender = Time(render, 1);
 
-    std::vector<double> tKeep, tNoKeep, tAlone, tGiflib, tWuffs, tRender;
+    std::vector<double> tKeep, tNoKeep, tAlone, tGiflib, tWuffs, tRender, tFill;
     for (int r = 0; r < runs; ++r) {
       tKeep.push_back(Time(keep, calls) / calls);
       tNoKeep.push_back(Time(noKeep, calls) / calls);
@@ -267,6 +275,7 @@ int main(int argc, char** argv) {
       tGiflib.push_back(Time(giflib, calls) / calls);
       tWuffs.push_back(Time(peer, calls) / calls);
       tRender.push_back(Time(render, calls) / calls);
+      tFill.push_back(Time(fill, calls) / calls);
     }
     // The last decode left the picture on the screen; the frame must show it.
     RenderRgb(frame.data());
@@ -276,7 +285,7 @@ int main(int argc, char** argv) {
     FreeRowStore();
 
     const double k = Median(tKeep), n = Median(tNoKeep), a = Median(tAlone), g = Median(tGiflib),
-                 w = haveWuffs ? Median(tWuffs) : 0, rr = Median(tRender);
+                 w = haveWuffs ? Median(tWuffs) : 0, rr = Median(tRender), ff = Median(tFill);
     // Without the peer its columns say "-".
     auto figure = [haveWuffs](double x, int width, int digits) {
       char text[32];
@@ -287,10 +296,11 @@ int main(int argc, char** argv) {
       return std::string(text);
     };
     std::printf(
-        "%-24s %7zu | %7.3f %7.3f %7.3f %7.3f %s | %s %s %s %6.2f | %7.3f %6.2f | %.3f, %.3f, %.3f, %.3f, %s, %.3f\n",
+        "%-24s %7zu | %7.3f %7.3f %7.3f %7.3f %s | %s %s %s %6.2f | %7.3f %6.2f %7.3f | %.3f, %.3f, %.3f, %.3f, %s, "
+        "%.3f\n",
         p.name.c_str(), file.size(), k, n, a, g, figure(w, 7, 3).c_str(), figure(k / w, 6, 2).c_str(),
-        figure(n / w, 6, 2).c_str(), figure(a / w, 6, 2).c_str(), n / g, rr, rr / n, coldKeep, coldNoKeep, coldAlone,
-        coldGiflib, figure(coldWuffs, 0, 3).c_str(), coldRender);
+        figure(n / w, 6, 2).c_str(), figure(a / w, 6, 2).c_str(), n / g, rr, rr / n, ff, coldKeep, coldNoKeep,
+        coldAlone, coldGiflib, figure(coldWuffs, 0, 3).c_str(), coldRender);
   }
   InstallMachine(nullptr, nullptr);
   return 0;

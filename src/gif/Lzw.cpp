@@ -32,7 +32,7 @@ constexpr LzwFault kShortBlock[3] = {LzwFault::kShortBlockInFirstByte, LzwFault:
                                      LzwFault::kShortBlockInThirdByte};
 
 constexpr unsigned kLongestString = 4096;
-constexpr uint64_t kNoString = 0xFFFF;  // a length no string has
+constexpr uint32_t kNoString = 0xFFFF;  // a length no string has
 // Pictures up to this many pixels are decoded into one buffer (the viewer's
 // largest is 640 x 480); larger row counts use the bounded window.
 constexpr size_t kWholePictureLimit = size_t{4} << 20;
@@ -207,14 +207,14 @@ template <unsigned s>
   constexpr unsigned kFirstCopy = s == 2 ? 32 : 16;
   const size_t pictureBytes = static_cast<size_t>(width) * rows;
   uint8_t* const base = OutputOf(t, clear + pictureBytes + kLongestString + 32);
-  uint64_t* const span = t.span;
+  LzwSpan* const span = t.span;
   for (unsigned c = 0; c < clear; ++c) {
     base[c] = static_cast<uint8_t>(c);
-    span[c] = c | uint64_t{1} << 32;
+    span[c] = LzwSpan{c, 1};
   }
   // The clear and end codes look like strings too long to be, so that only
   // long strings need a second look.
-  span[clear] = span[end] = kNoString << 32;
+  span[clear] = span[end] = LzwSpan{0, kNoString};
   unsigned next = clear + 2, codeSize = s + 1, mask = (1u << codeSize) - 1;
   size_t at = clear;  // where the next string goes
   RowsOut out;
@@ -225,7 +225,9 @@ template <unsigned s>
   out.sink = sink;
   out.context = context;
   size_t rowEnd = at + width;
-  unsigned oldLength = 0;  // of the previous code's string, which ends at `at`
+  // The previous code's string: where it starts and its length (it ends at `at`).
+  size_t oldStart = at;
+  unsigned oldLength = 0;
 
   uint8_t* const block = reader.block;
   uint64_t buf = reader.buf;
@@ -244,6 +246,7 @@ afterClear:
     if (code == next) return LzwFault::kFirstCodeNotThere;
     // Any other code below next is a single byte.
     base[at] = static_cast<uint8_t>(code);
+    oldStart = at;
     oldLength = 1;
     ++at;
     break;
@@ -260,46 +263,49 @@ afterClear:
     unsigned code;
     QOR_LZW_TAKE(code);
     // Single bytes and table entries alike; the rest is rare.
-    unsigned length;
+    unsigned codeLength;
     if (code >= next) [[unlikely]] {
       if (code > next) return LzwFault::kCodePastTable;
       // Not in the table yet: the previous string and its own first byte.
       // The copy reads only bytes before `at`, beyond the string it may read
       // what it writes itself: those bytes are overwritten afterwards.
-      const uint8_t* from = base + at - oldLength;
+      const uint8_t* from = base + oldStart;
       uint8_t* to = base + at;
       for (unsigned k = 0; k < oldLength; k += 16) Copy16(to + k, from + k);
       to[oldLength] = from[0];
-      length = oldLength + 1;
+      codeLength = oldLength + 1;
     } else {
-      const uint64_t entry = span[code];
-      const uint8_t* from = base + static_cast<uint32_t>(entry);
+      const uint8_t* from = base + span[code].start;
       uint8_t* to = base + at;
-      length = static_cast<unsigned>(entry >> 32);
+      codeLength = span[code].length;
       // A string lies wholly before `at`; the same holds for the copy.
       Copy16(to, from);
       if constexpr (kFirstCopy == 32) Copy16(to + 16, from + 16);
-      if (length > kFirstCopy) [[unlikely]] {
-        if (length == kNoString) {
+      if (codeLength > kFirstCopy) [[unlikely]] {
+        if (codeLength == kNoString) {
           if (code == end) return LzwFault::kNone;
           next = clear + 2;
           codeSize = s + 1;
           mask = (1u << codeSize) - 1;
           goto afterClear;
         }
-        for (unsigned k = kFirstCopy; k < length; k += 16) Copy16(to + k, from + k);
+        for (unsigned k = kFirstCopy; k < codeLength; k += 16) Copy16(to + k, from + k);
       }
     }
-    if (next < 4096) {
-      span[next] = (at - oldLength) | static_cast<uint64_t>(oldLength + 1) << 32;
-      ++next;
-      if (next > mask && next < 4096) {
+    // Below the last code of this size (and so below 4096) the entry is all;
+    // at it the code size grows unless the table is then full.
+    if (next < mask) [[likely]] {
+      span[next++] = LzwSpan{static_cast<uint32_t>(oldStart), oldLength + 1};
+    } else if (next < 4096) {
+      span[next++] = LzwSpan{static_cast<uint32_t>(oldStart), oldLength + 1};
+      if (next < 4096) {
         ++codeSize;
         mask = mask * 2 + 1;
       }
     }
-    oldLength = length;
-    at += length;
+    oldStart = at;
+    oldLength = codeLength;
+    at += codeLength;
   }
 }
 

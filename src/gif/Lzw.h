@@ -47,11 +47,15 @@ struct LzwOutcome {
 // that a decode touches no fresh memory. Two ways to keep the table, each
 // copying strings in 8- or 16-byte steps without a stack:
 // for a whole picture, `span` holds where an entry's string first came out
-// (offset and length, as offset | length << 32); for a stream of any length,
+// and its length; for a stream of any length,
 // an entry keeps its string's last 1..8 bytes (`tail`) and the entry that
 // holds the bytes before them (`prefix`, whose length is a multiple of 8).
+struct LzwSpan {
+  uint32_t start;   // offset in the output
+  uint32_t length;  // of the string
+};
 struct LzwTables {
-  uint64_t span[4096];
+  LzwSpan span[4096];
   uint64_t tail[4096];
   uint16_t prefix[4096];
   uint16_t length[4096];
