@@ -21,10 +21,12 @@ std::string JoinPath(const std::string& directory, const std::string& name);
 // Why a file could not be written as a whole.
 enum class WriteError : uint8_t {
   kNone,
-  kDiskFull,      // no space left (or the quota is used up)
-  kReadOnly,      // a file system mounted read-only
-  kNoPermission,  // the directory may not be written to
-  kNoDirectory,   // the directory does not exist
+  kDiskFull,         // no space left (or the quota is used up)
+  kReadOnly,         // a file system mounted read-only
+  kNoPermission,     // the directory may not be written to
+  kNoDirectory,      // the directory does not exist
+  kNotRegularFile,   // the name (or the file a link leads to) is a device, a pipe, a directory or nothing
+  kFileNotWritable,  // a link leads to a file the user may not write
   kOther,
 };
 
@@ -43,7 +45,9 @@ class FileSystem {
   virtual bool List(const std::string& directory, std::vector<DirEntry>& entries) = 0;
   virtual std::unique_ptr<ByteReader> Open(const std::string& path) = 0;
   // Replaces the file as a whole: a crash leaves the old file or the new one,
-  // and a failure leaves the old file as it was.
+  // and a failure leaves the old file as it was. Only a regular file is
+  // replaced; a symbolic link is written through only to a regular file the
+  // user may write, and stays a link.
   virtual bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) = 0;
   // The same, saying why it failed; a back end that cannot tell says kOther.
   virtual bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason) {

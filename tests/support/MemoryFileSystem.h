@@ -18,6 +18,14 @@ class MemoryFileSystem : public FileSystem {
   bool Remove(const std::string& path);
   // A file that exists but cannot be opened, as without read permission.
   void SetReadable(const std::string& path, bool readable);
+  // A file the user may read but not write (a write through a link to it fails).
+  void SetWritable(const std::string& path, bool writable);
+  // A symbolic link at path saying target (relative to the link's directory or absolute).
+  void AddLink(const std::string& path, const std::string& target);
+  // Something that is neither file nor directory, as a device or a pipe; it reads as empty.
+  void AddSpecial(const std::string& path);
+  // What is at path, links not followed: "file", "directory", "link", "special" or "".
+  std::string KindOf(const std::string& path) const;
   // The bytes of a file, if it exists.
   bool Contents(const std::string& path, std::string& bytes) const;
 
@@ -38,7 +46,12 @@ class MemoryFileSystem : public FileSystem {
     bool directory;
     std::string bytes;
     bool readable = true;
+    bool writable = true;
+    std::string link = {};  // a symbolic link's target when not empty
+    bool special = false;
   };
+  // The node a path leads to once links are followed; null when it leads nowhere.
+  Node* Follow(const std::string& absolute, std::string* end = nullptr);
   std::vector<Node> nodes_;  // creation order is the directory order
   std::string cwd_ = "/";
   Node* Find(const std::string& absolute);

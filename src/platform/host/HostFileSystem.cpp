@@ -103,8 +103,7 @@ namespace {
 
 constexpr int kMostLinks = 40;  // as the kernel follows them
 
-// The file a path ends in once its symbolic links are followed; a link
-// whose target does not exist yet names where the file is to be made.
+// The file a path ends in once its symbolic links are followed.
 bool FollowLinks(const std::string& path, std::string& target, int& error) {
   target = path;
   for (int n = 0; n < kMostLinks; ++n) {
@@ -157,6 +156,39 @@ void SyncDirectory(const std::string& directory) {
   close(fd);
 }
 
+// What may be replaced under a name: nothing yet (a new file is made), or a
+// regular file. A symbolic link leads on to a regular file the user may
+// write, or to nothing that is written; a device, a pipe or a directory
+// under the name, or at a link's end, is never renamed over.
+bool ReplaceableTarget(const std::string& path, std::string& target, WriteError& reason) {
+  struct stat own {};
+  if (lstat(path.c_str(), &own) != 0) {
+    target = path;
+    return true;
+  }
+  if (!S_ISLNK(own.st_mode)) {
+    target = path;
+    if (S_ISREG(own.st_mode)) return true;
+    reason = WriteError::kNotRegularFile;
+    return false;
+  }
+  int error = 0;
+  if (!FollowLinks(path, target, error)) {
+    reason = error == ELOOP ? WriteError::kNotRegularFile : WriteErrorFor(error);
+    return false;
+  }
+  struct stat end {};
+  if (stat(target.c_str(), &end) != 0 || !S_ISREG(end.st_mode)) {
+    reason = WriteError::kNotRegularFile;
+    return false;
+  }
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    reason = WriteError::kFileNotWritable;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool HostFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -167,10 +199,7 @@ bool HostFileSystem::WriteAtomic(const std::string& path, const std::vector<uint
 bool HostFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason) {
   int error = 0;
   std::string target;
-  if (!FollowLinks(path, target, error)) {
-    reason = WriteErrorFor(error);
-    return false;
-  }
+  if (!ReplaceableTarget(path, target, reason)) return false;
   struct stat old {};
   const bool replacing = stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   const std::string temp = target + ".tmp" + std::to_string(getpid());
