@@ -11,17 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "document/HypertextFormat.h"
+
 namespace qor {
-
-inline constexpr int kLineCells = 80;
-inline constexpr int kLabelSize = 21;
-inline constexpr int kTargetSize = 51;
-
-enum LinkFlags : uint16_t {
-  kLinkReference = 0x0001,
-  kLinkSameDocument = 0x0002,
-  kLinkRunProgram = 0x0004,
-};
 
 struct Link {
   uint16_t flags = 0;

@@ -9,6 +9,7 @@
 
 #include "base/ProgramState.h"
 #include "document/Document.h"
+#include "document/HypertextFormat.h"
 #include "document/LineStore.h"
 #include "document/LinkStore.h"
 #include "platform/Machine.h"
@@ -21,13 +22,8 @@ namespace {
 
 LoaderState loader;
 
-constexpr uint8_t kEndOfText = 0x1A;
 constexpr uint8_t kCR = 0x0D;
 constexpr uint8_t kLF = 0x0A;
-constexpr uint8_t kLinkMarker = 'H';
-constexpr uint16_t kSectionBreakBit = 0x0002;
-constexpr uint16_t kHighlightedBit = 0x0004;
-constexpr size_t kHeaderLimit = 80;
 
 // Both files are read front to back, never seeking: the text file straight
 // into the text store, where the cells of its lines stay; the index through
@@ -339,8 +335,8 @@ bool StepIndexed(int units, bool firstPage) {
       ReadIndexedLine();
       uint16_t lineFlags = 0;
       if (ReadWord(index, lineFlags)) {
-        load.current->sectionBreak = lineFlags & kSectionBreakBit;
-        load.current->highlighted = lineFlags & kHighlightedBit;
+        load.current->sectionBreak = lineFlags & kLineSectionBreak;
+        load.current->highlighted = lineFlags & kLineHighlighted;
       }
       load.more = ReadByte(index, load.byte);
       load.inLinks = true;
@@ -393,9 +389,7 @@ void Run(int units, bool firstPage) {
 }
 
 bool VersionAccepted(const uint8_t* header, size_t length) {
-  if (length >= 23 && std::memcmp(header + 19, "1.10", 4) == 0) return true;
-  if (length >= 23 && std::memcmp(header + 19, "1.20", 4) == 0) return true;
-  return length == 22 && std::memcmp(header + 19, "1.1", 3) == 0;
+  return IndexVersionAccepted(std::string_view(reinterpret_cast<const char*>(header), length));
 }
 
 // Reads the header line: CR skipped, LF ends it, at most 80 characters.

@@ -7,12 +7,12 @@
 #include "base/Cp437.h"
 #include "base/ProgramState.h"
 #include "document/LinkStore.h"
+#include "document/LinkTarget.h"
 #include "document/Loader.h"
 #include "pictures/PictureViewer.h"
 #include "pictures/ProgramRun.h"
 #include "platform/Machine.h"
 #include "platform/TextScreen.h"
-#include "platform/machine/FileService.h"
 #include "platform/machine/HeapBudget.h"
 #include "platform/machine/WindowService.h"
 #include "screen/Input.h"
@@ -38,7 +38,6 @@ constexpr auto kBadPicture1 = Cp437("GIF Bild ist nicht in Ordnung");
 constexpr auto kBadPicture2 = Cp437("oder fehlende VGA Karte.");
 constexpr auto kProgramEnded = Cp437("Das Programm wurde beendet");
 constexpr auto kProgramFailed = Cp437("Konnte das Programm nicht starten. Sorry !");
-constexpr char kExitLabel[kLabelSize] = "&Ende";
 
 Level* NewLevel() {
   HeapReserve(sizeof(Level));
@@ -90,8 +89,6 @@ Link* LastReferenceBefore(Link* first, const Link* stop) {
     if (l->IsReference()) found = l;
   return found;
 }
-
-bool SameLabel(const char* a, const char* b) { return std::strncmp(a, b, kLabelSize) == 0; }
 
 void FindAnchorAndShow() {
   // The anchor may lie in the part of the text that is still to be read.
@@ -258,20 +255,6 @@ bool SelectLinkAt(int column, int row) {
   return false;
 }
 
-void SplitTarget(const char* target, std::string& path, std::string& arguments) {
-  path.clear();
-  arguments.clear();
-  const size_t length = strnlen(target, kTargetSize);
-  const std::string_view text(target, length);
-  const size_t blank = text.find(' ');
-  if (blank == std::string_view::npos) {
-    path.assign(text);
-    return;
-  }
-  path.assign(text.substr(0, blank));
-  arguments.assign(text.substr(blank + 1));
-}
-
 void ActivateLink() {
   EnsureWorkingCopies();
   Link& active = *navigation.activeLink;
@@ -292,25 +275,21 @@ void ActivateLink() {
     active.next = nullptr;
   }
 
-  if (active.IsReference() && active.labelName[0] == '&' && SameLabel(active.labelName, kExitLabel)) {
+  const LinkTarget target = ClassifyLink(active.flags, std::string_view(active.labelName, kLabelSize),
+                                         std::string_view(active.target, kTargetSize));
+  if (target.kind == LinkKind::kExit) {
     RequestExit();
     return;
   }
-  std::string path, arguments;
-  SplitTarget(active.target, path, arguments);
-  // The name that opens the file: the path itself, or the path seen from the
-  // directory of the text or picture holding the link.
   const std::string holder = picture.pictureActive ? std::string(notedPictureFile) : TheLoaderState().textFileName;
   std::string file;
-  const bool found = ResolveLinkedName(path, holder, file) && file.size() < kFileNameSize;
-  if (!found) file = path;
-  if (active.IsReference() && (active.RunProgram() || !active.SameDocument())) {
-    if (!found) {
-      ShowMessage(kFileNotFound);
-      return;
-    }
+  const bool found = ResolveLinkTarget(target, holder, file) && file.size() < kFileNameSize;
+  if (!found) file = target.path;
+  if (target.needsFile && !found) {
+    ShowMessage(kFileNotFound);
+    return;
   }
-  if (!active.SameDocument() && path.find(".GIF") != std::string::npos) {
+  if (target.kind == LinkKind::kPicture) {
     if (!PreparePicture(file.c_str())) {
       ShowMessage(kBadPicture1, kBadPicture2);
       return;
@@ -328,20 +307,20 @@ void ActivateLink() {
     return;
   }
   // Another text is tried before a level is pushed or the page given up.
-  if (!active.SameDocument() && !active.RunProgram() && found && !DocumentReadable(file)) return;
+  if (target.kind == LinkKind::kText && found && !DocumentReadable(file)) return;
   // The level's record comes after the rest of the text, as it did when
   // texts were read at once (the heap budget sees the same order).
-  if (active.SameDocument() && !active.RunProgram()) CompleteLoadBehindWaitBox();
+  if (target.kind == LinkKind::kSameText) CompleteLoadBehindWaitBox();
   PushLevel();
-  if (active.RunProgram()) {
-    RunProgramLevel(file, arguments);
+  if (target.kind == LinkKind::kProgram) {
+    RunProgramLevel(file, target.arguments);
     return;
   }
   if (picture.pictureActive) {
     LeaveGraphics();
     DiscardPicture();
   }
-  if (!active.SameDocument()) {
+  if (target.kind == LinkKind::kText) {
     LoadText(file);
     RequestFirstLinkSelection();
   }

@@ -62,8 +62,6 @@ void PushLevel();
 Level* PopLevel();
 void ClearLevels();
 void CompactLevels();
-// target: the 51 characters of a Link's target.
-void SplitTarget(const char* target, std::string& path, std::string& arguments);
 
 // Start-up: the level list empty, the working copies allocated and cleared.
 void InitNavigation();

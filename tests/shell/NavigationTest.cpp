@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/Cp437.h"
+#include "document/LinkTarget.h"
 #include "document/Loader.h"
 #include "pictures/CoverWindow.h"
 #include "pictures/GifBuilder.h"
@@ -136,7 +137,7 @@ TEST(SplitTargetTest, PathAndArguments) {
     char field[kTargetSize] = {};
     for (size_t i = 0; i < c.target.size() && i < kTargetSize; ++i) field[i] = c.target[i];
     std::string path, arguments;
-    SplitTarget(field, path, arguments);
+    SplitTarget(HeldTarget(std::string_view(field, kTargetSize)), path, arguments);
     EXPECT_EQ(path, c.path) << "target '" << c.target << "'";
     EXPECT_EQ(arguments, c.arguments) << "target '" << c.target << "'";
   }

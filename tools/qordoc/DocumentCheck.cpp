@@ -8,6 +8,7 @@
 #include "HotAreaFiles.h"
 #include "TextOutline.h"
 #include "base/Cp437.h"
+#include "document/LinkTarget.h"
 #include "platform/machine/FileService.h"
 
 namespace qordoc {
@@ -218,19 +219,18 @@ void Checker::CheckText(const std::string& name, TextInfo& info) {
 
 void Checker::Follow(const LinkUse& use, TextInfo* here) {
   ++result_.links;
-  if (use.label == "&Ende") return;
-  const Bytes path = use.target.substr(0, use.target.find(' '));
-  const bool same = use.flags & kSameDocument;
-  const bool program = use.flags & kRunProgram;
+  const qor::LinkTarget target = qor::ClassifyLink(use.flags, use.label, use.target);
+  if (target.kind == qor::LinkKind::kExit) return;
+  const Bytes& path = target.path;
   std::string found = path;
-  if (program || !same) {
+  if (target.needsFile) {
     if (path.empty()) {
       Error(use.site, "file not found: the link names no file");
       return;
     }
     // Found as the viewer finds it: from the current directory, then beside
     // the text or picture that holds the link.
-    if (!qor::ResolveLinkedName(path, use.site.file, found)) {
+    if (!qor::ResolveLinkTarget(target, use.site.file, found)) {
       std::string m = "file not found: " + Shown(path);
       std::vector<qor::DirEntry> entries;
       std::vector<std::string> names;
@@ -243,15 +243,16 @@ void Checker::Follow(const LinkUse& use, TextInfo* here) {
       return;
     }
   }
-  if (!same && path.find(".GIF") != Bytes::npos) {
+  if (target.kind == qor::LinkKind::kPicture) {
     CheckPicture(found);
     return;
   }
-  if (program) {
+  if (target.kind == qor::LinkKind::kProgram) {
     if (!ProgramRunnable(files_, found))
       Error(use.site, Shown(path) + " is not executable; the program cannot be started");
     return;
   }
+  const bool same = target.kind == qor::LinkKind::kSameText;
   if (same && use.fromPicture) {
     Warn(use.site, "a reference into the same text from a picture leads to an empty page");
     return;

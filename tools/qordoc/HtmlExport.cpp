@@ -10,6 +10,7 @@
 #include "TextOutline.h"
 #include "base/Cp437.h"
 #include "base/TextColours.h"
+#include "document/LinkTarget.h"
 #include "platform/machine/FileService.h"
 #include "settings/ColourScheme.h"
 
@@ -121,10 +122,12 @@ class Exporter {
     return qor::ResolveDosName(name, host) ? host : UpperCaseName(name);
   }
   void Collect(const std::string& start);
-  void Follow(const Bytes& target, uint16_t flags);
+  // holder: the text or picture whose link it is (the start has none).
+  void Follow(const Bytes& label, const Bytes& target, uint16_t flags, const std::string& holder);
   std::string LinkHtml(const Bytes& label, const Bytes& target, uint16_t flags, const TextPage* here,
                        const std::string& cells, std::string& title);
-  std::string Href(const Bytes& label, const Bytes& target, uint16_t flags, const TextPage* here, std::string& why);
+  std::string Href(const Bytes& label, const Bytes& target, uint16_t flags, const TextPage* here,
+                   const std::string& holder, std::string& why);
   std::string TextHtml(const TextPage& page);
   std::string PictureHtml(const PicturePage& page);
   std::string Page(const std::string& title, const std::string& body);
@@ -141,19 +144,20 @@ class Exporter {
   std::string startName_;
 };
 
-void Exporter::Follow(const Bytes& target, uint16_t flags) {
-  if (!(flags & kReference) || (flags & kRunProgram) || (flags & kSameDocument)) return;
-  const Bytes path = target.substr(0, target.find(' '));
-  if (path.empty() || !qor::FileExists(path)) return;
+void Exporter::Follow(const Bytes& label, const Bytes& target, uint16_t flags, const std::string& holder) {
+  const qor::LinkTarget link = qor::ClassifyLink(flags, label, target);
+  if (!(flags & kReference) || (link.kind != qor::LinkKind::kText && link.kind != qor::LinkKind::kPicture)) return;
+  std::string path;
+  if (!qor::ResolveLinkTarget(link, holder, path)) return;
   const std::string key = Key(path);
   if (texts_.count(key) || pictures_.count(key)) return;
-  if (path.find(".GIF") != Bytes::npos) {
+  if (link.kind == qor::LinkKind::kPicture) {
     PicturePage& p = pictures_[key];
     p.name = path;
     order_.push_back(key);
     p.shown = RenderPicture(path, p.picture, p.why);
     if (!p.shown) Warn(ShownPath(path), p.why + "; its page says so");
-    for (const RenderedArea& a : p.picture.areas) Follow(a.target, a.flags);
+    for (const RenderedArea& a : p.picture.areas) Follow(a.label, a.target, a.flags, path);
     return;
   }
   TextPage& t = texts_[key];
@@ -163,7 +167,7 @@ void Exporter::Follow(const Bytes& target, uint16_t flags) {
 }
 
 void Exporter::Collect(const std::string& start) {
-  Follow(UpperCaseName(start), kReference);
+  Follow("", UpperCaseName(start), kReference, "");
   while (!queue_.empty()) {
     const std::string key = queue_.front();
     queue_.erase(queue_.begin());
@@ -196,7 +200,7 @@ void Exporter::Collect(const std::string& start) {
         for (LinkRecord& l : g.links) {
           l.label = HeldLabel(l.label);
           l.target = l.target.substr(0, kTargetLimit).substr(0, l.target.find('\0'));
-          Follow(UpperCaseName(l.target), l.flags);
+          Follow(l.label, UpperCaseName(l.target), l.flags, t.name);
         }
     } else {
       t.lines = PlainLines(zxt);
@@ -205,20 +209,20 @@ void Exporter::Collect(const std::string& start) {
 }
 
 std::string Exporter::Href(const Bytes& label, const Bytes& target, uint16_t flags, const TextPage* here,
-                           std::string& why) {
-  const Bytes upper = UpperCaseName(target);
-  const Bytes path = upper.substr(0, upper.find(' '));
+                           const std::string& holder, std::string& why) {
+  const qor::LinkTarget link = qor::ClassifyLink(flags, label, target);
   const TextPage* into = here;
   std::string page;
-  if (!(flags & kSameDocument)) {
-    if (path.empty() || !qor::FileExists(path)) {
-      why = "file not found: " + Shown(path);
+  if (link.kind != qor::LinkKind::kSameText) {
+    std::string path;
+    if (!qor::ResolveLinkTarget(link, holder, path)) {
+      why = "file not found: " + Shown(link.path);
       return "";
     }
     const std::string key = Key(path);
     if (pictures_.count(key)) {
       if (!pictures_[key].shown) {
-        why = "the viewer cannot show " + Shown(path);
+        why = "the viewer cannot show " + Shown(link.path);
         return "";
       }
       return PageName(path);
@@ -237,11 +241,12 @@ std::string Exporter::LinkHtml(const Bytes& label, const Bytes& target, uint16_t
                                const std::string& cells, std::string& title) {
   std::string why;
   // Shown but inert: the exit label, and programs with their command as the title.
-  if (label == "&Ende")
+  const qor::LinkKind kind = qor::ClassifyLink(flags, label, target).kind;
+  if (kind == qor::LinkKind::kExit)
     why = "&Ende";
-  else if (flags & kRunProgram)
+  else if (kind == qor::LinkKind::kProgram)
     why = Shown(target);
-  const std::string href = why.empty() ? Href(label, target, flags, here, why) : "";
+  const std::string href = why.empty() ? Href(label, target, flags, here, here ? here->name : "", why) : "";
   title = why;
   if (href.empty()) return "<span class=\"link inert\" title=\"" + Html(why) + "\">" + cells + "</span>";
   return "<a class=\"link\" href=\"" + Html(href) + "\">" + cells + "</a>";
@@ -336,12 +341,13 @@ std::string Exporter::PictureHtml(const PicturePage& p) {
       std::string why;
       std::string href;
       if (a.flags & kReference) {
-        if (a.label == "&Ende")
+        const qor::LinkKind kind = qor::ClassifyLink(a.flags, a.label, a.target).kind;
+        if (kind == qor::LinkKind::kExit)
           why = "&Ende";
-        else if (a.flags & kRunProgram)
+        else if (kind == qor::LinkKind::kProgram)
           why = Shown(a.target);
         else
-          href = Href(a.label, a.target, a.flags, nullptr, why);
+          href = Href(a.label, a.target, a.flags, nullptr, p.name, why);
       }
       const std::string alt = Html(Shown(a.caption.empty() ? a.target : a.caption));
       body += "<area shape=\"rect\" coords=\"" + coords + "\"" +

@@ -57,7 +57,7 @@ void ParseIndexFile(const Bytes& qda, Hypertext& doc) {
   // The header: CR skipped, LF ends it, at most 80 other characters.
   size_t pos = 0;
   int taken = 0;
-  while (pos < qda.size() && taken < 80) {
+  while (pos < qda.size() && taken < static_cast<int>(qor::kHeaderLimit)) {
     const char c = qda[pos++];
     if (c == '\n') break;
     if (c != '\r') ++taken;
@@ -71,7 +71,7 @@ void ParseIndexFile(const Bytes& qda, Hypertext& doc) {
       group.flags = static_cast<uint16_t>(static_cast<uint8_t>(qda[pos]) | (static_cast<uint8_t>(qda[pos + 1]) << 8));
       pos += 2;
       while (pos < qda.size()) {
-        if (qda[pos] != 'H') {
+        if (static_cast<uint8_t>(qda[pos]) != qor::kLinkMarker) {
           group.end = static_cast<uint8_t>(qda[pos++]);
           complete = true;
           break;
@@ -86,7 +86,7 @@ void ParseIndexFile(const Bytes& qda, Hypertext& doc) {
       return;
     }
     doc.groups.push_back(std::move(group));
-    if (doc.groups.back().end == 0x1A) {
+    if (doc.groups.back().end == qor::kEndOfText) {
       doc.tail = qda.substr(pos);
       return;
     }
@@ -99,7 +99,7 @@ Bytes WriteIndexFile(const Hypertext& doc) {
     out += static_cast<char>(group.flags & 0xFF);
     out += static_cast<char>(group.flags >> 8);
     for (const LinkRecord& link : group.links) {
-      out += 'H';
+      out += static_cast<char>(qor::kLinkMarker);
       out += static_cast<char>(link.flags & 0xFF);
       out += static_cast<char>(link.flags >> 8);
       out += static_cast<char>(link.label.size());
@@ -132,14 +132,10 @@ bool HeaderVersionAccepted(const Bytes& header) {
   // The version as the viewer sees it: CR dropped, up to LF, at most 80 characters.
   Bytes line;
   for (char c : header) {
-    if (c == '\n' || line.size() == 80) break;
+    if (c == '\n' || line.size() == qor::kHeaderLimit) break;
     if (c != '\r') line += c;
   }
-  if (line.size() >= 23) {
-    const Bytes v = line.substr(19, 4);
-    if (v == "1.10" || v == "1.20") return true;
-  }
-  return line.size() == 22 && line.substr(19, 3) == "1.1";
+  return qor::IndexVersionAccepted(line);
 }
 
 std::vector<Bytes> IndexedLines(const Bytes& zxt) {
@@ -148,7 +144,7 @@ std::vector<Bytes> IndexedLines(const Bytes& zxt) {
   size_t pos = 0;
   bool ended = false;
   auto read = [&](char& c) {
-    if (ended || pos >= zxt.size() || zxt[pos] == 0x1A) {
+    if (ended || pos >= zxt.size() || static_cast<uint8_t>(zxt[pos]) == qor::kEndOfText) {
       ended = true;
       return false;
     }
@@ -156,7 +152,7 @@ std::vector<Bytes> IndexedLines(const Bytes& zxt) {
     return true;
   };
   std::vector<Bytes> lines;
-  while (!ended && pos < zxt.size() && zxt[pos] != 0x1A) {
+  while (!ended && pos < zxt.size() && static_cast<uint8_t>(zxt[pos]) != qor::kEndOfText) {
     Bytes line;
     char c = 0;
     while (read(c)) {

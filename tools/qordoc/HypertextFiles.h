@@ -11,21 +11,24 @@
 #include <vector>
 
 #include "base/UpperCase.h"
+#include "document/HypertextFormat.h"
 #include "document/Loader.h"
 
 namespace qordoc {
 
 using Bytes = std::string;  // raw file bytes
 
-inline constexpr uint16_t kReference = 0x0001;
-inline constexpr uint16_t kSameDocument = 0x0002;
-inline constexpr uint16_t kRunProgram = 0x0004;
-inline constexpr uint16_t kSectionBreak = 0x0002;
-inline constexpr uint16_t kHighlighted = 0x0004;
-inline constexpr size_t kLabelLimit = 21;
-inline constexpr size_t kTargetLimit = 51;
-inline constexpr size_t kLineCells = 80;
-inline constexpr uint8_t kGroupEnd = 0x0D;
+// The viewer's definitions (document/HypertextFormat.h) under the names and
+// types the byte model works with.
+inline constexpr uint16_t kReference = qor::kLinkReference;
+inline constexpr uint16_t kSameDocument = qor::kLinkSameDocument;
+inline constexpr uint16_t kRunProgram = qor::kLinkRunProgram;
+inline constexpr uint16_t kSectionBreak = qor::kLineSectionBreak;
+inline constexpr uint16_t kHighlighted = qor::kLineHighlighted;
+inline constexpr size_t kLabelLimit = qor::kLabelSize;
+inline constexpr size_t kTargetLimit = qor::kTargetSize;
+inline constexpr size_t kLineCells = qor::kLineCells;
+inline constexpr uint8_t kGroupEnd = qor::kGroupEnd;
 
 struct LinkRecord {
   uint16_t flags = 0;

@@ -13,6 +13,7 @@
 #include "SourceSyntax.h"
 #include "TextOutline.h"
 #include "base/Cp437.h"
+#include "document/LinkTarget.h"
 #include "platform/machine/FileService.h"
 
 namespace qordoc {
@@ -162,9 +163,10 @@ class Builder {
                        const std::map<std::string, const TextBlock*>& byName,
                        const std::map<const TextBlock*, TextOutline>& outlines,
                        std::map<const TextBlock*, std::vector<bool>>& reached);
-  bool Exists(const Bytes& path);
-  bool CheckLinkedFile(const Reference& r, const Bytes& path, const std::set<std::string>& builtNames,
-                       const std::vector<std::string>& names, const std::string& where);
+  bool Exists(const qor::LinkTarget& link);
+  bool CheckLinkedFile(const Reference& r, const qor::LinkTarget& link, const Bytes& path,
+                       const std::set<std::string>& builtNames, const std::vector<std::string>& names,
+                       const std::string& where);
   void TextOutlineWarnings(const TextBlock& t, const TextOutline& outline, const std::vector<bool>& reached);
 
   const BuildOptions& options_;
@@ -839,17 +841,20 @@ void Builder::AreaDirective(const std::vector<Argument>& args) {
   h.origins.push_back(Here());
 }
 
-bool Builder::Exists(const Bytes& path) {
+bool Builder::Exists(const qor::LinkTarget& link) {
   if (!options_.existing) return false;
   FilesInUse use(*options_.existing);
-  return qor::FileExists(path);
+  // The built texts lie in the output directory, where the viewer starts.
+  std::string file;
+  return qor::ResolveLinkTarget(link, "", file);
 }
 
 // The file (or program) a reference names, built here or found beside the
 // output; a program also executable. False when it is missing, and so the
 // reference is followed no further.
-bool Builder::CheckLinkedFile(const Reference& r, const Bytes& path, const std::set<std::string>& builtNames,
-                              const std::vector<std::string>& names, const std::string& where) {
+bool Builder::CheckLinkedFile(const Reference& r, const qor::LinkTarget& link, const Bytes& path,
+                              const std::set<std::string>& builtNames, const std::vector<std::string>& names,
+                              const std::string& where) {
   const bool program = r.flags & kRunProgram;
   if (path.empty()) {
     WarnAt(r.at, "the link names no file");
@@ -857,7 +862,7 @@ bool Builder::CheckLinkedFile(const Reference& r, const Bytes& path, const std::
   }
   const bool built = builtNames.count(BaseName(path)) != 0;
   if (built || !options_.existing) return true;
-  if (!Exists(path)) {
+  if (!Exists(link)) {
     std::string m = std::string(program ? "the program '" : "the link leads to '") + Shown(path) +
                     "', which is neither built here nor in " + where;
     const std::string guess = SuggestName(names, Shown(path));
@@ -895,12 +900,12 @@ void Builder::CheckReferences(const std::vector<Reference>& refs, const TextBloc
   for (const Reference& r : refs) {
     ++result_.links;
     const Bytes label = HeldLabel(r.label);
-    if (label == "&Ende") continue;
+    const qor::LinkTarget link = qor::ClassifyLink(r.flags, label, r.target);
+    if (link.kind == qor::LinkKind::kExit) continue;
     const Bytes path = TargetPath(r.target.substr(0, kTargetLimit));
-    const bool program = r.flags & kRunProgram;
-    const bool same = r.flags & kSameDocument;
-    if ((program || !same) && !CheckLinkedFile(r, path, builtNames, names, where)) continue;
-    if (program || (!same && UpperCaseName(path).find(".GIF") != Bytes::npos)) continue;
+    const bool same = link.kind == qor::LinkKind::kSameText;
+    if (link.needsFile && !CheckLinkedFile(r, link, path, builtNames, names, where)) continue;
+    if (link.kind == qor::LinkKind::kProgram || link.kind == qor::LinkKind::kPicture) continue;
     if (same && fromPicture) {
       WarnAt(r.at, "a reference into the same text from a picture leads to an empty page");
       continue;
