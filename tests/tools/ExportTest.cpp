@@ -50,15 +50,16 @@ TEST_F(DemoExport, EveryTextAndPictureTheLinksReachHasItsPage) {
                            "KARTE.GIF.html", "KARTE.GIF.png", "index.html", "qor.css"})
     EXPECT_TRUE(names.count(name)) << name;
   // Every href leads to a page of the site and, with a fragment, to an id on it.
-  const std::regex href("href=\"([^\"#]*)(#([^\"]*))?\"");
+  const std::regex href("href=\"(\\./)?([^\"#]*)(#([^\"]*))?\"");
   for (const auto& f : site.files) {
     if (!f.name.ends_with(".html")) continue;
     for (std::sregex_iterator it(f.bytes.begin(), f.bytes.end(), href), end; it != end; ++it) {
-      const std::string page = (*it)[1].str().empty() ? f.name : (*it)[1].str();
+      EXPECT_EQ((*it)[1].matched, !(*it)[2].str().empty()) << f.name << ": " << (*it)[0];
+      const std::string page = (*it)[2].str().empty() ? f.name : (*it)[2].str();
       if (page == "qor.css") continue;
       ASSERT_TRUE(names.count(page)) << f.name << " links to " << page;
-      if ((*it)[3].matched) {
-        EXPECT_NE(Page(page).find("id=\"" + (*it)[3].str() + "\""), std::string::npos) << f.name << " -> " << (*it)[0];
+      if ((*it)[4].matched) {
+        EXPECT_NE(Page(page).find("id=\"" + (*it)[4].str() + "\""), std::string::npos) << f.name << " -> " << (*it)[0];
       }
     }
   }
@@ -68,8 +69,8 @@ TEST_F(DemoExport, LinksAnchorsAndSectionsAreThoseOfTheText) {
   const std::string& start = Page("QOR.ZXT.html");
   const char* const parts[] = {
       "<!DOCTYPE html>\n<html lang=\"de\">",
-      "<nav><a href=\"QOR.ZXT.html\">Start: QOR.ZXT</a> &middot; <a href=\"index.html\">Index</a></nav>",
-      "<a class=\"link\" href=\"TASTEN.ZXT.html#a-tasten\">Die Tasten im Überblick</a>",
+      "<nav><a href=\"./QOR.ZXT.html\">Start: QOR.ZXT</a> &middot; <a href=\"./index.html\">Index</a></nav>",
+      "<a class=\"link\" href=\"./TASTEN.ZXT.html#a-tasten\">Die Tasten im Überblick</a>",
       "<a class=\"link\" href=\"#a-lesen\">Wie man einen Hypertext liest</a>",
       "<span class=\"link inert\" title=\"hallo.sh Welt\">Das Hallo-Programm starten</span>",
       "<span class=\"link inert\" title=\"&amp;Ende\">Das Programm beenden</span>",
@@ -80,11 +81,11 @@ TEST_F(DemoExport, LinksAnchorsAndSectionsAreThoseOfTheText) {
   for (const char* part : parts) EXPECT_NE(start.find(part), std::string::npos) << part;
   const std::string& karte = Page("KARTE.GIF.html");
   EXPECT_NE(
-      karte.find("<img src=\"KARTE.GIF.png\" width=\"640\" height=\"480\" alt=\"KARTE.GIF\" usemap=\"#hotareas\">"),
+      karte.find("<img src=\"./KARTE.GIF.png\" width=\"640\" height=\"480\" alt=\"KARTE.GIF\" usemap=\"#hotareas\">"),
       std::string::npos);
   // The caption "Tasten" at cell 10,14 of the 8 x 16 cells, framed four pixels out.
   EXPECT_NE(
-      karte.find("<area shape=\"rect\" coords=\"68,204,124,228\" href=\"TASTEN.ZXT.html#a-tasten\" alt=\"Tasten\">"),
+      karte.find("<area shape=\"rect\" coords=\"68,204,124,228\" href=\"./TASTEN.ZXT.html#a-tasten\" alt=\"Tasten\">"),
       std::string::npos)
       << karte;
 }
