@@ -139,3 +139,49 @@ TEST(QorDocExport, AMissingStartTextIsAnError) {
 }
 
 }  // namespace
+
+// A file name is never read as a URL: every href is relative and
+// percent-encoded, and every hot area has a text, inert ones too.
+TEST(QorDocExport, NamesThatLookLikeUrlsStayLinksWithinTheSite) {
+  const qordoc::BuildResult built = qordoc::BuildFromSource(
+      "@text START.ZXT\n"
+      "[Skript](JAVASCRIPT:X.ZXT) [Anderswo](HTTP:EXAMPLE.COM.ZXT) [Bild](B.GIF) [Prozent](50%.ZXT)\n"
+      "@text X.ZXT\n"
+      "Hallo\n"
+      "@picture B.GIF 320 200 256\n"
+      "fill 1\n"
+      "@hotareas B.GIF\n"
+      "@area to=\"JAVASCRIPT:X.ZXT\" rect=0,0,10,10\n"
+      "@area to=\"FEHLT.ZXT\" rect=12,0,20,10\n"
+      "@area to=\"!hallo.sh\" rect=22,0,30,10\n",
+      "start.qds");
+  qordoc::DocumentFiles files("/site");
+  for (const auto& f : built.files) files.Add(f.name, f.bytes);
+  for (const char* name : {"JAVASCRIPT:X.ZXT", "HTTP:EXAMPLE.COM.ZXT", "50%.ZXT"})
+    files.Add(name, *built.Find("X.ZXT"));
+  const qordoc::ExportResult site = qordoc::ExportHtml(files, "START.ZXT");
+  std::set<std::string> names;
+  std::string start, picture;
+  for (const auto& f : site.files) {
+    names.insert(f.name);
+    if (f.name == "START.ZXT.html") start = f.bytes;
+    if (f.name == "B.GIF.html") picture = f.bytes;
+  }
+  for (const char* name : {"JAVASCRIPT:X.ZXT.html", "HTTP:EXAMPLE.COM.ZXT.html", "50_.ZXT.html"})
+    EXPECT_TRUE(names.count(name)) << name;
+  for (const char* part :
+       {"href=\"./JAVASCRIPT%3AX.ZXT.html#top\">Skript</a>", "href=\"./HTTP%3AEXAMPLE.COM.ZXT.html#top\">Anderswo</a>",
+        "href=\"./50_.ZXT.html#top\">", "href=\"./B.GIF.html\">"})
+    EXPECT_NE(start.find(part), std::string::npos) << part << "\n" << start;
+  for (const char* part : {"coords=\"0,0,11,11\" href=\"./JAVASCRIPT%3AX.ZXT.html#top\" alt=\"JAVASCRIPT:X.ZXT\">",
+                           "coords=\"12,0,21,11\" nohref alt=\"FEHLT.ZXT\" title=\"file not found: FEHLT.ZXT\">",
+                           "coords=\"22,0,31,11\" nohref alt=\"HALLO.SH\" title=\"HALLO.SH\">"})
+    EXPECT_NE(picture.find(part), std::string::npos) << part << "\n" << picture;
+  const std::regex href("href=\"([^\"]*)\"");
+  for (const auto& f : site.files)
+    for (std::sregex_iterator it(f.bytes.begin(), f.bytes.end(), href), end; it != end; ++it) {
+      const std::string h = (*it)[1].str();
+      EXPECT_TRUE(h.starts_with("./") || h.starts_with("#")) << f.name << ": " << h;
+      EXPECT_EQ(h.find(':'), std::string::npos) << f.name << ": " << h;
+    }
+}

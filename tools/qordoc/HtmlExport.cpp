@@ -153,7 +153,7 @@ class Exporter {
   DocumentFiles& files_;
   ExportOptions options_;
   ExportConfinement confinement_;
-  std::set<std::string> refused_;  // keys of files kept out, each warned of once
+  std::set<std::string> refused_;  // real paths of the files kept out, each warned of once
   SiteNames names_;
   ExportResult result_;
   std::map<std::string, TextPage> texts_;
@@ -230,8 +230,9 @@ void Exporter::Collect(const std::string& start) {
 bool Exporter::Publishable(const std::string& path, const std::string& holder) {
   std::string host;
   if (qor::ResolveDosName(path, host) && confinement_.Allows(host)) return true;
-  if (refused_.insert(Key(path)).second)
-    Warn(holder.empty() ? Shown(path) : SiteShown(holder), "a link leads outside the document's folders, to " + host +
+  const std::string real = ExportConfinement::RealPath(host);
+  if (refused_.insert(real).second)
+    Warn(holder.empty() ? Shown(path) : SiteShown(holder), "a link leads outside the document's folders, to " + real +
                                                                "; it stays an inert link (--allow-outside exports it)");
   return false;
 }
