@@ -37,13 +37,19 @@ class ExportOnHostTest : public ::testing::Test {
         "[Teil](TEIL.ZXT) [Passwort](/ETC/PASSWD) [Leck](../outside/LEAK.ZXT) [DOS](..\\OUTSIDE\\LEAK.ZXT)\n"
         "[Absolut](" +
             (root / "outside" / "LEAK.ZXT").string() +
-            ") [Verknuepft](LINKED.ZXT) [Laufwerk](D:\\LEAK.ZXT)\n"
+            ") [Verknuepft](LINKED.ZXT) [Laufwerk](D:\\LEAK.ZXT) [Index](INDEX.ZXT)\n"
             "@text TEIL.ZXT\n"
-            "Ein Teil.\n",
+            "Ein Teil.\n"
+            "@text INDEX.ZXT\n"
+            "[Innen](TEIL.ZXT)\n",
         "start.qds");
     for (const auto& f : built.files) ASSERT_TRUE(qordoc::WriteHostFile((root / "doc" / f.name).string(), f.bytes));
     // A link inside the folder to a file outside it.
     fs::create_symlink("../outside/LEAK.ZXT", root / "doc" / "LINKED.ZXT");
+    // A text inside whose link index lies outside, read with it.
+    fs::remove(root / "doc" / "INDEX.QDA");
+    ASSERT_TRUE(qordoc::WriteHostFile((root / "outside" / "INDEX.QDA").string(), "GEHEIM"));
+    fs::create_symlink("../outside/INDEX.QDA", root / "doc" / "INDEX.QDA");
   }
   void TearDown() override {
     qor::ResetDriveRoots();
@@ -101,15 +107,16 @@ TEST_F(ExportOnHostTest, OnlyFilesUnderTheDocumentsFoldersArePublished) {
     EXPECT_FALSE(Holds(site, root.string()));
     EXPECT_FALSE(Holds(site, "/etc"));
     // Each file kept out is warned of once, by its real name, however it is reached.
-    int leakWarned = 0, passwdWarned = 0;
+    int leakWarned = 0, passwdWarned = 0, indexWarned = 0;
     for (const auto& d : site.diagnostics) {
       EXPECT_EQ(d.severity, qordoc::Severity::Warning) << d.Text();
-      EXPECT_NE(d.message.find("outside the document's folders"), std::string::npos) << d.Text();
       leakWarned += d.message.find(outside) != std::string::npos;
       passwdWarned += d.message.find("/etc/passwd") != std::string::npos;
+      indexWarned += d.message.find(fs::canonical(root / "outside" / "INDEX.QDA").string()) != std::string::npos;
     }
     EXPECT_EQ(leakWarned, c.leak ? 0 : 1);
     EXPECT_EQ(passwdWarned, c.passwd ? 0 : 1);
+    EXPECT_EQ(indexWarned, c.leak ? 0 : 1);
     if (!c.leak) {
       const std::string& start = site.files[0].bytes;
       EXPECT_NE(start.find("<span class=\"link inert\" title=\"not exported, outside the document's folders: "

@@ -228,9 +228,13 @@ void Exporter::Collect(const std::string& start) {
 }
 
 bool Exporter::Publishable(const std::string& path, const std::string& holder) {
-  std::string host;
-  if (qor::ResolveDosName(path, host) && confinement_.Allows(host)) return true;
-  const std::string real = ExportConfinement::RealPath(host);
+  // The link index (of a text, or the hot areas of a picture) is read with
+  // the file, so it must lie inside too.
+  std::string host, index;
+  const bool indexed = qor::ResolveDosName(IndexFileNameFor(path), index);
+  if (qor::ResolveDosName(path, host) && confinement_.Allows(host) && (!indexed || confinement_.Allows(index)))
+    return true;
+  const std::string real = ExportConfinement::RealPath(confinement_.Allows(host) ? index : host);
   if (refused_.insert(real).second)
     Warn(holder.empty() ? Shown(path) : SiteShown(holder), "a link leads outside the document's folders, to " + real +
                                                                "; it stays an inert link (--allow-outside exports it)");
