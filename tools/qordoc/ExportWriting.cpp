@@ -69,7 +69,7 @@ bool WriteSite(const std::string& folder, const std::vector<OutputFile>& files, 
   bool ok = true;
   for (const OutputFile& f : files)
     if (!WritePage(dir, f.name, f.bytes, why)) {
-      why = folder + ": " + why;
+      why.insert(0, folder + ": ");
       ok = false;
       break;
     }
