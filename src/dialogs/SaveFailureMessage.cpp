@@ -17,6 +17,7 @@ constexpr auto kNoPermission = Cp437("Keine Schreibberechtigung im Verzeichnis."
 constexpr auto kNoDirectory = Cp437("Das Verzeichnis gibt es nicht.");
 constexpr auto kNotRegularFile = Cp437(" ist keine gewöhnliche Datei.");
 constexpr auto kFileNotWritable = Cp437("Keine Schreibberechtigung für die Datei.");
+constexpr auto kForeignFile = Cp437(" verweist auf eine fremde Datei.");
 constexpr auto kOther = Cp437("Fehler beim Schreiben.");
 }  // namespace
 
@@ -24,6 +25,7 @@ std::string SaveFailureReason(std::string_view fileName, WriteError reason) {
   switch (reason) {
     case WriteError::kNotRegularFile: return std::string(fileName) + std::string(kNotRegularFile.view());
     case WriteError::kFileNotWritable: return std::string(kFileNotWritable.view());
+    case WriteError::kForeignFile: return std::string(fileName) + std::string(kForeignFile.view());
     case WriteError::kDiskFull: return std::string(kDiskFull.view());
     case WriteError::kReadOnly: return std::string(kReadOnly.view());
     case WriteError::kNoPermission: return std::string(kNoPermission.view());

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor {
@@ -27,6 +28,7 @@ enum class WriteError : uint8_t {
   kNoDirectory,      // the directory does not exist
   kNotRegularFile,   // the name (or the file a link leads to) is a device, a pipe, a directory or nothing
   kFileNotWritable,  // a link leads to a file the user may not write
+  kForeignFile,      // a link leads to a file of another kind than the one written
   kOther,
 };
 
@@ -50,7 +52,12 @@ class FileSystem {
   // user may write, and stays a link.
   virtual bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) = 0;
   // The same, saying why it failed; a back end that cannot tell says kOther.
-  virtual bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason) {
+  // With a kind (a format's first bytes), a link is written through only to
+  // a file that begins with them: one of the same kind, never some other
+  // file of the user's that a link in a strange folder leads to.
+  virtual bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason,
+                           std::string_view kind = {}) {
+    (void)kind;  // a back end without links
     const bool written = WriteAtomic(path, bytes);
     reason = written ? WriteError::kNone : WriteError::kOther;
     return written;

@@ -92,9 +92,10 @@ TEST(SaveFailureMessageTest, TheMessageNamesTheFileAndTheReasonAndTheOldFileStay
   }
 }
 
-// A QOR.COL or QOR.SET that is a link to a device, to nothing or to a file
-// the user may not write, or is itself no regular file: nothing is written,
-// the names keep what they were, and the message says why.
+// A QOR.COL or QOR.SET that is a link to a device, to nothing, to a file the
+// user may not write or to a file that is no colour or settings file (a
+// downloaded folder's QOR.COL -> ~/.bashrc), or is itself no regular file:
+// nothing is written, the names keep what they were, and the message says why.
 TEST(SaveFailureMessageTest, ANameThatIsNoRegularFileOrLeadsToOneIsKeptAndTheMessageSaysWhy) {
   struct Case {
     const char* what;
@@ -110,6 +111,9 @@ TEST(SaveFailureMessageTest, ANameThatIsNoRegularFileOrLeadsToOneIsKeptAndTheMes
        " ist keine gewöhnliche Datei."},
       {"a device under the name", [](MemoryFileSystem& f, const std::string& n) { f.AddSpecial(n); },
        " ist keine gewöhnliche Datei."},
+      {"a link to another file of the user's",
+       [](MemoryFileSystem& f, const std::string& n) { f.AddLink(n, "/home/.bashrc"); },
+       " verweist auf eine fremde Datei."},
       {"a link to a file the user may not write",
        [](MemoryFileSystem& f, const std::string& n) {
          f.AddLink(n, "/home/.bashrc");
@@ -153,7 +157,7 @@ TEST(SaveFailureMessageTest, ALinkToAFileTheUserMayWriteIsWrittenThroughAndStays
     SCOPED_TRACE(command.what);
     test::ProgramHarness run;
     run.files.AddFile("/haupt.zxt", "Haupttext\r\n");
-    run.files.AddFile("/home/farben/eigene", "alt");
+    run.files.AddFile("/home/farben/eigene", "Q\x02");  // an old one, cut short
     run.files.AddLink(command.file, "home/farben/eigene");
     run.console.Idle(2);
     command.save(run.console);

@@ -174,7 +174,8 @@ bool MemoryFileSystem::WriteAtomic(const std::string& path, const std::vector<ui
   return WriteAtomic(path, bytes, ignored);
 }
 
-bool MemoryFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason) {
+bool MemoryFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason,
+                                   std::string_view kind) {
   reason = failWrites;
   if (failWrites != WriteError::kNone) return false;
   // As on the host: a link is written through only to a regular file the
@@ -189,6 +190,10 @@ bool MemoryFileSystem::WriteAtomic(const std::string& path, const std::vector<ui
     }
     if (!end->writable) {
       reason = WriteError::kFileNotWritable;
+      return false;
+    }
+    if (!kind.empty() && end->bytes.compare(0, kind.size(), kind) != 0) {
+      reason = WriteError::kForeignFile;
       return false;
     }
   } else if (own && (own->directory || own->special)) {

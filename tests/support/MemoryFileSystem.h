@@ -33,7 +33,8 @@ class MemoryFileSystem : public FileSystem {
   bool List(const std::string& directory, std::vector<DirEntry>& entries) override;
   std::unique_ptr<ByteReader> Open(const std::string& path) override;
   bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) override;
-  bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason) override;
+  bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason,
+                   std::string_view kind = {}) override;
   // When set, every write fails for this reason and changes nothing.
   WriteError failWrites = WriteError::kNone;
   std::string CurrentDirectory() override;

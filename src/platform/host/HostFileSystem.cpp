@@ -160,7 +160,23 @@ void SyncDirectory(const std::string& directory) {
 // regular file. A symbolic link leads on to a regular file the user may
 // write, or to nothing that is written; a device, a pipe or a directory
 // under the name, or at a link's end, is never renamed over.
-bool ReplaceableTarget(const std::string& path, std::string& target, WriteError& reason) {
+// The file at path begins with kind.
+bool BeginsWith(const std::string& path, std::string_view kind) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string first(kind.size(), '\0');
+  size_t got = 0;
+  while (got < first.size()) {
+    const ssize_t r = read(fd, first.data() + got, first.size() - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  close(fd);
+  return got == first.size() && first == kind;
+}
+
+bool ReplaceableTarget(const std::string& path, std::string_view kind, std::string& target, WriteError& reason) {
   struct stat own {};
   if (lstat(path.c_str(), &own) != 0) {
     target = path;
@@ -186,6 +202,10 @@ bool ReplaceableTarget(const std::string& path, std::string& target, WriteError&
     reason = WriteError::kFileNotWritable;
     return false;
   }
+  if (!kind.empty() && !BeginsWith(target, kind)) {
+    reason = WriteError::kForeignFile;
+    return false;
+  }
   return true;
 }
 
@@ -196,10 +216,11 @@ bool HostFileSystem::WriteAtomic(const std::string& path, const std::vector<uint
   return WriteAtomic(path, bytes, ignored);
 }
 
-bool HostFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason) {
+bool HostFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason,
+                                 std::string_view kind) {
   int error = 0;
   std::string target;
-  if (!ReplaceableTarget(path, target, reason)) return false;
+  if (!ReplaceableTarget(path, kind, target, reason)) return false;
   struct stat old {};
   const bool replacing = stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   const std::string temp = target + ".tmp" + std::to_string(getpid());

@@ -18,7 +18,8 @@ class HostFileSystem : public FileSystem {
   // that leads nowhere or to anything but a regular file the user may write
   // is refused, as is any name that holds a device, a pipe or a directory.
   bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) override;
-  bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason) override;
+  bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason,
+                   std::string_view kind = {}) override;
   std::string CurrentDirectory() override;
   bool ChangeDirectory(const std::string& path) override;
 };

@@ -215,6 +215,53 @@ TEST_F(HostFileSystemTest, OnlyARegularFileIsReplacedOrWrittenThroughALink) {
   }
 }
 
+// Given the kind of file written (its first bytes), a link is written
+// through only onto a file of that kind, never onto another of the user's.
+TEST_F(HostFileSystemTest, ALinkIsWrittenThroughOnlyOntoAFileOfTheKindWritten) {
+  struct Case {
+    const char* what;
+    std::string old;
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {"a colour file",
+       "Q\x02"
+       "C alt",
+       true},
+      {"the user's shell start-up", "alias ls='ls -F'\n", false},
+      {"an empty file", "", false},
+      {"a file of one byte", "Q", false},
+  };
+  ASSERT_EQ(symlink("ziel", Path("QOR.COL").c_str()), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(Path("ziel"), c.old);
+    WriteError reason = WriteError::kNone;
+    EXPECT_EQ(files.WriteAtomic(Path("QOR.COL"),
+                                Bytes("Q\x02"
+                                      "C neu"),
+                                reason, "Q\x02"),
+              c.written);
+    EXPECT_EQ(reason, c.written ? WriteError::kNone : WriteError::kForeignFile);
+    EXPECT_EQ(Contents(Path("ziel")), c.written ? "Q\x02"
+                                                  "C neu"
+                                                : c.old);
+    EXPECT_TRUE(fs::is_symlink(Path("QOR.COL")));
+  }
+  // A plain file under the name is replaced whatever it held.
+  fs::remove(Path("QOR.COL"));
+  Put(Path("QOR.COL"), "kaputt");
+  WriteError reason = WriteError::kOther;
+  EXPECT_TRUE(files.WriteAtomic(Path("QOR.COL"),
+                                Bytes("Q\x02"
+                                      "C neu"),
+                                reason, "Q\x02"));
+  EXPECT_EQ(Contents(Path("QOR.COL")),
+            "Q\x02"
+            "C neu");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"QOR.COL", "ziel"}));
+}
+
 TEST_F(HostFileSystemTest, ALinkToAFileTheUserMayNotWriteIsRefused) {
   Put(Path("fremd.col"), "alt");
   chmod(Path("fremd.col").c_str(), 0444);
