@@ -91,7 +91,7 @@ struct ListRun {
   int selected = 1;
 
   void DrawLabel(int i) {
-    const ColourPair& pair = *entries[i - 1].pair;
+    const ColourPair& pair = Colour(entries[i - 1].entry);
     UseColours(pair.foreground, pair.background);
     WriteAt(kLabelColumn, i, entries[i - 1].label ? entries[i - 1].label : "");
   }
@@ -290,7 +290,11 @@ void ColourListDialog(ColourListEntry* entries, int count) {
     }
     if (event.character == kKeyEsc || IsExtendedKey(event, kScanF10)) break;
     if (event.character == kKeyEnter) {
-      ColourDefinitionDialog(*entries[run.selected - 1].pair);
+      // The pair as the dialog leaves it, mended even when not confirmed.
+      const ColourEntry entry = entries[run.selected - 1].entry;
+      ColourPair pair = Colour(entry);
+      ColourDefinitionDialog(pair);
+      SetColour(entry, pair);
       HideMouse();
       UseWindow(run.window);
       run.DrawLabel(run.selected);
@@ -318,7 +322,7 @@ void EditColourScheme() {
   ColourListEntry table[kColourEntries];
   for (int e = TextColour; e <= HighlightColour; ++e) {
     const ColourEntry entry = static_cast<ColourEntry>(e);
-    table[e - 1] = {ColourLabel(entry), &Colour(entry)};
+    table[e - 1] = {ColourLabel(entry), entry};
   }
   ColourListDialog(table, kColourEntries);
   RecomputeDerivedColours();

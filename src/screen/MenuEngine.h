@@ -21,6 +21,7 @@ struct MenuEntry {
   char hotkey = 0;                     // '-' marks a separator
   uint16_t hotkeyPosition = 0;         // 0-based position of the hotkey letter in entryText
   const char* hint = nullptr;          // code page 437, 0-terminated; null for none
+  uint8_t command = 0;                 // what choosing it does, for the table's owner; 0: nothing
   bool IsSeparator() const { return hotkey == kSeparatorHotkey; }
 };
 

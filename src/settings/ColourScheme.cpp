@@ -112,7 +112,11 @@ bool ReadColourFile(const std::string& name) {
 
 }  // namespace
 
-ColourScheme& TheColourScheme() { return colours.scheme; }
+const ColourScheme& TheColourScheme() { return colours.scheme; }
+
+void SetColour(ColourEntry e, const ColourPair& pair) {
+  if (e >= 1 && e <= kColourEntries) colours.scheme.entries[e] = pair;
+}
 
 const char* ColourLabel(ColourEntry e) {
   if (e < 1 || e > kColourEntries) return "";

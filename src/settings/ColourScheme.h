@@ -44,8 +44,11 @@ struct ColourScheme {
   ColourPair loadWorkingColour;
 };
 
-ColourScheme& TheColourScheme();
-inline ColourPair& Colour(ColourEntry e) { return TheColourScheme().entries[e]; }
+const ColourScheme& TheColourScheme();
+inline const ColourPair& Colour(ColourEntry e) { return TheColourScheme().entries[e]; }
+// Changes one entry (the colour dialogs); the derived attributes follow with
+// RecomputeDerivedColours.
+void SetColour(ColourEntry e, const ColourPair& pair);
 // Makes the pair the current window's text colours.
 void UseColour(const ColourPair& pair);
 inline void UseColour(ColourEntry e) { UseColour(Colour(e)); }

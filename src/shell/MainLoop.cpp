@@ -52,13 +52,13 @@ void PictureTurn() {
     // The turn ends here; the next one dispatches by the mode now shown.
   } else {
     ReadEventWithCursor(state.mainEvent);
-    HandlePictureEvent();
+    HandlePictureEvent(state.mainEvent);
   }
   if (state.exitRequested) {
     const bool inPicture = ThePictureState().pictureActive;
     if (inPicture) LeaveGraphics();
     if (AskExitQuestion()) ShutDown();
-    state.exitRequested = false;
+    CancelExitRequest();
     if (inPicture) ResumePicture();
   }
 }
@@ -77,10 +77,10 @@ void TextTurn() {
   if (IsExtendedKey(state.mainEvent, kScanF10)) state.exitRequested = true;
   if (state.exitRequested) {
     if (AskExitQuestion()) ShutDown();
-    state.exitRequested = false;
+    CancelExitRequest();
   }
   if (choice == MenuChoice{0, 0})
-    HandleTextEvent();
+    HandleTextEvent(state.mainEvent);
   else
     RunMenuChoice(choice);
   if (loading && !state.mainEvent.happened) LoadMore();
@@ -88,16 +88,16 @@ void TextTurn() {
 
 }  // namespace
 
-MainState& TheMainState() { return state; }
+const MainState& TheMainState() { return state; }
 
 void RequestFirstLinkSelection() { state.selectFirstLinkPending = true; }
 void RequestExit() { state.exitRequested = true; }
+void CancelExitRequest() { state.exitRequested = false; }
 
 void InitMainState() {
   state.exitRequested = false;
   ResetSettings();
   state.selectFirstLinkPending = false;
-  state.fromMouseBar = false;
   SetStatusText(kStatusText.view());
   EnableHintLine(true);
   InitInput(nullptr);

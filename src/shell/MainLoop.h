@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "screen/HoldRepeat.h"
 #include "screen/Input.h"
 
 namespace qor {
@@ -12,14 +11,9 @@ struct MainState {
   InputEvent mainEvent;
   bool exitRequested = false;
   bool selectFirstLinkPending = false;
-  // The key of this turn stands for a step on a mouse bar, not a cursor key.
-  bool fromMouseBar = false;
-  // The button held on a line half of a mouse bar repeats like a key.
-  HoldRepeat mouseBarHold;
-  int mouseBarRow = -1;
 };
-// The loop's own record, shared with its event handlers (TextEvents, PictureEvents).
-MainState& TheMainState();
+// The loop's own record; it changes only through the loop and the procedures below.
+const MainState& TheMainState();
 
 // The whole program; arguments are the command line without the program name.
 // Returns the exit status when the program ends.
@@ -29,6 +23,8 @@ void InitMainState();
 void RequestFirstLinkSelection();
 // The loop ends the program at its next turn (after "&Ende", "e", F10 + "Ja").
 void RequestExit();
+// The exit is no longer asked for (the question was answered "Nein").
+void CancelExitRequest();
 // The first "*.ZXT" file, in directory order, of a directory given as the
 // directory part of a DOS name ("" for the current one); name is that part
 // followed by the file's name.
@@ -40,9 +36,10 @@ void LoadWithWaitBox();
 // The exit question; true when the answer was "Ja".
 bool AskExitQuestion();
 
-// What the main event does on a text page, and on a picture with hot areas.
-void HandleTextEvent();
-void HandlePictureEvent();
+// What the loop's event does on a text page, and on a picture with hot
+// areas; a click is first translated in place into the key it stands for.
+void HandleTextEvent(InputEvent& event);
+void HandlePictureEvent(InputEvent& event);
 
 void ResetMainState();
 

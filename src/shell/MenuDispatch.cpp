@@ -10,21 +10,17 @@
 namespace qor {
 
 void RunMenuChoice(MenuChoice choice) {
-  if (choice == kChoiceProgramInfo) {
-    ShowInfoBox();
-  } else if (choice == kChoiceLoad) {
-    LoadTextCommand();
-  } else if (choice == kChoiceEnd) {
+  // Every command is named here; the compiler warns of one left out.
+  switch (CommandOf(choice)) {
+    case MenuCommand::kNone: break;
+    case MenuCommand::kProgramInfo: ShowInfoBox(); break;
+    case MenuCommand::kLoadText: LoadTextCommand(); break;
     // "Ende" ends at once, without the question that F10 asks.
-    ShutDown();
-  } else if (choice == kChoiceChangeColours) {
-    ChangeColoursCommand();
-  } else if (choice == kChoiceSaveColours) {
-    SaveColourFileCommand();
-  } else if (choice == kChoiceConfiguration) {
-    ConfigurationCommand();
+    case MenuCommand::kEnd: ShutDown(); break;
+    case MenuCommand::kChangeColours: ChangeColoursCommand(); break;
+    case MenuCommand::kSaveColours: SaveColourFileCommand(); break;
+    case MenuCommand::kConfiguration: ConfigurationCommand(); break;
   }
-  // Any other choice does nothing.
 }
 
 }  // namespace qor

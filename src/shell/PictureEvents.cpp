@@ -8,8 +8,7 @@
 
 namespace qor {
 
-void HandlePictureEvent() {
-  InputEvent& e = TheMainState().mainEvent;
+void HandlePictureEvent(InputEvent& e) {
   if (e.buttonReleased[ActionButton()]) {
     e.character = 0;
     e.scanCode = 0;
@@ -22,7 +21,7 @@ void HandlePictureEvent() {
   if (e.character != 0) {
     switch (e.character) {
       case 'E':
-      case 'e': TheMainState().exitRequested = true; break;
+      case 'e': RequestExit(); break;
       case 'L':
       case 'l':
         // The command leaves the picture for the selector and comes back to it on a cancel.
@@ -38,7 +37,7 @@ void HandlePictureEvent() {
         if (TheNavigationState().levelList)
           GoBack();
         else
-          TheMainState().exitRequested = true;
+          RequestExit();
         break;
       case kKeyEnter:
         if (ThePictureState().hotAreasLoaded) ActivateLink();
@@ -50,7 +49,7 @@ void HandlePictureEvent() {
   }
   const bool cursorKeys = TheSettings().cursorKeysSelectLinks;
   switch (e.scanCode) {
-    case kScanF10: TheMainState().exitRequested = true; break;
+    case kScanF10: RequestExit(); break;
     case kScanRight: SelectNextHotArea(); break;
     case kScanShiftTab:
     case kScanLeft: SelectPreviousHotArea(); break;

@@ -1,8 +1,10 @@
 // What a key or a click does while a text page is shown.
+#include "base/ProgramState.h"
 #include "dialogs/ColourDialogs.h"
-#include "pictures/PagePrinting.h"
 #include "platform/Machine.h"
+#include "programs/PagePrinting.h"
 #include "screen/HelpScreens.h"
+#include "screen/HoldRepeat.h"
 #include "screen/Input.h"
 #include "settings/ColourScheme.h"
 #include "settings/Settings.h"
@@ -27,24 +29,35 @@ constexpr int kPageStepWaitMs = 80;
 
 bool Between(int value, int low, int high) { return value >= low && value <= high; }
 
+struct MouseBarState {
+  // The key of this turn stands for a step on a mouse bar, not a cursor key.
+  bool fromMouseBar = false;
+  // The button held on a line half of a mouse bar repeats like a key.
+  HoldRepeat hold;
+  int row = -1;
+};
+MouseBarState bar;
+void ResetMouseBar() { bar = MouseBarState{}; }
+const StateReset mouseBarReset(StateFloor::kShell, ResetMouseBar);
+
 // Holding the action button on a mouse bar stands for a cursor or page key:
 // on the line half a press is one step and holding repeats like a key held
 // down, on the page half every turn is a page after a short wait. A release
 // on the page selects, a second release on the same link activates.
-void TranslateMouse(InputEvent& e, MainState& main) {
+void TranslateMouse(InputEvent& e) {
   const uint8_t action = ActionButton();
   const bool onLineHalf = e.buttonDown[action] && (e.y == kUpperBarRow || e.y == kLowerBarRow) &&
                           Between(e.x, kLineStepFirst, kLineStepLast);
   // Another bar is another hold.
-  if (onLineHalf && main.mouseBarRow != e.y) main.mouseBarHold.held = false;
-  main.mouseBarRow = onLineHalf ? e.y : -1;
-  const bool lineStep = HoldRepeatStep(main.mouseBarHold, onLineHalf, TheConsole().NowMs());
+  if (onLineHalf && bar.row != e.y) bar.hold.held = false;
+  bar.row = onLineHalf ? e.y : -1;
+  const bool lineStep = HoldRepeatStep(bar.hold, onLineHalf, TheConsole().NowMs());
   if (e.buttonDown[action]) {
     e.character = 0;
     e.scanCode = 0;
     if (lineStep) {
       e.scanCode = e.y == kUpperBarRow ? kScanUp : kScanDown;
-      main.fromMouseBar = true;
+      bar.fromMouseBar = true;
     }
     if (e.y == kUpperBarRow && Between(e.x, kPageStepFirst, kPageStepLast)) {
       TheConsole().Delay(kPageStepWaitMs);
@@ -67,15 +80,14 @@ void TranslateMouse(InputEvent& e, MainState& main) {
 
 // Up and Down move the selection when the settings say so, except when they
 // stand for a mouse-bar step or a wheel notch.
-bool CursorKeysSelect(const InputEvent& e, const MainState& main) {
-  return TheSettings().cursorKeysSelectLinks && !main.fromMouseBar && !e.fromWheel;
+bool CursorKeysSelect(const InputEvent& e) {
+  return TheSettings().cursorKeysSelectLinks && !bar.fromMouseBar && !e.fromWheel;
 }
 
 void CharacterKey(uint8_t c) {
-  MainState& main = TheMainState();
   switch (c) {
     case 'E':
-    case 'e': main.exitRequested = true; break;
+    case 'e': RequestExit(); break;
     case 'G':
     case 'g': SaveColourFileCommand(); break;
     case 'I':
@@ -101,7 +113,7 @@ void CharacterKey(uint8_t c) {
       if (TheNavigationState().levelList)
         GoBack();
       else
-        main.exitRequested = true;
+        RequestExit();
       break;
     case kKeyEnter:
       if (TheLinkCursor().selected) ActivateLink();
@@ -111,7 +123,7 @@ void CharacterKey(uint8_t c) {
   }
 }
 
-void ExtendedKey(const InputEvent& e, const MainState& main) {
+void ExtendedKey(const InputEvent& e) {
   switch (e.scanCode) {
     case kScanShiftTab:
     case kScanLeft: SelectPreviousLink(); break;
@@ -123,13 +135,13 @@ void ExtendedKey(const InputEvent& e, const MainState& main) {
     case kScanPgDn: PageDown(); break;
     case kScanPgUp: PageUp(); break;
     case kScanDown:
-      if (CursorKeysSelect(e, main))
+      if (CursorKeysSelect(e))
         SelectNextLink();
       else
         LineDown();
       break;
     case kScanUp:
-      if (CursorKeysSelect(e, main))
+      if (CursorKeysSelect(e))
         SelectPreviousLink();
       else
         LineUp();
@@ -140,15 +152,13 @@ void ExtendedKey(const InputEvent& e, const MainState& main) {
 
 }  // namespace
 
-void HandleTextEvent() {
-  MainState& main = TheMainState();
-  InputEvent& e = main.mainEvent;
-  main.fromMouseBar = false;
-  TranslateMouse(e, main);
+void HandleTextEvent(InputEvent& e) {
+  bar.fromMouseBar = false;
+  TranslateMouse(e);
   if (e.character != 0)
     CharacterKey(e.character);
   else if (e.scanCode != 0)
-    ExtendedKey(e, main);
+    ExtendedKey(e);
 }
 
 }  // namespace qor

@@ -91,7 +91,8 @@ class SearchItems final : public DialogItems {
 
 }  // namespace
 
-SearchRequest& TheSearchRequest() { return request; }
+const SearchRequest& TheSearchRequest() { return request; }
+void SetSearchRequest(const SearchRequest& r) { request = r; }
 
 void SearchAgain() {
   const int patternLength = static_cast<int>(strnlen(request.searchText, kSearchTextSize));

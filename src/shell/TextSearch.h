@@ -11,7 +11,9 @@ struct SearchRequest {
   char searchText[kSearchTextSize] = {};  // ends at the first 0, or fills all 21 characters
   bool ignoreCase = false;                // "Schreibweise ignorieren"
 };
-SearchRequest& TheSearchRequest();
+const SearchRequest& TheSearchRequest();
+// The text and the case rule that N and the next search use.
+void SetSearchRequest(const SearchRequest& r);
 
 // The dialog " Text suchen " and, when it is confirmed, the search.
 void SearchCommand();

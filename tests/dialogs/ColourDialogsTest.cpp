@@ -433,8 +433,8 @@ TEST_F(ColourDialogsTest, EscapeFromTheListLeavesSchemeAndScreenAlone) {
 TEST_F(ColourDialogsTest, ValuesAboveFifteenAreMendedWhenTheChooserOpens) {
   Console().Idle();
   Console().Check([&] {
-    Colour(TextColour).foreground = 20;
-    Colour(LinkColour).background = 20;
+    SetColour(TextColour, {20, Colour(TextColour).background});
+    SetColour(LinkColour, {Colour(LinkColour).foreground, 20});
   });
   Console().Key('F');
   Console().Key(kKeyEnter);

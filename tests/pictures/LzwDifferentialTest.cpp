@@ -292,7 +292,8 @@ class PictureDifferentialTest : public PictureTest {
     AddFile("BILD.GIF", file);
     SetPictureFileName("BILD.GIF");
     ReadPictureHeader("BILD.GIF");
-    if (ThePictureFlags().headerFault || ThePictureFlags().unsupportedPicture) return true;  // not this Part's concern
+    if (ThePictureFlags().headerFault || ThePictureFlags().unsupportedPicture)
+      return true;  // the header's test, not the decoder's
     const PictureHeader h = ThePictureHeader();
     Bytes rest;
     InputFile input;

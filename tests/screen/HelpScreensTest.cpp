@@ -96,8 +96,8 @@ TEST_F(HelpScreensTest, PageOneListsTheKeysForEitherUseOfTheCursorKeys) {
 }
 
 TEST_F(HelpScreensTest, TheSamplesShowTheLinkColours) {
-  Colour(LinkColour) = {12, 3};
-  Colour(SelectedLinkColour) = {1, 14};
+  SetColour(LinkColour, {12, 3});
+  SetColour(SelectedLinkColour, {1, 14});
   console.Check([&] {
     EXPECT_EQ(HelpText(38, 20, 7), "Verweis");
     EXPECT_EQ(HelpAttribute(38, 20), 0x3C);

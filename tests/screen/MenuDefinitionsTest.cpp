@@ -1,8 +1,11 @@
 // The menu table of the bar: its entries, hotkeys and hints, and the layout
 // that puts each pull-down under its title.
 #include <cstring>
+#include <map>
+#include <set>
 #include <vector>
 
+#include "screen/MenuDefinitions.h"
 #include "screen/MenuEngineFixture.h"
 
 namespace qor {
@@ -36,42 +39,53 @@ TEST(MenuDefinitionsTest, TwoMenusLaidOutSideBySide) {
   EXPECT_EQ(table.menus[2].titleText[0], 0) << "the table ends after two menus";
 }
 
-TEST(MenuDefinitionsTest, EntriesHotkeysAndHints) {
-  struct Expected {
-    int menu, entry;
-    const char* text;
-    char hotkey;
-    int position;
-    const char* hint;  // null for a separator
-  };
-  const std::vector<Expected> expected = {
-      {1, 1, "Programminfo", 'i', 8, "Information über das Programm ausgeben"},
-      {1, 2, "-", '-', 0, nullptr},
-      {1, 3, "Laden", 'L', 0, "Text Laden"},
-      {1, 4, "-", '-', 0, nullptr},
-      {1, 5, "Ende", 'E', 0, "Beendet das Programm und kehrt zu DOS zurück"},
-      {2, 1, "Farben ändern", 'F', 0, "Hier können Sie die Farben des Programmes ändern"},
-      {2, 2, "Farbwerte speichern", 's', 10, "Speichert die aktellen Farbwerte ab"},
-      {2, 3, "-", '-', 0, nullptr},
-      {2, 4, "Allgemeines Setup", 'A', 0, "Konfiguration"},
+// What the engine and the dispatch rely on, for every entry: its hotkey is a
+// letter of its own text, drawn over that letter, and no other entry of its
+// menu answers to the same key; it has a hint for the hint line; separators
+// carry neither hint nor command; each command sits on exactly one entry, the
+// one whose text names it, and CommandOf finds it there.
+TEST(MenuDefinitionsTest, EveryEntryHasItsOwnHotkeyHintAndCommand) {
+  const std::map<MenuCommand, std::pair<const char*, const char*>> named = {
+      {MenuCommand::kProgramInfo, {"Programminfo", "Information über das Programm ausgeben"}},
+      {MenuCommand::kLoadText, {"Laden", "Text Laden"}},
+      {MenuCommand::kEnd, {"Ende", "Beendet das Programm und kehrt zu DOS zurück"}},
+      {MenuCommand::kChangeColours, {"Farben ändern", "Hier können Sie die Farben des Programmes ändern"}},
+      {MenuCommand::kSaveColours, {"Farbwerte speichern", "Speichert die aktellen Farbwerte ab"}},
+      {MenuCommand::kConfiguration, {"Allgemeines Setup", "Konfiguration"}},
   };
   const MenuTable& table = MainMenus();
-  for (const Expected& e : expected) {
-    SCOPED_TRACE(e.text);
-    const MenuEntry& entry = table.menus[e.menu - 1].Entry(e.entry);
-    EXPECT_EQ(Text(entry.entryText), e.text);
-    EXPECT_EQ(entry.hotkey, e.hotkey);
-    EXPECT_EQ(entry.hotkeyPosition, e.position);
-    if (!entry.IsSeparator()) {
-      EXPECT_EQ(entry.entryText[e.position], e.hotkey) << "the hotkey is drawn over its own letter";
-    }
-    if (e.hint) {
+  std::map<MenuCommand, int> seen;
+  int separators = 0;
+  for (int m = 1; m <= kMaxMenus && table.menus[m - 1].titleText[0]; ++m) {
+    const Menu& menu = table.menus[m - 1];
+    ASSERT_LE(menu.entryCount, kMaxMenuEntries);
+    std::set<char> keys;
+    for (int e = 1; e <= menu.entryCount; ++e) {
+      const MenuEntry& entry = menu.Entry(e);
+      const MenuCommand command = CommandOf({m, e});
+      SCOPED_TRACE(Text(entry.entryText));
+      if (entry.IsSeparator()) {
+        ++separators;
+        EXPECT_EQ(entry.hint, nullptr);
+        EXPECT_EQ(command, MenuCommand::kNone);
+        continue;
+      }
+      ASSERT_LT(entry.hotkeyPosition, MenuTextLength(entry.entryText));
+      EXPECT_EQ(entry.entryText[entry.hotkeyPosition], entry.hotkey) << "the hotkey is drawn over its own letter";
+      EXPECT_TRUE(keys.insert(UpperAscii(entry.hotkey)).second) << "another entry of the menu has the key";
+      ++seen[command];
+      ASSERT_TRUE(named.count(command)) << "an entry without a command";
+      EXPECT_EQ(Text(entry.entryText), named.at(command).first);
       ASSERT_NE(entry.hint, nullptr);
-      EXPECT_EQ(Cp437ToUtf8(entry.hint), e.hint);
-    } else {
-      EXPECT_EQ(entry.hint, nullptr);
+      EXPECT_EQ(Cp437ToUtf8(entry.hint), named.at(command).second);
     }
+    EXPECT_FALSE(menu.Entry(1).IsSeparator() || menu.Entry(menu.entryCount).IsSeparator())
+        << "a menu begins and ends with an entry";
   }
+  for (const auto& [command, text] : named) EXPECT_EQ(seen[command], 1) << text.first;
+  EXPECT_EQ(separators, 3);
+  EXPECT_EQ(CommandOf({0, 0}), MenuCommand::kNone) << "no choice";
+  EXPECT_EQ(CommandOf({1, 13}), MenuCommand::kNone) << "beyond the entries";
 }
 
 class MenuDrawingTest : public test::MenuBarTest {};

@@ -2,6 +2,7 @@
 // colour file with every rejection rule.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ struct Pair {
 };
 std::ostream& operator<<(std::ostream& out, const Pair& p) { return out << p.foreground << " on " << p.background; }
 
-// The two default columns, entries 1..15 in table order.
+// The two default columns, entries 1..15 in table order, for the tests of
+// what a colour file leaves as it was.
 const Pair kMonochrome[15] = {{7, 0},  {15, 0}, {0, 7}, {0, 7}, {7, 0},  {0, 7},  {15, 0}, {0, 7},
                               {15, 0}, {0, 7},  {0, 7}, {7, 0}, {15, 0}, {15, 0}, {9, 0}};
 const Pair kColour[15] = {{15, 0}, {10, 1}, {14, 4}, {14, 2}, {11, 4}, {0, 4},  {14, 1}, {14, 2},
@@ -64,12 +66,44 @@ class ColourSchemeTest : public ::testing::Test {
   }
 };
 
+// What each default set must give its display: on a monochrome one only
+// black, grey, white and underline (blue) foregrounds on black or grey, on a
+// colour one colours; in both, every text readable on its background and
+// the entries that are shown side by side told apart.
 TEST_F(ColourSchemeTest, DefaultSetsFollowTheDisplay) {
-  StartOn(false);
-  ExpectDefaults(kColour, "colour display");
-  StartOn(true);
-  ExpectDefaults(kMonochrome, "monochrome display");
-  EXPECT_TRUE(MonochromeDisplay());
+  const std::pair<ColourEntry, ColourEntry> apart[] = {
+      {TextColour, LinkColour},
+      {LinkColour, SelectedLinkColour},
+      {TextColour, HighlightColour},
+      {SearchColour, SearchInverseColour},
+      {LoadColour, LoadInverseColour},
+      {MenuColour, MenuHotkeyColour},
+      {MenuBarColour, MenuBarHotkeyColour},
+      {TextColour, BarColour},
+
+  };
+  std::vector<Pair> sets[2];
+  for (const bool monochrome : {false, true}) {
+    SCOPED_TRACE(monochrome ? "monochrome display" : "colour display");
+    StartOn(monochrome);
+    EXPECT_EQ(MonochromeDisplay(), monochrome);
+    bool colourShown = false;
+    for (int e = 1; e <= kColourEntries; ++e) {
+      const Pair p = Entry(e);
+      sets[monochrome].push_back(p);
+      EXPECT_NE(p.foreground % 16, p.background % 16) << "entry " << e << " is unreadable";
+      const bool greyScale = (p.foreground == 0 || p.foreground == 7 || p.foreground == 9 || p.foreground == 15) &&
+                             (p.background == 0 || p.background == 7);
+      if (monochrome) {
+        EXPECT_TRUE(greyScale) << "entry " << e << ": " << p;
+      }
+      colourShown = colourShown || !greyScale;
+    }
+    EXPECT_EQ(colourShown, !monochrome);
+    for (const auto& [a, b] : apart) EXPECT_NE(Entry(a), Entry(b)) << ColourLabel(a) << " / " << ColourLabel(b);
+    EXPECT_EQ(Entry(HighlightColour).foreground, monochrome ? 9 : 0) << "underlined on monochrome";
+  }
+  EXPECT_NE(sets[0], sets[1]);
 }
 
 TEST_F(ColourSchemeTest, DerivedAttributes) {
@@ -78,18 +112,32 @@ TEST_F(ColourSchemeTest, DerivedAttributes) {
   EXPECT_EQ(TheColourScheme().selectedLinkAttribute, 4 * 16 + 14);
   EXPECT_EQ(TheColourScheme().highlightAttribute, 3 * 16 + 0);
   EXPECT_EQ(TheColourScheme().loadWorkingColour.foreground, 11);
-  Colour(LinkColour) = ColourPair{12, 5};
-  Colour(LoadColour) = ColourPair{1, 2};
+  SetColour(LinkColour, ColourPair{12, 5});
+  SetColour(LoadColour, ColourPair{1, 2});
   RecomputeDerivedColours();
   EXPECT_EQ(TheColourScheme().linkAttribute, 5 * 16 + 12);
   EXPECT_EQ(TheColourScheme().loadWorkingColour.background, 2);
 }
 
+// The list shows the labels in the order of the colour file: each entry has
+// its own label, the inverse and hotkey entries name the entry they go with.
 TEST_F(ColourSchemeTest, LabelsInTableOrder) {
-  EXPECT_EQ(std::string(ColourLabel(TextColour)), Cp437("Textfarbe").view());
-  EXPECT_EQ(std::string(ColourLabel(SelectedLinkColour)), Cp437("Angewählter Verweis").view());
-  EXPECT_EQ(std::string(ColourLabel(BarColour)), std::string("Balkenfarbe \x18 \x19"));
-  EXPECT_EQ(std::string(ColourLabel(HighlightColour)), Cp437("Hervorgehobene Textstellen").view());
+  auto label = [](ColourEntry e) { return std::string(ColourLabel(e)); };
+  std::set<std::string> seen;
+  for (int e = 1; e <= kColourEntries; ++e)
+    EXPECT_TRUE(seen.insert(label(static_cast<ColourEntry>(e))).second && !label(static_cast<ColourEntry>(e)).empty())
+        << "entry " << e;
+  EXPECT_EQ(label(SearchInverseColour), label(SearchColour) + " (invers)");
+  EXPECT_EQ(label(LoadInverseColour), label(LoadColour) + " (invers)");
+  EXPECT_EQ(label(MenuHotkeyColour), "Hotkey auf " + label(MenuColour));
+  EXPECT_EQ(label(MenuBarHotkeyColour), "Hotkey auf " + label(MenuBarColour));
+  EXPECT_EQ(label(TextColour), Cp437("Textfarbe").view());
+  EXPECT_EQ(label(LinkColour), "Verweisfarbe");
+  EXPECT_EQ(label(SelectedLinkColour), Cp437("Angewählter Verweis").view());
+  EXPECT_EQ(label(BarColour), std::string("Balkenfarbe \x18 \x19"));
+  EXPECT_EQ(label(HighlightColour), Cp437("Hervorgehobene Textstellen").view());
+  EXPECT_EQ(label(static_cast<ColourEntry>(0)), "");
+  EXPECT_EQ(label(static_cast<ColourEntry>(kColourEntries + 1)), "");
 }
 
 struct FileCase {
@@ -160,7 +208,7 @@ TEST_F(ColourSchemeTest, ColourNumbersBeyondFifteenAreKeptAndDrawnModuloSixteen)
 
 TEST_F(ColourSchemeTest, SavingWritesThirtyThreeBytes) {
   StartOn(false);
-  Colour(HighlightColour) = ColourPair{2, 6};
+  SetColour(HighlightColour, ColourPair{2, 6});
   SaveColourFile();
   const std::string first = SavedFile();
   ASSERT_EQ(first.size(), 33u);

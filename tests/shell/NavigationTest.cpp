@@ -362,7 +362,7 @@ TEST_F(LevelTest, ExitLabelRequestsTheQuestionOnlyWhenExact) {
   ActivateLink();
   EXPECT_TRUE(TheMainState().exitRequested);
   EXPECT_EQ(TheNavigationState().levelDepth, 0);
-  TheMainState().exitRequested = false;
+  CancelExitRequest();
   SelectLinkAt(5, 1);
   ActivateLink();
   EXPECT_FALSE(TheMainState().exitRequested);

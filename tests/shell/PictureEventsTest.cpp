@@ -23,20 +23,21 @@ class PictureEventsTest : public PictureTest {
     ResumePicture();
   }
   void Key(uint8_t character, uint8_t scan = 0) {
-    TheMainState().mainEvent = InputEvent{};
-    TheMainState().mainEvent.character = character;
-    TheMainState().mainEvent.scanCode = scan;
-    TheMainState().mainEvent.happened = true;
-    HandlePictureEvent();
+    event = InputEvent{};
+    event.character = character;
+    event.scanCode = scan;
+    event.happened = true;
+    HandlePictureEvent(event);
   }
   void Release(int button, uint16_t x, uint16_t y) {
-    TheMainState().mainEvent = InputEvent{};
-    TheMainState().mainEvent.buttonReleased[button] = true;
-    TheMainState().mainEvent.x = x;
-    TheMainState().mainEvent.y = y;
-    TheMainState().mainEvent.happened = true;
-    HandlePictureEvent();
+    event = InputEvent{};
+    event.buttonReleased[button] = true;
+    event.x = x;
+    event.y = y;
+    event.happened = true;
+    HandlePictureEvent(event);
   }
+  InputEvent event;
 };
 
 TEST_F(PictureEventsTest, KeysMoveTheSelection) {
@@ -59,11 +60,11 @@ TEST_F(PictureEventsTest, KeysMoveTheSelection) {
 
 TEST_F(PictureEventsTest, ExitKeysAndEscOnTheMainLevelAskToEnd) {
   for (uint8_t c : {uint8_t{'e'}, uint8_t{'E'}, uint8_t{0}, kKeyEsc}) {
-    TheMainState().exitRequested = false;
+    CancelExitRequest();
     Key(c, c == 0 ? kScanF10 : 0);
     EXPECT_TRUE(TheMainState().exitRequested) << int(c);
   }
-  TheMainState().exitRequested = false;
+  CancelExitRequest();
   Release(BackButton(), 5, 5);  // the back button is ESC
   EXPECT_TRUE(TheMainState().exitRequested);
 }
@@ -71,10 +72,10 @@ TEST_F(PictureEventsTest, ExitKeysAndEscOnTheMainLevelAskToEnd) {
 TEST_F(PictureEventsTest, AClickSelectsAndNothingElse) {
   Release(ActionButton(), 120, 30);
   EXPECT_EQ(CurrentHotAreaIndex(), 2);
-  EXPECT_EQ(TheMainState().mainEvent.character, 0);
+  EXPECT_EQ(event.character, 0);
   Release(ActionButton(), 400, 300);  // outside every area
   EXPECT_EQ(CurrentHotAreaIndex(), 2);
-  EXPECT_EQ(TheMainState().mainEvent.character, 0);
+  EXPECT_EQ(event.character, 0);
 }
 
 TEST_F(PictureEventsTest, TheInfoBoxIsShownInTextModeAndThePictureComesBack) {

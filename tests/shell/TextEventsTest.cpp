@@ -54,8 +54,8 @@ class TextEventTest : public ReadingTest {
     RedrawPage();
   }
   void Handle(const InputEvent& e) {
-    TheMainState().mainEvent = e;
-    HandleTextEvent();
+    InputEvent event = e;
+    HandleTextEvent(event);
   }
   static int TopNumber() {
     int n = 1;
@@ -122,11 +122,11 @@ TEST_F(TextEventTest, KeysOfThePage) {
 
 TEST_F(TextEventTest, ExitKeysAndEscape) {
   for (uint8_t key : {uint8_t{'e'}, uint8_t{'E'}, kKeyEsc}) {
-    TheMainState().exitRequested = false;
+    CancelExitRequest();
     Handle(KeyEvent(key));
     EXPECT_TRUE(TheMainState().exitRequested) << "key " << static_cast<int>(key);
   }
-  TheMainState().exitRequested = false;
+  CancelExitRequest();
   // One level deeper, ESC goes back instead.
   SelectLinkAt(0, 5);
   Handle(KeyEvent(kKeyEnter));
@@ -248,11 +248,13 @@ TEST_F(TextEventTest, HeldOnTheLineHalfTheBarRepeatsLikeAKey) {
 }
 
 TEST_F(TextEventTest, NRepeatsTheSearchOrAsksForAText) {
-  std::strcpy(TheSearchRequest().searchText, "L30");
+  SearchRequest request;
+  std::strcpy(request.searchText, "L30");
+  SetSearchRequest(request);
   Handle(KeyEvent('n'));
   EXPECT_EQ(TopNumber(), 30);
 
-  TheSearchRequest() = SearchRequest{};
+  SetSearchRequest(SearchRequest{});
   bool dialogShown = false;
   machine.console.Check([&] { dialogShown = machine.ScreenContains("Text suchen"); });
   machine.console.Key(kKeyEsc);
@@ -306,7 +308,7 @@ TEST_F(TextEventTest, RandomEventsKeepThePageConsistent) {
       Handle(MouseEvent(static_cast<int>(next(80)), static_cast<int>(next(25)), kLeftButton, next(3) == 0));
     else
       Handle(events[next(std::size(events))]);
-    TheMainState().exitRequested = false;
+    CancelExitRequest();
 
     bool topInDocument = false;
     for (Line* l = TheDocument().firstLine; l; l = l->next) topInDocument = topInDocument || l == TheDocument().topLine;

@@ -45,10 +45,10 @@ class TextSearchTest : public test::ReadingTest {
     NumberedLines(40);
   }
   static void Search(const std::string& cp437, bool ignoreCase) {
-    SearchRequest& r = TheSearchRequest();
-    std::memset(r.searchText, 0, sizeof r.searchText);
+    SearchRequest r;
     std::memcpy(r.searchText, cp437.data(), std::min(cp437.size(), sizeof r.searchText));
     r.ignoreCase = ignoreCase;
+    SetSearchRequest(r);
   }
   static void Put(int lineNumber, const std::string& cp437) { SetText(LineNumber(lineNumber), cp437); }
   static int TopNumber() {
@@ -191,6 +191,13 @@ constexpr int kFieldColumn = 27, kFieldRow = 10;
 
 class SearchDialogTest : public TextSearchTest {
  protected:
+  // The dialog on the stored request, which it changes only when confirmed.
+  static bool EditStoredRequest() {
+    SearchRequest r = TheSearchRequest();
+    const bool cancelled = SearchDialog(" Text suchen ", r);
+    SetSearchRequest(r);
+    return cancelled;
+  }
   std::string DialogText() const {
     return std::string(TheSearchRequest().searchText, strnlen(TheSearchRequest().searchText, kSearchTextSize));
   }
@@ -216,7 +223,7 @@ TEST_F(SearchDialogTest, TheDialogsLayout) {
     EXPECT_EQ(ActiveTextScreen().cursorY, kFieldRow);
   });
   console.Key(kKeyEsc);
-  EXPECT_TRUE(SearchDialog(" Text suchen ", TheSearchRequest()));
+  EXPECT_TRUE(EditStoredRequest());
   EXPECT_EQ(std::vector<uint8_t>(ScreenMemory(), ScreenMemory() + kScreenBytes), before);
   EXPECT_FALSE(ActiveTextScreen().cursorVisible) << "the page shows no text cursor";
 }
@@ -277,7 +284,7 @@ TEST_F(SearchDialogTest, KeysAndClicks) {
       if (s.kind == Step::kExtended) console.Extended(s.value);
       if (s.kind == Step::kClick) console.Click(s.x, s.y);
     }
-    EXPECT_EQ(SearchDialog(" Text suchen ", TheSearchRequest()), c.cancelled);
+    EXPECT_EQ(EditStoredRequest(), c.cancelled);
     EXPECT_TRUE(console.ScriptDone());
     EXPECT_EQ(DialogText(), c.text);
     EXPECT_EQ(TheSearchRequest().ignoreCase, c.ignoreCase);
@@ -299,7 +306,7 @@ TEST_F(SearchDialogTest, PastedTextGoesOnlyIntoTheFieldWithTheFocus) {
     if (c.toBox) console.Key(kKeyTab);
     console.Paste("neu x");
     console.Extended(kScanF10);
-    EXPECT_FALSE(SearchDialog(" Text suchen ", TheSearchRequest()));
+    EXPECT_FALSE(EditStoredRequest());
     EXPECT_TRUE(console.ScriptDone());
     EXPECT_EQ(DialogText(), c.text);
     EXPECT_FALSE(TheSearchRequest().ignoreCase) << "a pasted blank does not toggle the box";
@@ -317,7 +324,7 @@ TEST_F(SearchDialogTest, TheCheckMarkIsDrawnWhenToggled) {
   console.Key(kKeyEnter);
   console.Check([&] { EXPECT_EQ(Cells(25, 12, 1), " "); });
   console.Key(kKeyEsc);
-  SearchDialog(" Text suchen ", TheSearchRequest());
+  EditStoredRequest();
 }
 
 TEST_F(SearchDialogTest, AfterTheHelpTheTextCursorIsBackInTheField) {
@@ -333,7 +340,7 @@ TEST_F(SearchDialogTest, AfterTheHelpTheTextCursorIsBackInTheField) {
   });
   console.Key('b');
   console.Extended(kScanF10);
-  EXPECT_FALSE(SearchDialog(" Text suchen ", TheSearchRequest()));
+  EXPECT_FALSE(EditStoredRequest());
   EXPECT_EQ(DialogText(), "ab");
 }
 

@@ -26,8 +26,7 @@ int ExportCommand(const std::vector<std::string>& given, const char* usage) {
   const bool givenDirectory = line.values.count("-C") != 0;
   const std::string dir =
       givenDirectory ? line.values["-C"] : (text.parent_path().empty() ? "." : text.parent_path().string());
-  // The folders named on the command line may be published besides the start text's.
-  if (givenDirectory) options.folders.push_back(AbsoluteHostPath(dir));
+  // The drives' folders may be published besides the start text's and -C.
   for (const std::string& a : args)
     if (a.rfind("--drive=", 0) == 0) options.folders.push_back(qor::DriveRoot(a[8]));
   DocumentFiles files(dir, true);

@@ -137,8 +137,10 @@ class Exporter {
     const std::string shown = ShownPath(dosName);
     return !shown.empty() && shown[0] == '/' ? Stem(dosName) : shown;
   }
-  // holder: the text or picture whose link it is (the start has none).
+  // holder: the text or picture whose link it is.
   void Follow(const Bytes& label, const Bytes& target, uint16_t flags, const std::string& holder);
+  // A text or picture reached by its DOS name.
+  void Reach(const std::string& path, bool picture);
   std::string LinkHtml(const Bytes& label, const Bytes& target, uint16_t flags, const TextPage* here,
                        const std::string& cells, std::string& title);
   std::string Href(const Bytes& label, const Bytes& target, uint16_t flags, const TextPage* here,
@@ -167,10 +169,14 @@ void Exporter::Follow(const Bytes& label, const Bytes& target, uint16_t flags, c
   const qor::LinkTarget link = qor::ClassifyLink(flags, label, target);
   if (!(flags & kReference) || (link.kind != qor::LinkKind::kText && link.kind != qor::LinkKind::kPicture)) return;
   std::string path;
-  if (!qor::ResolveLinkTarget(link, holder, path) || !Publishable(path, holder)) return;
+  if (qor::ResolveLinkTarget(link, holder, path) && Publishable(path, holder))
+    Reach(path, link.kind == qor::LinkKind::kPicture);
+}
+
+void Exporter::Reach(const std::string& path, bool picture) {
   const std::string key = Key(path);
   if (texts_.count(key) || pictures_.count(key)) return;
-  if (link.kind == qor::LinkKind::kPicture) {
+  if (picture) {
     PicturePage& p = pictures_[key];
     p.name = path;
     order_.push_back(key);
@@ -186,7 +192,10 @@ void Exporter::Follow(const Bytes& label, const Bytes& target, uint16_t flags, c
 }
 
 void Exporter::Collect(const std::string& start) {
-  Follow("", UpperCaseName(start), kReference, "");
+  // The start as named on the command line: no link, so no field limits.
+  const Bytes named = UpperCaseName(start);
+  const Bytes path = named.substr(0, named.find(' '));
+  if (!path.empty() && qor::FileExists(path)) Reach(path, qor::NamesPicture(path));
   while (!queue_.empty()) {
     const std::string key = queue_.front();
     queue_.erase(queue_.begin());
@@ -410,6 +419,7 @@ ExportResult Exporter::Run(const std::string& start) {
   std::string startHost;
   qor::ResolveDosName(startName_, startHost);
   confinement_.AddFolder(qor::ParentOf(startHost));
+  confinement_.AddFolder(files_.CurrentDirectory());  // where the viewer starts: -C
   for (const std::string& folder : options_.folders) confinement_.AddFolder(folder);
   if (options_.allowOutside) confinement_.AllowEverything();
   // The viewer's colours, with the directory's QOR.COL when it has one.

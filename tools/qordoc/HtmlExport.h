@@ -21,8 +21,8 @@ struct ExportResult {
 
 struct ExportOptions {
   // Host folders whose files may be published besides the start text's
-  // folder (-C, the --drive folders); a link to any other file stays inert
-  // with a warning.
+  // folder and the folder of the files (-C): the --drive folders. A link to
+  // any other file stays inert with a warning.
   std::vector<std::string> folders;
   bool allowOutside = false;  // every file a link reaches may be published
 };

@@ -32,6 +32,7 @@ struct VgaState {
   uint64_t generation = 0;
 };
 
+// Writable on purpose: the emulated adapter's memory, written as a program writes the hardware.
 VgaState& TheVgaState();
 
 // The I/O ports the picture code writes: 0x3C4/0x3C5 (sequencer, index 2 map

@@ -1,4 +1,4 @@
-#include "pictures/ProgramRun.h"
+#include "programs/ProgramRun.h"
 
 #include <cstdlib>
 #include <sstream>

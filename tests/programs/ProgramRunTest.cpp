@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
-#include "pictures/ProgramRun.h"
 #include "platform/Machine.h"
 #include "platform/Processes.h"
 #include "platform/host/HostProcessRunner.h"
+#include "programs/ProgramRun.h"
 #include "support/MemoryProcessRunner.h"
 #include "support/ProgramHarness.h"
 

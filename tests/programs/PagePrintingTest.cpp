@@ -1,6 +1,6 @@
 // Printing the page on the screen with P: what reaches the printer, the
 // box that says so, and the printer-error prompt with its two choices.
-#include "pictures/PagePrinting.h"
+#include "programs/PagePrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pictures/PagePrinting.h"
+#include "programs/PagePrinting.h"
 
 #include <cstring>
 #include <string>
