@@ -179,4 +179,25 @@ TEST_F(ExportOnHostTest, WritingTheSiteNeverFollowsALinkInItsFolder) {
   EXPECT_TRUE(fs::is_directory(site / "qor.css" / "inhalt"));
 }
 
+// A text whose name is as long as a name may be: its page gets a name
+// that fits, and writing it does not stumble over a temporary name.
+TEST_F(ExportOnHostTest, AStartTextWithTheLongestNameIsExported) {
+  const std::string name = std::string(251, 'L') + ".ZXT";
+  ASSERT_TRUE(qordoc::WriteHostFile((root / "doc" / name).string(), "Lang\r\n"));
+  const fs::path site = root / "site";
+  EXPECT_EQ(Command({"--html", site.string(), (root / "doc" / name).string()}), 0);
+  int pages = 0;
+  for (const auto& e : fs::directory_iterator(site)) {
+    const std::string page = e.path().filename().string();
+    EXPECT_LE(page.size(), 255u);
+    if (page.rfind("LLLL", 0) == 0) {
+      ++pages;
+      Bytes bytes;
+      ASSERT_TRUE(qordoc::ReadHostFile(e.path().string(), bytes));
+      EXPECT_NE(bytes.find("Lang"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(pages, 1);
+}
+
 }  // namespace

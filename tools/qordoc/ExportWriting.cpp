@@ -39,7 +39,8 @@ bool WritePage(int dir, const std::string& name, const Bytes& bytes, std::string
     why = "cannot write " + name + ": it is not a regular file";
     return false;
   }
-  const std::string temp = "." + name + ".tmp" + std::to_string(getpid());
+  // A short name of its own: the page's name may be as long as a name can be.
+  const std::string temp = ".qordoc-page.tmp" + std::to_string(getpid());
   unlinkat(dir, temp.c_str(), 0);  // a leftover of an earlier run
   const int fd = openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {

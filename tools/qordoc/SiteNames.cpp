@@ -4,6 +4,10 @@
 
 namespace qordoc {
 
+namespace {
+constexpr size_t kLongestStem = 240;
+}  // namespace
+
 std::string SiteHref(const std::string& fileName, const std::string& fragment) {
   std::string out = "./";
   for (const char c : fileName) {
@@ -30,6 +34,13 @@ std::string SiteNames::NameFor(const std::string& key, const std::string& shownP
   for (char& c : stem)
     if (c == '/' || c == '\\' || c == ' ' || c == '#' || c == '?' || c == '%') c = '_';
   if (stem.empty() || stem[0] == '.') stem = "_" + stem;
+  // Room for "~N" and ".html" within the 255 bytes a name may have; cut
+  // where a UTF-8 character begins.
+  if (stem.size() > kLongestStem) {
+    size_t cut = kLongestStem;
+    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+    stem.resize(cut);
+  }
   std::string name = stem;
   for (int n = 2; given_.count(name); ++n) name = stem + "~" + std::to_string(n);
   given_.insert(name);

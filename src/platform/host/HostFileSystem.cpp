@@ -223,7 +223,9 @@ bool HostFileSystem::WriteAtomic(const std::string& path, const std::vector<uint
   if (!ReplaceableTarget(path, kind, target, reason)) return false;
   struct stat old {};
   const bool replacing = stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  const std::string temp = target + ".tmp" + std::to_string(getpid());
+  // A short name of its own beside the target, whose name may be as long as
+  // a name can be.
+  const std::string temp = target.substr(0, target.rfind('/') + 1) + ".qor-write.tmp" + std::to_string(getpid());
   const int fd = CreateTemporary(temp, error);
   if (fd < 0) {
     reason = WriteErrorFor(error);
