@@ -156,10 +156,6 @@ void SyncDirectory(const std::string& directory) {
   close(fd);
 }
 
-// What may be replaced under a name: nothing yet (a new file is made), or a
-// regular file. A symbolic link leads on to a regular file the user may
-// write, or to nothing that is written; a device, a pipe or a directory
-// under the name, or at a link's end, is never renamed over.
 // The file at path begins with kind.
 bool BeginsWith(const std::string& path, std::string_view kind) {
   const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -176,6 +172,11 @@ bool BeginsWith(const std::string& path, std::string_view kind) {
   return got == first.size() && first == kind;
 }
 
+// What may be replaced under a name: nothing yet (a new file is made), or a
+// regular file. A symbolic link leads on to a regular file the user may
+// write (that begins with kind, when given), or nothing is written; a
+// device, a pipe or a directory under the name, or at a link's end, is never
+// renamed over.
 bool ReplaceableTarget(const std::string& path, std::string_view kind, std::string& target, WriteError& reason) {
   struct stat own {};
   if (lstat(path.c_str(), &own) != 0) {
