@@ -4,14 +4,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "document/HypertextFormat.h"
 #include "document/Loader.h"
 
 namespace qor {
 
 struct HotArea {
-  uint16_t flags = 0;  // the link flags: reference, sameDocument, runProgram
-  char labelName[21] = {};
-  char target[51] = {};  // upper case
+  uint16_t flags = 0;               // the link flags: reference, sameDocument, runProgram
+  char labelName[kLabelSize] = {};  // the fields of a link
+  char target[kTargetSize] = {};    // upper case
   char caption[26] = {};
   bool cellPlaced = false;
   uint16_t column = 0, row = 0;                       // 1-based text cell of the caption
