@@ -116,7 +116,8 @@ bool FollowLinks(const std::string& path, std::string& target, int& error) {
       return false;
     }
     link.resize(static_cast<size_t>(got));
-    target = !link.empty() && link[0] == '/' ? link : JoinPath(ParentOf(target), link);
+    // Relative to the link's own directory, which a bare relative name lacks.
+    target = !link.empty() && link[0] == '/' ? link : target.substr(0, target.rfind('/') + 1) + link;
   }
   error = ELOOP;
   return false;

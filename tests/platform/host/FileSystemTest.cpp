@@ -174,6 +174,14 @@ TEST_F(HostFileSystemTest, ASymbolicLinkIsWrittenThroughToItsTarget) {
     EXPECT_EQ(fs::read_symlink(Path("QOR.COL")).string(), c.link);
     EXPECT_EQ(Contents(c.target), "neu");
   }
+  // A name relative to the current directory, the link relative to its own.
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  fs::remove(Path("QOR.COL"));
+  ASSERT_EQ(symlink("echt/farben.col", Path("QOR.COL").c_str()), 0);
+  EXPECT_TRUE(files.WriteAtomic("QOR.COL", Bytes("relativ")));
+  fs::current_path(before);
+  EXPECT_EQ(Contents(Path("echt/farben.col")), "relativ");
   for (const std::string& name : Names(Path("echt"))) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
   for (const std::string& name : Names(dir)) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
