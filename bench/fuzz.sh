@@ -64,7 +64,7 @@ demo_seeds() {
         { byte 2; byte 0; byte 0; cat "$stem.QDA"; } >"$out/demo-areas-$(basename "$stem")"
         { byte 3; split_word "$f"; cat "$f" "$stem.QDA"; } >"$out/demo-picture-$(basename "$stem")"
       done ;;
-    fuzz_qordoc_build)
+    fuzz_qordoc_build | fuzz_qordoc_export)
       # The demo's pictures would make every run draw and encode a full
       # screen; the parser is fuzzed on its texts and hot areas, and the
       # drawing commands on the fixtures' small picture.

@@ -23,8 +23,9 @@ class HeldFiles : public BuildFiles {
   bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) override {
     return below_.WriteAtomic(path, bytes);
   }
-  bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, qor::WriteError& reason) override {
-    return below_.WriteAtomic(path, bytes, reason);
+  bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, qor::WriteError& reason,
+                   std::string_view kind = {}) override {
+    return below_.WriteAtomic(path, bytes, reason, kind);
   }
   std::string CurrentDirectory() override { return below_.CurrentDirectory(); }
   bool ChangeDirectory(const std::string& path) override { return below_.ChangeDirectory(path); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor {
@@ -21,10 +22,13 @@ std::string JoinPath(const std::string& directory, const std::string& name);
 // Why a file could not be written as a whole.
 enum class WriteError : uint8_t {
   kNone,
-  kDiskFull,      // no space left (or the quota is used up)
-  kReadOnly,      // a file system mounted read-only
-  kNoPermission,  // the directory may not be written to
-  kNoDirectory,   // the directory does not exist
+  kDiskFull,         // no space left (or the quota is used up)
+  kReadOnly,         // a file system mounted read-only
+  kNoPermission,     // the directory may not be written to
+  kNoDirectory,      // the directory does not exist
+  kNotRegularFile,   // the name (or the file a link leads to) is a device, a pipe, a directory or nothing
+  kFileNotWritable,  // a link leads to a file the user may not write
+  kForeignFile,      // a link leads to a file of another kind than the one written
   kOther,
 };
 
@@ -58,10 +62,17 @@ class FileSystem {
   // the bytes Open gives at once, in memory.
   virtual std::unique_ptr<PositionalFile> OpenPositional(const std::string& path);
   // Replaces the file as a whole: a crash leaves the old file or the new one,
-  // and a failure leaves the old file as it was.
+  // and a failure leaves the old file as it was. Only a regular file is
+  // replaced; a symbolic link is written through only to a regular file the
+  // user may write, and stays a link.
   virtual bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) = 0;
   // The same, saying why it failed; a back end that cannot tell says kOther.
-  virtual bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason) {
+  // With a kind (a format's first bytes), a link is written through only to
+  // a file that begins with them: one of the same kind, never some other
+  // file of the user's that a link in a strange folder leads to.
+  virtual bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason,
+                           std::string_view kind = {}) {
+    (void)kind;  // a back end without links
     const bool written = WriteAtomic(path, bytes);
     reason = written ? WriteError::kNone : WriteError::kOther;
     return written;

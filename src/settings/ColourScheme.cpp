@@ -162,9 +162,11 @@ bool SaveColourFile(WriteError* reason) {
     bytes.push_back(colours.scheme.entries[e].foreground);
     bytes.push_back(colours.scheme.entries[e].background);
   }
-  // Written through a temporary file and a rename; the caller tells the user
-  // when that failed.
-  return WriteWholeFile(kColourFileName, bytes, reason);
+  // Written through a temporary file and a rename, and through a link only
+  // onto a file that begins as this one does (magic and version); the
+  // caller tells the user when that failed.
+  return WriteWholeFile(kColourFileName, bytes, reason,
+                        std::string_view(reinterpret_cast<const char*>(bytes.data()), 2));
 }
 
 void ResetColourScheme() {

@@ -51,7 +51,8 @@ bool SaveSettingsFile(const std::string& name, bool leftHandedMouse, bool mouseB
   for (bool flag : {leftHandedMouse, mouseBarUnlabelled, menuBarShown, cursorKeysSelectLinks})
     bytes.push_back(flag ? 'T' : 'F');
   for (char c : title) bytes.push_back(static_cast<uint8_t>(c));
-  return WriteWholeFile(name, bytes, reason);
+  // Through a link only onto a file that begins as this one does.
+  return WriteWholeFile(name, bytes, reason, std::string_view(reinterpret_cast<const char*>(bytes.data()), 2));
 }
 
 }  // namespace qor

@@ -119,16 +119,55 @@ void MemoryFileSystem::SetReadable(const std::string& path, bool readable) {
   if (Node* n = Find(Absolute(path))) n->readable = readable;
 }
 
+void MemoryFileSystem::SetWritable(const std::string& path, bool writable) {
+  if (Node* n = Find(Absolute(path))) n->writable = writable;
+}
+
+void MemoryFileSystem::AddLink(const std::string& path, const std::string& target) {
+  const std::string abs = Absolute(path);
+  AddDirectory(ParentOf(abs));
+  Remove(abs);
+  nodes_.push_back({abs, false, {}});
+  nodes_.back().link = target;
+}
+
+void MemoryFileSystem::AddSpecial(const std::string& path) {
+  const std::string abs = Absolute(path);
+  AddDirectory(ParentOf(abs));
+  Remove(abs);
+  nodes_.push_back({abs, false, {}});
+  nodes_.back().special = true;
+}
+
+std::string MemoryFileSystem::KindOf(const std::string& path) const {
+  const Node* n = Find(Absolute(path));
+  if (!n) return "";
+  if (!n->link.empty()) return "link";
+  if (n->special) return "special";
+  return n->directory ? "directory" : "file";
+}
+
+MemoryFileSystem::Node* MemoryFileSystem::Follow(const std::string& absolute, std::string* end) {
+  std::string at = absolute;
+  for (int n = 0; n < 40; ++n) {
+    Node* node = Find(at);
+    if (end) *end = at;
+    if (!node || node->link.empty()) return node;
+    at = Normalise(node->link[0] == '/' ? node->link : ParentOf(at) + "/" + node->link);
+  }
+  return nullptr;
+}
+
 bool MemoryFileSystem::Contents(const std::string& path, std::string& bytes) const {
   const Node* n = Find(Absolute(path));
-  if (!n || n->directory) return false;
+  if (!n || n->directory || !n->link.empty()) return false;
   bytes = n->bytes ? *n->bytes : std::string();
   return true;
 }
 
 bool MemoryFileSystem::Stat(const std::string& path, bool& isDirectory) {
-  const Node* n = Find(Absolute(path));
-  if (!n) return false;
+  const Node* n = Follow(Absolute(path));
+  if (!n || n->special) return false;
   isDirectory = n->directory;
   return true;
 }
@@ -146,7 +185,7 @@ bool MemoryFileSystem::List(const std::string& directory, std::vector<DirEntry>&
 }
 
 std::unique_ptr<ByteReader> MemoryFileSystem::Open(const std::string& path) {
-  const Node* n = Find(Absolute(path));
+  const Node* n = Follow(Absolute(path));
   if (!n || n->directory || !n->readable) return nullptr;
   return std::make_unique<StringReader>(n->bytes ? n->bytes : std::make_shared<const std::string>());
 }
@@ -170,10 +209,32 @@ bool MemoryFileSystem::WriteAtomic(const std::string& path, const std::vector<ui
   return WriteAtomic(path, bytes, ignored);
 }
 
-bool MemoryFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason) {
+bool MemoryFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason,
+                                   std::string_view kind) {
   reason = failWrites;
   if (failWrites != WriteError::kNone) return false;
-  const std::string abs = Absolute(path);
+  // As on the host: a link is written through only to a regular file the
+  // user may write; nothing but a regular file is replaced.
+  std::string abs = Absolute(path);
+  const Node* own = Find(abs);
+  if (own && !own->link.empty()) {
+    const Node* end = Follow(abs, &abs);
+    if (!end || end->directory || end->special) {
+      reason = WriteError::kNotRegularFile;
+      return false;
+    }
+    if (!end->writable) {
+      reason = WriteError::kFileNotWritable;
+      return false;
+    }
+    if (!kind.empty() && (!end->bytes || end->bytes->compare(0, kind.size(), kind) != 0)) {
+      reason = WriteError::kForeignFile;
+      return false;
+    }
+  } else if (own && (own->directory || own->special)) {
+    reason = WriteError::kNotRegularFile;
+    return false;
+  }
   const Node* parent = Find(ParentOf(abs));
   if (!parent || !parent->directory) {
     reason = WriteError::kNoDirectory;

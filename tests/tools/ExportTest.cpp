@@ -51,15 +51,16 @@ TEST_F(DemoExport, EveryTextAndPictureTheLinksReachHasItsPage) {
                            "KARTE.GIF.html", "KARTE.GIF.png", "index.html", "qor.css"})
     EXPECT_TRUE(names.count(name)) << name;
   // Every href leads to a page of the site and, with a fragment, to an id on it.
-  const std::regex href("href=\"([^\"#]*)(#([^\"]*))?\"");
+  const std::regex href("href=\"(\\./)?([^\"#]*)(#([^\"]*))?\"");
   for (const auto& f : site.files) {
     if (!f.name.ends_with(".html")) continue;
     for (std::sregex_iterator it(f.bytes.begin(), f.bytes.end(), href), end; it != end; ++it) {
-      const std::string page = (*it)[1].str().empty() ? f.name : (*it)[1].str();
+      EXPECT_EQ((*it)[1].matched, !(*it)[2].str().empty()) << f.name << ": " << (*it)[0];
+      const std::string page = (*it)[2].str().empty() ? f.name : (*it)[2].str();
       if (page == "qor.css") continue;
       ASSERT_TRUE(names.count(page)) << f.name << " links to " << page;
-      if ((*it)[3].matched) {
-        EXPECT_NE(Page(page).find("id=\"" + (*it)[3].str() + "\""), std::string::npos) << f.name << " -> " << (*it)[0];
+      if ((*it)[4].matched) {
+        EXPECT_NE(Page(page).find("id=\"" + (*it)[4].str() + "\""), std::string::npos) << f.name << " -> " << (*it)[0];
       }
     }
   }
@@ -69,8 +70,8 @@ TEST_F(DemoExport, LinksAnchorsAndSectionsAreThoseOfTheText) {
   const std::string& start = Page("QOR.ZXT.html");
   const char* const parts[] = {
       "<!DOCTYPE html>\n<html lang=\"de\">",
-      "<nav><a href=\"QOR.ZXT.html\">Start: QOR.ZXT</a> &middot; <a href=\"index.html\">Index</a></nav>",
-      "<a class=\"link\" href=\"TASTEN.ZXT.html#a-tasten\">Die Tasten im Überblick</a>",
+      "<nav><a href=\"./QOR.ZXT.html\">Start: QOR.ZXT</a> &middot; <a href=\"./index.html\">Index</a></nav>",
+      "<a class=\"link\" href=\"./TASTEN.ZXT.html#a-tasten\">Die Tasten im Überblick</a>",
       "<a class=\"link\" href=\"#a-lesen\">Wie man einen Hypertext liest</a>",
       "<span class=\"link inert\" title=\"hallo.sh Welt\">Das Hallo-Programm starten</span>",
       "<span class=\"link inert\" title=\"&amp;Ende\">Das Programm beenden</span>",
@@ -81,11 +82,11 @@ TEST_F(DemoExport, LinksAnchorsAndSectionsAreThoseOfTheText) {
   for (const char* part : parts) EXPECT_NE(start.find(part), std::string::npos) << part;
   const std::string& karte = Page("KARTE.GIF.html");
   EXPECT_NE(
-      karte.find("<img src=\"KARTE.GIF.png\" width=\"640\" height=\"480\" alt=\"KARTE.GIF\" usemap=\"#hotareas\">"),
+      karte.find("<img src=\"./KARTE.GIF.png\" width=\"640\" height=\"480\" alt=\"KARTE.GIF\" usemap=\"#hotareas\">"),
       std::string::npos);
   // The caption "Tasten" at cell 10,14 of the 8 x 16 cells, framed four pixels out.
   EXPECT_NE(
-      karte.find("<area shape=\"rect\" coords=\"68,204,124,228\" href=\"TASTEN.ZXT.html#a-tasten\" alt=\"Tasten\">"),
+      karte.find("<area shape=\"rect\" coords=\"68,204,124,228\" href=\"./TASTEN.ZXT.html#a-tasten\" alt=\"Tasten\">"),
       std::string::npos)
       << karte;
 }
@@ -162,11 +163,11 @@ TEST(BookExport, PagesReadInTheBooksOrder) {
     const char* title;
     const char* navigation;
   } cases[] = {
-      {"START.ZXT.html", "Das Buch", "<a rel=\"next\" href=\"ZWEI.ZXT.html\">Zweites Kapitel &rarr;</a>"},
+      {"START.ZXT.html", "Das Buch", "<a rel=\"next\" href=\"./ZWEI.ZXT.html\">Zweites Kapitel &rarr;</a>"},
       {"ZWEI.ZXT.html", "Zweites Kapitel",
-       "<a rel=\"prev\" href=\"START.ZXT.html\">&larr; Das Buch</a> &middot; <a rel=\"next\" "
-       "href=\"EINS.ZXT.html\">Erstes Kapitel &rarr;</a>"},
-      {"EINS.ZXT.html", "Erstes Kapitel", "<a rel=\"prev\" href=\"ZWEI.ZXT.html\">&larr; Zweites Kapitel</a></nav>"},
+       "<a rel=\"prev\" href=\"./START.ZXT.html\">&larr; Das Buch</a> &middot; <a rel=\"next\" "
+       "href=\"./EINS.ZXT.html\">Erstes Kapitel &rarr;</a>"},
+      {"EINS.ZXT.html", "Erstes Kapitel", "<a rel=\"prev\" href=\"./ZWEI.ZXT.html\">&larr; Zweites Kapitel</a></nav>"},
   };
   for (const auto& c : cases) {
     const std::string& html = pages[c.page];
@@ -180,3 +181,49 @@ TEST(BookExport, PagesReadInTheBooksOrder) {
 }
 
 }  // namespace
+
+// A file name is never read as a URL: every href is relative and
+// percent-encoded, and every hot area has a text, inert ones too.
+TEST(QorDocExport, NamesThatLookLikeUrlsStayLinksWithinTheSite) {
+  const qordoc::BuildResult built = qordoc::BuildFromSource(
+      "@text START.ZXT\n"
+      "[Skript](JAVASCRIPT:X.ZXT) [Anderswo](HTTP:EXAMPLE.COM.ZXT) [Bild](B.GIF) [Prozent](50%.ZXT)\n"
+      "@text X.ZXT\n"
+      "Hallo\n"
+      "@picture B.GIF 320 200 256\n"
+      "fill 1\n"
+      "@hotareas B.GIF\n"
+      "@area to=\"JAVASCRIPT:X.ZXT\" rect=0,0,10,10\n"
+      "@area to=\"FEHLT.ZXT\" rect=12,0,20,10\n"
+      "@area to=\"!hallo.sh\" rect=22,0,30,10\n",
+      "start.qds");
+  qordoc::DocumentFiles files("/site");
+  for (const auto& f : built.files) files.Add(f.name, f.bytes);
+  for (const char* name : {"JAVASCRIPT:X.ZXT", "HTTP:EXAMPLE.COM.ZXT", "50%.ZXT"})
+    files.Add(name, *built.Find("X.ZXT"));
+  const qordoc::ExportResult site = qordoc::ExportHtml(files, "START.ZXT");
+  std::set<std::string> names;
+  std::string start, picture;
+  for (const auto& f : site.files) {
+    names.insert(f.name);
+    if (f.name == "START.ZXT.html") start = f.bytes;
+    if (f.name == "B.GIF.html") picture = f.bytes;
+  }
+  for (const char* name : {"JAVASCRIPT:X.ZXT.html", "HTTP:EXAMPLE.COM.ZXT.html", "50_.ZXT.html"})
+    EXPECT_TRUE(names.count(name)) << name;
+  for (const char* part :
+       {"href=\"./JAVASCRIPT%3AX.ZXT.html#top\">Skript</a>", "href=\"./HTTP%3AEXAMPLE.COM.ZXT.html#top\">Anderswo</a>",
+        "href=\"./50_.ZXT.html#top\">", "href=\"./B.GIF.html\">"})
+    EXPECT_NE(start.find(part), std::string::npos) << part << "\n" << start;
+  for (const char* part : {"coords=\"0,0,11,11\" href=\"./JAVASCRIPT%3AX.ZXT.html#top\" alt=\"JAVASCRIPT:X.ZXT\">",
+                           "coords=\"12,0,21,11\" nohref alt=\"FEHLT.ZXT\" title=\"file not found: FEHLT.ZXT\">",
+                           "coords=\"22,0,31,11\" nohref alt=\"HALLO.SH\" title=\"HALLO.SH\">"})
+    EXPECT_NE(picture.find(part), std::string::npos) << part << "\n" << picture;
+  const std::regex href("href=\"([^\"]*)\"");
+  for (const auto& f : site.files)
+    for (std::sregex_iterator it(f.bytes.begin(), f.bytes.end(), href), end; it != end; ++it) {
+      const std::string h = (*it)[1].str();
+      EXPECT_TRUE(h.starts_with("./") || h.starts_with("#")) << f.name << ": " << h;
+      EXPECT_EQ(h.find(':'), std::string::npos) << f.name << ": " << h;
+    }
+}

@@ -139,7 +139,7 @@ std::string ExportOpens(const Row& row) {
   for (const auto& f : site.files)
     if (f.name == site.startPage) holderPage = f.bytes;
   std::smatch m;
-  if (std::regex_search(holderPage, m, std::regex("<a class=\"link\" href=\"([^\"#]*)#"))) {
+  if (std::regex_search(holderPage, m, std::regex("<a class=\"link\" href=\"(?:\\./)?([^\"#]*)#"))) {
     for (const auto& f : site.files)
       if (f.name == m[1].str()) return TextShownIn(f.bytes);
     return "a page that is not there: " + m[1].str();

@@ -92,4 +92,28 @@ done
 grep -q "^4 texts, 0 pictures, .* 0 problems" "$work/check.txt" || fail "check of the book: $(cat "$work/check.txt")"
 [ -f "$work/buch/out/CH01-00.ZXT" ] && [ -f "$work/buch/out/TEIL.ZXT" ] && [ -f "$work/buch/out/BUCH.ORD" ] ||
   fail "the book's texts are not named as expected: $(ls "$work/buch/out")"
+
+# Export: names that look like URLs stay links of the site, valid HTML for
+# tidy (when installed); a link out of the folder is warned of and not followed.
+mkdir -p "$work/hostile/doc" "$work/hostile/outside"
+printf 'GEHEIM\r\n' > "$work/hostile/outside/LEAK.ZXT"
+printf '%s\n' '@text START.ZXT' '[Skript](JAVASCRIPT:X.ZXT) [Anderswo](HTTP:EXAMPLE.COM.ZXT) [Bild](B.GIF)' \
+  '[Leck](../outside/LEAK.ZXT)' '@text X.ZXT' 'Hallo' '@picture B.GIF 320 200 256' 'fill 1' '@hotareas B.GIF' \
+  '@area to="START.ZXT" rect=0,0,10,10' '@area to="FEHLT.ZXT" rect=12,0,20,10' '@area to="!hallo.sh" rect=22,0,30,10' \
+  > "$work/hostile/h.qds"
+"$qordoc" build -o "$work/hostile/doc" "$work/hostile/h.qds" >/dev/null 2>&1
+cp "$work/hostile/doc/X.ZXT" "$work/hostile/doc/JAVASCRIPT:X.ZXT"
+cp "$work/hostile/doc/X.ZXT" "$work/hostile/doc/HTTP:EXAMPLE.COM.ZXT"
+out=$("$qordoc" export --html "$work/hostile/site" "$work/hostile/doc/START.ZXT" 2>&1) || fail "export: $out"
+echo "$out" | grep -q "START.ZXT: warning: a link leads outside the document's folders, to .*/outside/LEAK.ZXT" \
+  || fail "export does not warn of the link out of the folder: $out"
+echo "$out" | tail -1 | grep -q "1 problem (0 errors, 1 warning)" || fail "export does not count the warning: $out"
+! grep -rq GEHEIM "$work/hostile/site" || fail "export published a file outside the folder"
+grep -q 'href="./JAVASCRIPT%3AX.ZXT.html#top"' "$work/hostile/site/START.ZXT.html" || fail "an href is not relative"
+if command -v tidy >/dev/null; then
+  for page in "$work"/hostile/site/*.html; do
+    tidy -q -e "$page" 2>"$work/tidy.txt" || fail "tidy finds fault with $page: $(cat "$work/tidy.txt")"
+    [ ! -s "$work/tidy.txt" ] || fail "tidy finds fault with $page: $(cat "$work/tidy.txt")"
+  done
+fi
 echo "ok"

@@ -4,9 +4,11 @@
 #include <map>
 #include <set>
 
+#include "ExportConfinement.h"
 #include "ExportReading.h"
 #include "PictureRendering.h"
 #include "PngWriter.h"
+#include "SiteNames.h"
 #include "authoring/HotAreaFiles.h"
 #include "authoring/TextOutline.h"
 #include "base/Cp437.h"
@@ -114,7 +116,7 @@ std::vector<Bytes> PlainLines(const Bytes& text) {
 
 class Exporter {
  public:
-  explicit Exporter(DocumentFiles& files) : files_(files) {}
+  Exporter(DocumentFiles& files, const ExportOptions& options) : files_(files), options_(options) {}
   ExportResult Run(const std::string& start);
 
  private:
@@ -123,6 +125,19 @@ class Exporter {
     return qor::ResolveDosName(name, host) ? host : UpperCaseName(name);
   }
   void Collect(const std::string& start);
+  // The file a link resolved to may be published; otherwise the first
+  // link to it says so (holder: the file with the link).
+  bool Publishable(const std::string& path, const std::string& holder);
+  // The stem of the site's files for a text or picture (see SiteNames), and
+  // the name the site shows for it.
+  std::string Stem(const std::string& dosName) { return names_.NameFor(Key(dosName), ShownPath(dosName)); }
+  std::string PageHref(const std::string& dosName, const std::string& fragment = "") {
+    return SiteHref(Stem(dosName) + ".html", fragment);
+  }
+  std::string SiteShown(const std::string& dosName) {
+    const std::string shown = ShownPath(dosName);
+    return !shown.empty() && shown[0] == '/' ? Stem(dosName) : shown;
+  }
   // holder: the text or picture whose link it is.
   void Follow(const Bytes& label, const Bytes& target, uint16_t flags, const std::string& holder);
   // A text or picture reached by its DOS name.
@@ -140,6 +155,10 @@ class Exporter {
   }
 
   DocumentFiles& files_;
+  ExportOptions options_;
+  ExportConfinement confinement_;
+  std::set<std::string> refused_;  // real paths of the files kept out, each warned of once
+  SiteNames names_;
   ExportResult result_;
   std::map<std::string, TextPage> texts_;
   std::map<std::string, PicturePage> pictures_;
@@ -152,7 +171,8 @@ void Exporter::Follow(const Bytes& label, const Bytes& target, uint16_t flags, c
   const qor::LinkTarget link = qor::ClassifyLink(flags, label, target);
   if (!(flags & kReference) || (link.kind != qor::LinkKind::kText && link.kind != qor::LinkKind::kPicture)) return;
   std::string path;
-  if (qor::ResolveLinkTarget(link, holder, path)) Reach(path, link.kind == qor::LinkKind::kPicture);
+  if (qor::ResolveLinkTarget(link, holder, path) && Publishable(path, holder))
+    Reach(path, link.kind == qor::LinkKind::kPicture);
 }
 
 void Exporter::Reach(const std::string& path, bool picture) {
@@ -163,7 +183,7 @@ void Exporter::Reach(const std::string& path, bool picture) {
     p.name = path;
     order_.push_back(key);
     p.shown = RenderPicture(path, p.picture, p.why);
-    if (!p.shown) Warn(ShownPath(path), p.why + "; its page says so");
+    if (!p.shown) Warn(SiteShown(path), p.why + "; its page says so");
     for (const RenderedArea& a : p.picture.areas) Follow(a.label, a.target, a.flags, path);
     return;
   }
@@ -188,7 +208,7 @@ void Exporter::Collect(const std::string& start) {
     if (ReadDocumentFile(IndexFileNameFor(t.name), qda)) {
       ParseIndexFile(qda, doc);
       if (!HeaderVersionAccepted(doc.header)) {
-        Warn(ShownPath(t.name), "the viewer does not accept the version of its index and shows an empty page");
+        Warn(SiteShown(t.name), "the viewer does not accept the version of its index and shows an empty page");
         t.indexed = true;
         continue;
       }
@@ -218,6 +238,20 @@ void Exporter::Collect(const std::string& start) {
   }
 }
 
+bool Exporter::Publishable(const std::string& path, const std::string& holder) {
+  // The link index (of a text, or the hot areas of a picture) is read with
+  // the file, so it must lie inside too.
+  std::string host, index;
+  const bool indexed = qor::ResolveDosName(IndexFileNameFor(path), index);
+  if (qor::ResolveDosName(path, host) && confinement_.Allows(host) && (!indexed || confinement_.Allows(index)))
+    return true;
+  const std::string real = ExportConfinement::RealPath(confinement_.Allows(host) ? index : host);
+  if (refused_.insert(real).second)
+    Warn(holder.empty() ? Shown(path) : SiteShown(holder), "a link leads outside the document's folders, to " + real +
+                                                               "; it stays an inert link (--allow-outside exports it)");
+  return false;
+}
+
 std::string Exporter::Href(const Bytes& label, const Bytes& target, uint16_t flags, const TextPage* here,
                            const std::string& holder, std::string& why) {
   const qor::LinkTarget link = qor::ClassifyLink(flags, label, target);
@@ -229,22 +263,28 @@ std::string Exporter::Href(const Bytes& label, const Bytes& target, uint16_t fla
       why = "file not found: " + Shown(link.path);
       return "";
     }
+    if (!Publishable(path, holder)) {
+      why = "not exported, outside the document's folders: " + Shown(link.path);
+      return "";
+    }
     const std::string key = Key(path);
     if (pictures_.count(key)) {
       if (!pictures_[key].shown) {
         why = "the viewer cannot show " + Shown(link.path);
         return "";
       }
-      return PageName(path);
+      return PageHref(path);
     }
     into = texts_.count(key) ? &texts_[key] : nullptr;
-    page = PageName(path);
+    page = path;
   } else if (!here) {
     why = "a reference into the same text from a picture leads to an empty page";
     return "";
   }
-  if (into && !label.empty() && into->outline.anchors.count(label)) return page + "#" + AnchorId(label);
-  return page + "#top";
+  const std::string fragment =
+      into && !label.empty() && into->outline.anchors.count(label) ? AnchorId(label) : std::string("top");
+  // Within the page a fragment alone, which no name can turn into a scheme.
+  return page.empty() ? "#" + fragment : PageHref(page, fragment);
 }
 
 std::string Exporter::LinkHtml(const Bytes& label, const Bytes& target, uint16_t flags, const TextPage* here,
@@ -269,10 +309,10 @@ std::string Exporter::Page(const std::string& title, const std::string& body) {
   pageTitle_.clear();
   bookNavigation_.clear();
   return "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n" + std::string(kViewport) +
-         "<title>" + Html(shownTitle) +
-         "</title>\n<link rel=\"stylesheet\" href=\"qor.css\">\n</head>\n<body>\n<nav><a href=\"" +
-         Html(PageName(startName_)) + "\">Start: " + Html(ShownPath(startName_)) +
-         "</a> &middot; <a href=\"index.html\">Index</a></nav>\n" + body + around + "</body>\n</html>\n";
+         "<title>" + Html(shownTitle) + "</title>\n<link rel=\"stylesheet\" href=\"" + SiteHref("qor.css") +
+         "\">\n</head>\n<body>\n<nav><a href=\"" + Html(PageHref(startName_)) + "\">Start: " +
+         Html(SiteShown(startName_)) + "</a> &middot; <a href=\"" + SiteHref("index.html") + "\">Index</a></nav>\n" +
+         body + around + "</body>\n</html>\n";
 }
 
 std::string Exporter::TextHtml(const TextPage& t) {
@@ -336,17 +376,16 @@ std::string Exporter::TextHtml(const TextPage& t) {
       line = "<span id=\"" + ids.substr(0, ids.size() - 1) + "\">" + (line.empty() ? " " : line) + "</span>";
     body += line + "\n";
   }
-  return Page(ShownPath(t.name), body + "</pre>\n</section>\n</main>\n");
+  return Page(SiteShown(t.name), body + "</pre>\n</section>\n</main>\n");
 }
 
 std::string Exporter::PictureHtml(const PicturePage& p) {
-  const std::string shown = ShownPath(p.name);
+  const std::string shown = SiteShown(p.name);
   if (!p.shown)
     return Page(shown, "<main>\n<p class=\"refused\">" + Html(shown) + ": " + Html(p.why) + "</p>\n</main>\n");
-  std::string body = "<main>\n<p><img src=\"" + Html(PageName(p.name).substr(0, PageName(p.name).size() - 5)) +
-                     ".png\" width=\"" + std::to_string(p.picture.width) + "\" height=\"" +
-                     std::to_string(p.picture.height) + "\" alt=\"" + Html(shown) + "\"" +
-                     (p.picture.areas.empty() ? "" : " usemap=\"#hotareas\"") + "></p>\n";
+  std::string body = "<main>\n<p><img src=\"" + Html(SiteHref(Stem(p.name) + ".png")) + "\" width=\"" +
+                     std::to_string(p.picture.width) + "\" height=\"" + std::to_string(p.picture.height) + "\" alt=\"" +
+                     Html(shown) + "\"" + (p.picture.areas.empty() ? "" : " usemap=\"#hotareas\"") + "></p>\n";
   if (!p.picture.areas.empty()) {
     body += "<map name=\"hotareas\">\n";
     for (const RenderedArea& a : p.picture.areas) {
@@ -365,9 +404,12 @@ std::string Exporter::PictureHtml(const PicturePage& p) {
         else
           href = Href(a.label, a.target, a.flags, nullptr, p.name, why);
       }
-      const std::string alt = Html(Shown(a.caption.empty() ? a.target : a.caption));
+      // Every area has a text for those who cannot see the picture; an inert
+      // one says that it leads nowhere.
+      const std::string alt = Html(Shown(!a.caption.empty() ? a.caption : !a.target.empty() ? a.target : why));
       body += "<area shape=\"rect\" coords=\"" + coords + "\"" +
-              (href.empty() ? " title=\"" + Html(why) + "\"" : " href=\"" + Html(href) + "\" alt=\"" + alt + "\"") +
+              (href.empty() ? " nohref alt=\"" + alt + "\" title=\"" + Html(why) + "\""
+                            : " href=\"" + Html(href) + "\" alt=\"" + alt + "\"") +
               ">\n";
     }
     body += "</map>\n";
@@ -382,6 +424,12 @@ ExportResult Exporter::Run(const std::string& start) {
     result_.diagnostics.push_back({Severity::Error, startName_, 0, 0, "file not found: the text does not exist"});
     return std::move(result_);
   }
+  std::string startHost;
+  qor::ResolveDosName(startName_, startHost);
+  confinement_.AddFolder(qor::ParentOf(startHost));
+  confinement_.AddFolder(files_.CurrentDirectory());  // where the viewer starts: -C
+  for (const std::string& folder : options_.folders) confinement_.AddFolder(folder);
+  if (options_.allowOutside) confinement_.AllowEverything();
   // The viewer's colours, with the directory's QOR.COL when it has one.
   qor::SetMonochromeDisplay(false);
   qor::SetDefaultColours();
@@ -412,14 +460,14 @@ ExportResult Exporter::Run(const std::string& start) {
                           "img { display: block; image-rendering: pixelated; }\n" +
                           ReadingCss();
   Collect(startName_);
-  std::string index = "<main class=\"index\">\n<h1>" + Html(ShownPath(startName_)) + "</h1>\n<ul>\n";
+  std::string index = "<main class=\"index\">\n<h1>" + Html(SiteShown(startName_)) + "</h1>\n<ul>\n";
   // The texts in the book's order, each with its title, for the links between neighbours.
   std::vector<const TextPage*> book;
   for (const std::string& key : order_)
     if (texts_.count(key)) book.push_back(&texts_[key]);
   std::map<const TextPage*, size_t> place;
   for (size_t i = 0; i < book.size(); ++i) place[book[i]] = i;
-  auto titleOf = [](const TextPage& t) { return TextTitle(t.lines, t.groups, ShownPath(t.name)); };
+  auto titleOf = [this](const TextPage& t) { return TextTitle(t.lines, t.groups, SiteShown(t.name)); };
   for (const std::string& key : order_) {
     if (texts_.count(key)) {
       const TextPage& t = texts_[key];
@@ -427,42 +475,37 @@ ExportResult Exporter::Run(const std::string& start) {
       const TextPage* before = at > 0 ? book[at - 1] : nullptr;
       const TextPage* after = at + 1 < book.size() ? book[at + 1] : nullptr;
       pageTitle_ = titleOf(t);
-      bookNavigation_ = BookNavigation(before ? PageName(before->name) : "", before ? titleOf(*before) : "",
-                                       after ? PageName(after->name) : "", after ? titleOf(*after) : "");
-      result_.files.push_back({PageName(t.name), TextHtml(t), OutputKind::Text, {}, {}, {}});
+      bookNavigation_ = BookNavigation(before ? PageHref(before->name) : "", before ? titleOf(*before) : "",
+                                       after ? PageHref(after->name) : "", after ? titleOf(*after) : "");
+      result_.files.push_back({Stem(t.name) + ".html", TextHtml(t), OutputKind::Text, {}, {}, {}});
       ++result_.texts;
-      index += "<li><a href=\"" + Html(PageName(t.name)) + "\">" + Html(ShownPath(t.name)) + "</a></li>\n";
+      index += "<li><a href=\"" + Html(PageHref(t.name)) + "\">" + Html(SiteShown(t.name)) + "</a></li>\n";
       continue;
     }
     const PicturePage& p = pictures_[key];
-    result_.files.push_back({PageName(p.name), PictureHtml(p), OutputKind::Text, {}, {}, {}});
-    index += "<li><a href=\"" + Html(PageName(p.name)) + "\">" + Html(ShownPath(p.name)) + "</a> (Bild)</li>\n";
+    result_.files.push_back({Stem(p.name) + ".html", PictureHtml(p), OutputKind::Text, {}, {}, {}});
+    index += "<li><a href=\"" + Html(PageHref(p.name)) + "\">" + Html(SiteShown(p.name)) + "</a> (Bild)</li>\n";
     if (!p.shown) continue;
     Bytes png;
     std::string why;
-    const std::string pngName = PageName(p.name).substr(0, PageName(p.name).size() - 5) + ".png";
+    const std::string pngName = Stem(p.name) + ".png";
     if (EncodePng(p.picture.width, p.picture.height, p.picture.rgb, png, why)) {
       result_.files.push_back({pngName, png, OutputKind::Picture, {}, {}, {}});
       ++result_.pictures;
     } else {
-      result_.diagnostics.push_back({Severity::Error, ShownPath(p.name), 0, 0, "cannot write its PNG: " + why});
+      result_.diagnostics.push_back({Severity::Error, SiteShown(p.name), 0, 0, "cannot write its PNG: " + why});
     }
   }
   result_.files.push_back({"index.html", Page("Index", index + "</ul>\n</main>\n"), OutputKind::Text, {}, {}, {}});
   result_.files.push_back({"qor.css", css, OutputKind::Configuration, {}, {}, {}});
-  result_.startPage = PageName(startName_);
+  result_.startPage = Stem(startName_) + ".html";
   return std::move(result_);
 }
 
 }  // namespace
 
-std::string PageName(const std::string& dosName) {
-  std::string name = ShownPath(dosName);
-  for (char& c : name)
-    if (c == '/' || c == '\\' || c == ' ' || c == '#' || c == '?' || c == '%') c = '_';
-  return name + ".html";
+ExportResult ExportHtml(DocumentFiles& files, const std::string& startName, const ExportOptions& options) {
+  return Exporter(files, options).Run(startName);
 }
-
-ExportResult ExportHtml(DocumentFiles& files, const std::string& startName) { return Exporter(files).Run(startName); }
 
 }  // namespace qordoc

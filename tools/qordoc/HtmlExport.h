@@ -19,11 +19,16 @@ struct ExportResult {
   std::string startPage;
 };
 
+struct ExportOptions {
+  // Host folders whose files may be published besides the start text's
+  // folder and the folder of the files (-C): the --drive folders. A link to
+  // any other file stays inert with a warning.
+  std::vector<std::string> folders;
+  bool allowOutside = false;  // every file a link reaches may be published
+};
+
 // Reads through files as the viewer started in their directory does; the
 // colours are the viewer's, with its QOR.COL there when it has one.
-ExportResult ExportHtml(DocumentFiles& files, const std::string& startName);
-
-// The site's name for the page of a text or picture named by a DOS name.
-std::string PageName(const std::string& dosName);
+ExportResult ExportHtml(DocumentFiles& files, const std::string& startName, const ExportOptions& options = {});
 
 }  // namespace qordoc

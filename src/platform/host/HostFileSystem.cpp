@@ -136,8 +136,7 @@ namespace {
 
 constexpr int kMostLinks = 40;  // as the kernel follows them
 
-// The file a path ends in once its symbolic links are followed; a link
-// whose target does not exist yet names where the file is to be made.
+// The file a path ends in once its symbolic links are followed.
 bool FollowLinks(const std::string& path, std::string& target, int& error) {
   target = path;
   for (int n = 0; n < kMostLinks; ++n) {
@@ -150,7 +149,8 @@ bool FollowLinks(const std::string& path, std::string& target, int& error) {
       return false;
     }
     link.resize(static_cast<size_t>(got));
-    target = !link.empty() && link[0] == '/' ? link : JoinPath(ParentOf(target), link);
+    // Relative to the link's own directory, which a bare relative name lacks.
+    target = !link.empty() && link[0] == '/' ? link : target.substr(0, target.rfind('/') + 1) + link;
   }
   error = ELOOP;
   return false;
@@ -190,6 +190,60 @@ void SyncDirectory(const std::string& directory) {
   close(fd);
 }
 
+// The file at path begins with kind.
+bool BeginsWith(const std::string& path, std::string_view kind) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string first(kind.size(), '\0');
+  size_t got = 0;
+  while (got < first.size()) {
+    const ssize_t r = read(fd, first.data() + got, first.size() - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  close(fd);
+  return got == first.size() && first == kind;
+}
+
+// What may be replaced under a name: nothing yet (a new file is made), or a
+// regular file. A symbolic link leads on to a regular file the user may
+// write (that begins with kind, when given), or nothing is written; a
+// device, a pipe or a directory under the name, or at a link's end, is never
+// renamed over.
+bool ReplaceableTarget(const std::string& path, std::string_view kind, std::string& target, WriteError& reason) {
+  struct stat own {};
+  if (lstat(path.c_str(), &own) != 0) {
+    target = path;
+    return true;
+  }
+  if (!S_ISLNK(own.st_mode)) {
+    target = path;
+    if (S_ISREG(own.st_mode)) return true;
+    reason = WriteError::kNotRegularFile;
+    return false;
+  }
+  int error = 0;
+  if (!FollowLinks(path, target, error)) {
+    reason = error == ELOOP ? WriteError::kNotRegularFile : WriteErrorFor(error);
+    return false;
+  }
+  struct stat end {};
+  if (stat(target.c_str(), &end) != 0 || !S_ISREG(end.st_mode)) {
+    reason = WriteError::kNotRegularFile;
+    return false;
+  }
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    reason = WriteError::kFileNotWritable;
+    return false;
+  }
+  if (!kind.empty() && !BeginsWith(target, kind)) {
+    reason = WriteError::kForeignFile;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool HostFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -197,16 +251,16 @@ bool HostFileSystem::WriteAtomic(const std::string& path, const std::vector<uint
   return WriteAtomic(path, bytes, ignored);
 }
 
-bool HostFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason) {
+bool HostFileSystem::WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason,
+                                 std::string_view kind) {
   int error = 0;
   std::string target;
-  if (!FollowLinks(path, target, error)) {
-    reason = WriteErrorFor(error);
-    return false;
-  }
+  if (!ReplaceableTarget(path, kind, target, reason)) return false;
   struct stat old {};
   const bool replacing = stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  const std::string temp = target + ".tmp" + std::to_string(getpid());
+  // A short name of its own beside the target, whose name may be as long as
+  // a name can be.
+  const std::string temp = target.substr(0, target.rfind('/') + 1) + ".qor-write.tmp" + std::to_string(getpid());
   const int fd = CreateTemporary(temp, error);
   if (fd < 0) {
     reason = WriteErrorFor(error);

@@ -17,9 +17,12 @@ class HostFileSystem : public FileSystem {
   std::unique_ptr<PositionalFile> OpenPositional(const std::string& path) override;
   // Through a temporary file beside the file (beside a symbolic link's
   // target, which is what is replaced) and a rename; an existing file's
-  // mode, and its owner where the host allows, pass to the new one.
+  // mode, and its owner where the host allows, pass to the new one. A link
+  // that leads nowhere or to anything but a regular file the user may write
+  // is refused, as is any name that holds a device, a pipe or a directory.
   bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes) override;
-  bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason) override;
+  bool WriteAtomic(const std::string& path, const std::vector<uint8_t>& bytes, WriteError& reason,
+                   std::string_view kind = {}) override;
   std::string CurrentDirectory() override;
   bool ChangeDirectory(const std::string& path) override;
 };

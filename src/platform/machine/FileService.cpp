@@ -262,11 +262,12 @@ bool FindFirstFile(std::string_view mask, std::string& name) {
   return true;
 }
 
-bool WriteWholeFile(std::string_view dosName, const std::vector<uint8_t>& bytes, WriteError* reason) {
+bool WriteWholeFile(std::string_view dosName, const std::vector<uint8_t>& bytes, WriteError* reason,
+                    std::string_view kind) {
   WriteError why = WriteError::kNoDirectory;  // an absent drive
   std::string host;
   ResolveDosName(dosName, host);
-  const bool written = !host.empty() && TheFiles().WriteAtomic(host, bytes, why);
+  const bool written = !host.empty() && TheFiles().WriteAtomic(host, bytes, why, kind);
   if (reason) *reason = written ? WriteError::kNone : why;
   return written;
 }

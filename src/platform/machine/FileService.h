@@ -59,8 +59,10 @@ bool FindFirstFile(std::string_view mask, std::string& name);
 bool ListDosDirectory(std::string_view dosDirectory, std::vector<DirEntry>& entries);
 
 // Replaces a whole file through a temporary file and a rename; on failure
-// the old file stays and reason, when given, says why.
-bool WriteWholeFile(std::string_view dosName, const std::vector<uint8_t>& bytes, WriteError* reason = nullptr);
+// the old file stays and reason, when given, says why. A symbolic link is
+// written through only to a file that begins with kind when one is given.
+bool WriteWholeFile(std::string_view dosName, const std::vector<uint8_t>& bytes, WriteError* reason = nullptr,
+                    std::string_view kind = {});
 
 // A file opened for reading through a buffer of a given size.
 // The end-of-file state follows DOS: a single-byte read sets it when it

@@ -155,20 +155,18 @@ TEST_F(HostFileSystemTest, ASymbolicLinkIsWrittenThroughToItsTarget) {
     const char* what;
     std::string link;  // what the link says
     std::string target;
-    bool targetExists;
   };
   const std::vector<Case> cases = {
-      {"relative, into another directory", "echt/farben.col", Path("echt/farben.col"), true},
-      {"absolute", Path("echt/absolut.col"), Path("echt/absolut.col"), true},
-      {"a link to a link", "zwischen", Path("echt/weiter.col"), true},
-      {"a target not made yet", "echt/neu.col", Path("echt/neu.col"), false},
+      {"relative, into another directory", "echt/farben.col", Path("echt/farben.col")},
+      {"absolute", Path("echt/absolut.col"), Path("echt/absolut.col")},
+      {"a link to a link", "zwischen", Path("echt/weiter.col")},
   };
   symlink("echt/weiter.col", Path("zwischen").c_str());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(Path("QOR.COL"));
     ASSERT_EQ(symlink(c.link.c_str(), Path("QOR.COL").c_str()), 0);
-    if (c.targetExists) Put(c.target, "alt");
+    Put(c.target, "alt");
     WriteError reason = WriteError::kOther;
     ASSERT_TRUE(files.WriteAtomic(Path("QOR.COL"), Bytes("neu"), reason));
     EXPECT_EQ(reason, WriteError::kNone);
@@ -176,8 +174,118 @@ TEST_F(HostFileSystemTest, ASymbolicLinkIsWrittenThroughToItsTarget) {
     EXPECT_EQ(fs::read_symlink(Path("QOR.COL")).string(), c.link);
     EXPECT_EQ(Contents(c.target), "neu");
   }
+  // A name relative to the current directory, the link relative to its own.
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  fs::remove(Path("QOR.COL"));
+  ASSERT_EQ(symlink("echt/farben.col", Path("QOR.COL").c_str()), 0);
+  EXPECT_TRUE(files.WriteAtomic("QOR.COL", Bytes("relativ")));
+  fs::current_path(before);
+  EXPECT_EQ(Contents(Path("echt/farben.col")), "relativ");
   for (const std::string& name : Names(Path("echt"))) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
   for (const std::string& name : Names(dir)) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+// A device, a pipe or a directory is never replaced, neither under the name
+// nor at the end of a link, and a link leading nowhere makes nothing: the
+// name keeps what it was, and the reason says so.
+TEST_F(HostFileSystemTest, OnlyARegularFileIsReplacedOrWrittenThroughALink) {
+  ASSERT_EQ(mkfifo(Path("rohr").c_str(), 0644), 0);
+  fs::create_directory(Path("ordner"));
+  ASSERT_EQ(symlink("rohr", Path("zum-rohr").c_str()), 0);
+  struct Case {
+    const char* what;
+    std::string link;  // empty: the name itself is the pipe
+  };
+  const std::vector<Case> cases = {
+      {"a link to a pipe", "rohr"},        {"a link to a link to a pipe", "zum-rohr"},
+      {"a link to a directory", "ordner"}, {"a link leading nowhere", "fehlt/neu.col"},
+      {"a link to itself", "QOR.COL"},     {"the name is a pipe", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(Path("QOR.COL"));
+    const int made =
+        c.link.empty() ? mkfifo(Path("QOR.COL").c_str(), 0644) : symlink(c.link.c_str(), Path("QOR.COL").c_str());
+    ASSERT_EQ(made, 0);
+    WriteError reason = WriteError::kNone;
+    EXPECT_FALSE(files.WriteAtomic(Path("QOR.COL"), Bytes("neu"), reason));
+    EXPECT_EQ(reason, WriteError::kNotRegularFile);
+    EXPECT_EQ(fs::is_symlink(Path("QOR.COL")), !c.link.empty());
+    if (!c.link.empty()) {
+      EXPECT_EQ(fs::read_symlink(Path("QOR.COL")).string(), c.link);
+    }
+    EXPECT_TRUE(fs::is_fifo(Path("rohr")));
+    EXPECT_TRUE(fs::is_directory(Path("ordner")));
+    EXPECT_TRUE(fs::is_empty(Path("ordner")));
+    EXPECT_FALSE(fs::exists(Path("fehlt")));
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"QOR.COL", "ordner", "rohr", "zum-rohr"}));
+  }
+}
+
+// Given the kind of file written (its first bytes), a link is written
+// through only onto a file of that kind, never onto another of the user's.
+TEST_F(HostFileSystemTest, ALinkIsWrittenThroughOnlyOntoAFileOfTheKindWritten) {
+  struct Case {
+    const char* what;
+    std::string old;
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {"a colour file",
+       "Q\x02"
+       "C alt",
+       true},
+      {"the user's shell start-up", "alias ls='ls -F'\n", false},
+      {"an empty file", "", false},
+      {"a file of one byte", "Q", false},
+  };
+  ASSERT_EQ(symlink("ziel", Path("QOR.COL").c_str()), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(Path("ziel"), c.old);
+    WriteError reason = WriteError::kNone;
+    EXPECT_EQ(files.WriteAtomic(Path("QOR.COL"),
+                                Bytes("Q\x02"
+                                      "C neu"),
+                                reason, "Q\x02"),
+              c.written);
+    EXPECT_EQ(reason, c.written ? WriteError::kNone : WriteError::kForeignFile);
+    EXPECT_EQ(Contents(Path("ziel")), c.written ? "Q\x02"
+                                                  "C neu"
+                                                : c.old);
+    EXPECT_TRUE(fs::is_symlink(Path("QOR.COL")));
+  }
+  // A plain file under the name is replaced whatever it held.
+  fs::remove(Path("QOR.COL"));
+  Put(Path("QOR.COL"), "kaputt");
+  WriteError reason = WriteError::kOther;
+  EXPECT_TRUE(files.WriteAtomic(Path("QOR.COL"),
+                                Bytes("Q\x02"
+                                      "C neu"),
+                                reason, "Q\x02"));
+  EXPECT_EQ(Contents(Path("QOR.COL")),
+            "Q\x02"
+            "C neu");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"QOR.COL", "ziel"}));
+}
+
+TEST_F(HostFileSystemTest, ALinkToAFileTheUserMayNotWriteIsRefused) {
+  Put(Path("fremd.col"), "alt");
+  chmod(Path("fremd.col").c_str(), 0444);
+  ASSERT_EQ(symlink("fremd.col", Path("QOR.COL").c_str()), 0);
+  const std::string report = InChild([&]() -> std::string {
+    // Privilege may write any file: the child gives it up.
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return "skip: cannot drop privilege";
+    HostFileSystem host;
+    WriteError reason = WriteError::kNone;
+    if (host.WriteAtomic(Path("QOR.COL"), Bytes("neu"), reason)) return "written";
+    if (reason != WriteError::kFileNotWritable) return "reason " + std::to_string(static_cast<int>(reason));
+    return "";
+  });
+  EXPECT_REPORT_OK(report);
+  EXPECT_EQ(Contents(Path("fremd.col")), "alt");
+  EXPECT_TRUE(fs::is_symlink(Path("QOR.COL")));
 }
 
 TEST_F(HostFileSystemTest, TheReplacedFileKeepsItsModeAndOwner) {
