@@ -161,22 +161,22 @@ Link* LinkOfSlot(uint32_t slot) { return static_cast<Link*>(LinkPool().At(slot))
 uint32_t SlotOfLink(const Link* link) { return link ? LinkPool().SlotOf(link) : 0; }
 
 Link* ChainOf(Line& line) {
-  if (!(line.linkRef & kPackedBit)) return LinkOfSlot(line.linkRef);
-  Link* first = Unpack(line.linkRef);
-  line.linkRef = SlotOfLink(first);
+  if (!(line.LinkRef() & kPackedBit)) return LinkOfSlot(line.LinkRef());
+  Link* first = Unpack(line.LinkRef());
+  line.SetLinkRef(SlotOfLink(first));
   return first;
 }
 
-void SetChain(Line& line, Link* first) { line.linkRef = SlotOfLink(first); }
+void SetChain(Line& line, Link* first) { line.SetLinkRef(SlotOfLink(first)); }
 
 bool HoldsAnchor(const Line& line, const char* label) {
-  if (!(line.linkRef & kPackedBit)) {
-    for (const Link* l = LinkOfSlot(line.linkRef); l; l = l->next)
+  if (!(line.LinkRef() & kPackedBit)) {
+    for (const Link* l = LinkOfSlot(line.LinkRef()); l; l = l->next)
       if (!l->IsReference() && std::strncmp(l->labelName, label, kLabelSize) == 0) return true;
     return false;
   }
   bool found = false;
-  ForEachPacked(line.linkRef,
+  ForEachPacked(line.LinkRef(),
                 [&](uint16_t flags, const uint8_t* name, size_t length, const uint8_t*, size_t, uint8_t, uint8_t) {
                   if (found || (flags & kLinkReference)) return;
                   char field[kLabelSize] = {};
@@ -187,24 +187,24 @@ bool HoldsAnchor(const Line& line, const char* label) {
 }
 
 size_t LinkCountOf(const Line& line) {
-  if (line.linkRef & kPackedBit) return CountAt(RunOf(line.linkRef));
+  if (line.LinkRef() & kPackedBit) return CountAt(RunOf(line.LinkRef()));
   size_t n = 0;
-  for (const Link* l = LinkOfSlot(line.linkRef); l; l = l->next) ++n;
+  for (const Link* l = LinkOfSlot(line.LinkRef()); l; l = l->next) ++n;
   return n;
 }
 
 size_t FreeLinksOf(Line& line) {
   size_t n = 0;
-  if (line.linkRef & kPackedBit) {
-    n = CountAt(RunOf(line.linkRef));
+  if (line.LinkRef() & kPackedBit) {
+    n = CountAt(RunOf(line.LinkRef()));
   } else {
-    for (Link* l = LinkOfSlot(line.linkRef); l; ++n) {
+    for (Link* l = LinkOfSlot(line.LinkRef()); l; ++n) {
       Link* next = l->next;
       ReleaseLink(l);
       l = next;
     }
   }
-  line.linkRef = 0;
+  line.SetLinkRef(0);
   return n;
 }
 

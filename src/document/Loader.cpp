@@ -196,7 +196,7 @@ bool ReadWord(ReadAheadFile& file, uint16_t& value) {
 
 // The line's cells are the count bytes at the text's position in the file.
 void KeepCells(unsigned count) {
-  // Positions go up to 2^40 in a line entry: a text beyond that ends there.
+  // Positions go up to 2^39 in a line entry: a text beyond that ends there.
   if (load.text.Position() + count >= kCellsAtLimit) {
     count = 0;
     load.textEnded = true;
@@ -320,7 +320,7 @@ void ReadLinkRecord() {
 
 void FinishLinks() {
   if (!load.linked) return;
-  load.current->linkRef = FinishLinkRun();
+  load.current->SetLinkRef(FinishLinkRun());
   load.linked = false;
 }
 
