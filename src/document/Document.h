@@ -2,7 +2,7 @@
 // The one hypertext document in memory: a chain of 80-cell lines, each with
 // its links sorted by column.
 //
-// A line is a 12-byte entry of the line store (LineStore.h): the entries lie
+// A line is a 10-byte entry of the line store (LineStore.h): the entries lie
 // in document order, the cells stay in the text file, the links of a loaded
 // line packed until they are first looked at (LinkStore.h), so that a
 // document costs a fraction of its files. A line's neighbours, its links
@@ -88,6 +88,8 @@ class SectionBreak {
   SectionBreak& operator=(const SectionBreak& other) { return *this = static_cast<bool>(other); }
 };
 
+// Ten bytes, two-byte aligned (the wider fields in 16-bit halves): the
+// entries are most of a large document's memory.
 struct Line {
   [[no_unique_address]] LineText text;
   [[no_unique_address]] FollowingLine next;
@@ -97,20 +99,26 @@ struct Line {
   bool breakBit : 1 = false;  // kept by the line store: see SectionBreak
   bool highlighted : 1 = false;
   // Kept by the line store and the link store: how many cells are stored
-  // and where (a position of the text file below 2^40, or the slot of
-  // cells of the line's own), and the line's links.
-  uint32_t cellCount : 7 = 0;
-  uint32_t cellsHigh : 8 = 0;
-  uint32_t linkRef = 0;
-  uint32_t cellsLow = 0;
-  uint64_t CellsAt() const { return uint64_t{cellsHigh} << 32 | cellsLow; }
+  // and where (a position of the text file below 2^39, or the slot of
+  // cells of the line's own), and the line's links (LinkRef).
+  uint16_t cellCount : 7 = 0;
+  uint16_t cellsHigh : 7 = 0;
+  uint16_t linkHalves[2] = {};
+  uint16_t cellsHalves[2] = {};
+  uint32_t LinkRef() const { return uint32_t{linkHalves[1]} << 16 | linkHalves[0]; }
+  void SetLinkRef(uint32_t ref) {
+    linkHalves[0] = static_cast<uint16_t>(ref);
+    linkHalves[1] = static_cast<uint16_t>(ref >> 16);
+  }
+  uint64_t CellsAt() const { return uint64_t{cellsHigh} << 32 | uint64_t{cellsHalves[1]} << 16 | cellsHalves[0]; }
   void SetCellsAt(uint64_t at) {
-    cellsHigh = static_cast<uint32_t>(at >> 32) & 0xFF;
-    cellsLow = static_cast<uint32_t>(at);
+    cellsHigh = static_cast<uint16_t>(at >> 32) & 0x7F;
+    cellsHalves[0] = static_cast<uint16_t>(at);
+    cellsHalves[1] = static_cast<uint16_t>(at >> 16);
   }
 };
-static_assert(sizeof(Line) == 12, "a line entry is 12 bytes");
-inline constexpr uint64_t kCellsAtLimit = uint64_t{1} << 40;
+static_assert(sizeof(Line) == 10, "a line entry is 10 bytes");
+inline constexpr uint64_t kCellsAtLimit = uint64_t{1} << 39;
 
 struct Document {
   Line* firstLine = nullptr;

@@ -146,7 +146,7 @@ void MoveEntry(Line* to, const Line* from) {
   to->breakBit = from->breakBit;
   to->highlighted = from->highlighted;
   to->cellCount = from->cellCount;
-  to->linkRef = from->linkRef;
+  to->SetLinkRef(from->LinkRef());
   to->SetCellsAt(from->CellsAt());
 }
 
@@ -313,7 +313,7 @@ void RemoveEntry(Line* line) {
   if (line->breakBit) --c->breaks;
   line->breakBit = false;
   line->cellCount = kDeletedMark;
-  line->linkRef = 0;
+  line->SetLinkRef(0);
   if (i + 1 != c->count || c->open) return;
   // The last entries of a chunk go for good.
   while (c->count > 0 && Deleted(EntryAt(c, c->count - 1))) --c->count;

@@ -1,5 +1,5 @@
 #pragma once
-// Where the lines of the document lie. The 12-byte line entries are kept in
+// Where the lines of the document lie. The 10-byte line entries are kept in
 // document order in aligned chunks of 2 MiB, so that the chunk of a line,
 // and with it its neighbours, follow from the line's address. The text is
 // not copied: a line keeps where its cells lie in the text file, which the

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/UpperCase.h"
+#include "document/LineStore.h"
 #include "platform/Machine.h"
 #include "platform/machine/LargeBlocks.h"
 #include "platform/machine/RecordPool.h"
@@ -14,6 +15,12 @@ namespace qor {
 namespace {
 
 constexpr uint32_t kPackedBit = 0x80000000u;
+// A run that the index file holds whole is not kept: the reference says
+// where its first record lies (after its marker) and how many follow.
+constexpr uint32_t kInFileBit = 0x40000000u;
+constexpr int kInFileCountShift = 27;
+constexpr uint32_t kInFileCountMax = 7;
+constexpr uint64_t kInFileLimit = uint64_t{1} << kInFileCountShift;
 
 RecordPool& LinkPool() {
   static RecordPool pool(sizeof(Link));
@@ -31,7 +38,7 @@ constexpr size_t kFirstBlock = size_t{64} << 10;
 constexpr size_t kRunHeader = 4;
 constexpr size_t kRecordMax = 1 + kLabelSize + 1 + kTargetSize + 4;
 constexpr uint8_t kBlockEnd = 0xFF;
-constexpr size_t kMaxBlocks = size_t{1} << (31 + kRunShift - kBlockShift);
+constexpr size_t kMaxBlocks = size_t{1} << (30 + kRunShift - kBlockShift);
 
 struct PackedBlock {
   uint8_t* base;
@@ -44,8 +51,43 @@ struct Packer {
   uint64_t runStart = 0;
   uint32_t count = 0;
   bool open = false;
+  bool anyRun = false;  // since the store was last cleared
 };
 Packer packer;
+
+// The index file the runs kept there are read from, through one window of
+// its bytes (the anchor look-up reads them front to back).
+struct IndexSource {
+  std::unique_ptr<PositionalFile> file;
+  bool takesRuns = false;          // new runs may be kept there
+  uint64_t windowAt = UINT64_MAX;  // none read yet
+  size_t windowBytes = 0;
+  std::unique_ptr<uint8_t[]> window;
+};
+IndexSource indexSource;
+constexpr size_t kWindowBytes = size_t{64} << 10;
+// A record in the file after its marker: flags, two fields of up to 255
+// bytes, column and extent; then the next record's marker.
+constexpr size_t kFileRecordMax = 2 + 1 + 255 + 1 + 255 + 2 + 1;
+static_assert(kWindowBytes >= kInFileCountMax * kFileRecordMax);
+
+bool InFile(uint32_t ref) { return (ref & (kPackedBit | kInFileBit)) == (kPackedBit | kInFileBit); }
+uint32_t InFileCount(uint32_t ref) { return (ref >> kInFileCountShift) & kInFileCountMax; }
+
+// The bytes of the index file from position on, as many as the window holds
+// (fewer where the file ends).
+const uint8_t* IndexBytes(uint64_t position, size_t& have) {
+  IndexSource& source = indexSource;
+  if (!source.window) source.window = std::make_unique<uint8_t[]>(kWindowBytes);
+  if (source.windowAt == UINT64_MAX || position < source.windowAt ||
+      position + kInFileCountMax * kFileRecordMax > source.windowAt + kWindowBytes) {
+    source.windowAt = position;
+    source.windowBytes = source.file ? source.file->ReadAt(position, source.window.get(), kWindowBytes) : 0;
+  }
+  const size_t offset = static_cast<size_t>(position - source.windowAt);
+  have = source.windowBytes > offset ? source.windowBytes - offset : 0;
+  return source.window.get() + offset;
+}
 
 const uint8_t* PackedAt(uint64_t position) {
   return packer.blocks[position >> kBlockShift].base + (position & ((uint64_t{1} << kBlockShift) - 1));
@@ -74,9 +116,55 @@ uint32_t CountAt(uint64_t run) {
 
 uint64_t RunOf(uint32_t ref) { return static_cast<uint64_t>(ref & ~kPackedBit) << kRunShift; }
 
+// Walks the records of a run the index file holds, read as the loader reads
+// them. Where the file no longer holds them (it has been cut short or
+// changed), the records that are there count and the fault is noted.
+template <typename Visit>
+void ForEachInFile(uint32_t ref, Visit visit) {
+  size_t have = 0;
+  const uint8_t* p = IndexBytes(ref & (kInFileLimit - 1), have);
+  size_t at = 0;
+  for (uint32_t n = InFileCount(ref); n > 0; --n) {
+    if (at + 2 > have) {
+      NoteTextFault();
+      return;
+    }
+    const uint16_t flags = static_cast<uint16_t>(p[at] | p[at + 1] << 8);
+    at += 2;
+    if (at >= have) {
+      NoteTextFault();
+      return;
+    }
+    const size_t labelLength = p[at];
+    const size_t labelAt = at + 1;
+    at = labelAt + labelLength;
+    if (at >= have) {
+      NoteTextFault();
+      return;
+    }
+    const size_t targetLength = p[at];
+    const size_t targetAt = at + 1;
+    at = targetAt + targetLength + 2;
+    if (at > have || (n > 1 && (at >= have || p[at] != kLinkMarker))) {
+      NoteTextFault();
+      return;
+    }
+    // Cut and in upper case, as a packed record holds them.
+    uint8_t target[kTargetSize];
+    const size_t kept = targetLength < kTargetSize ? targetLength : kTargetSize;
+    for (size_t i = 0; i < kept; ++i) target[i] = UpperCase(p[targetAt + i]);
+    visit(flags, p + labelAt, labelLength < kLabelSize ? labelLength : kLabelSize, target, kept, p[at - 2], p[at - 1]);
+    ++at;  // the next record's marker
+  }
+}
+
 // Walks the records of a run in file order.
 template <typename Visit>
 void ForEachPacked(uint32_t ref, Visit visit) {
+  if (InFile(ref)) {
+    ForEachInFile(ref, visit);
+    return;
+  }
   const uint64_t run = RunOf(ref);
   size_t block = static_cast<size_t>(run >> kBlockShift);
   const uint8_t* p = PackedAt(run) + kRunHeader;
@@ -161,22 +249,22 @@ Link* LinkOfSlot(uint32_t slot) { return static_cast<Link*>(LinkPool().At(slot))
 uint32_t SlotOfLink(const Link* link) { return link ? LinkPool().SlotOf(link) : 0; }
 
 Link* ChainOf(Line& line) {
-  if (!(line.linkRef & kPackedBit)) return LinkOfSlot(line.linkRef);
-  Link* first = Unpack(line.linkRef);
-  line.linkRef = SlotOfLink(first);
+  if (!(line.LinkRef() & kPackedBit)) return LinkOfSlot(line.LinkRef());
+  Link* first = Unpack(line.LinkRef());
+  line.SetLinkRef(SlotOfLink(first));
   return first;
 }
 
-void SetChain(Line& line, Link* first) { line.linkRef = SlotOfLink(first); }
+void SetChain(Line& line, Link* first) { line.SetLinkRef(SlotOfLink(first)); }
 
 bool HoldsAnchor(const Line& line, const char* label) {
-  if (!(line.linkRef & kPackedBit)) {
-    for (const Link* l = LinkOfSlot(line.linkRef); l; l = l->next)
+  if (!(line.LinkRef() & kPackedBit)) {
+    for (const Link* l = LinkOfSlot(line.LinkRef()); l; l = l->next)
       if (!l->IsReference() && std::strncmp(l->labelName, label, kLabelSize) == 0) return true;
     return false;
   }
   bool found = false;
-  ForEachPacked(line.linkRef,
+  ForEachPacked(line.LinkRef(),
                 [&](uint16_t flags, const uint8_t* name, size_t length, const uint8_t*, size_t, uint8_t, uint8_t) {
                   if (found || (flags & kLinkReference)) return;
                   char field[kLabelSize] = {};
@@ -187,30 +275,46 @@ bool HoldsAnchor(const Line& line, const char* label) {
 }
 
 size_t LinkCountOf(const Line& line) {
-  if (line.linkRef & kPackedBit) return CountAt(RunOf(line.linkRef));
+  if (InFile(line.LinkRef())) return InFileCount(line.LinkRef());
+  if (line.LinkRef() & kPackedBit) return CountAt(RunOf(line.LinkRef()));
   size_t n = 0;
-  for (const Link* l = LinkOfSlot(line.linkRef); l; l = l->next) ++n;
+  for (const Link* l = LinkOfSlot(line.LinkRef()); l; l = l->next) ++n;
   return n;
 }
 
 size_t FreeLinksOf(Line& line) {
   size_t n = 0;
-  if (line.linkRef & kPackedBit) {
-    n = CountAt(RunOf(line.linkRef));
+  if (InFile(line.LinkRef())) {
+    n = InFileCount(line.LinkRef());
+  } else if (line.LinkRef() & kPackedBit) {
+    n = CountAt(RunOf(line.LinkRef()));
   } else {
-    for (Link* l = LinkOfSlot(line.linkRef); l; ++n) {
+    for (Link* l = LinkOfSlot(line.LinkRef()); l; ++n) {
       Link* next = l->next;
       ReleaseLink(l);
       l = next;
     }
   }
-  line.linkRef = 0;
+  line.SetLinkRef(0);
   return n;
 }
 
 void ClearPackedLinks() {
   for (const PackedBlock& block : packer.blocks) UnmapBlock(reinterpret_cast<char*>(block.base), block.bytes);
   packer = Packer{};
+  indexSource = IndexSource{};
+}
+
+void UseIndexFile(std::unique_ptr<PositionalFile> file) {
+  // Runs already packed may have come from another file (whose runs kept
+  // there still read it): then every new run stays packed.
+  if (packer.anyRun || indexSource.file) {
+    indexSource.takesRuns = false;
+    return;
+  }
+  indexSource = IndexSource{};
+  indexSource.file = std::move(file);
+  indexSource.takesRuns = indexSource.file != nullptr;
 }
 
 void AddPackedLink(uint16_t flags, const uint8_t* label, size_t labelLength, const uint8_t* target, size_t targetLength,
@@ -240,9 +344,19 @@ void AddPackedLink(uint16_t flags, const uint8_t* label, size_t labelLength, con
   ++packer.count;
 }
 
-uint32_t FinishLinkRun() {
+uint32_t FinishLinkRun(uint64_t filePosition, bool wholeInFile) {
   if (!packer.open) return 0;
   packer.open = false;
+  packer.anyRun = true;
+  const uint64_t lastBlock = packer.blocks.size() - 1;
+  if (wholeInFile && indexSource.takesRuns && packer.count <= kInFileCountMax && filePosition < kInFileLimit &&
+      packer.runStart >> kBlockShift == lastBlock) {
+    // The packed bytes are given back for the next run.
+    packer.at = static_cast<size_t>(packer.runStart & ((uint64_t{1} << kBlockShift) - 1));
+    const uint32_t count = packer.count;
+    packer.count = 0;
+    return kPackedBit | kInFileBit | count << kInFileCountShift | static_cast<uint32_t>(filePosition);
+  }
   std::memcpy(const_cast<uint8_t*>(PackedAt(packer.runStart)), &packer.count, sizeof packer.count);
   packer.count = 0;
   return kPackedBit | static_cast<uint32_t>(packer.runStart >> kRunShift);

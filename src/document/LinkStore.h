@@ -5,12 +5,16 @@
 // gives them one at a time. A page shows twenty lines, so most links of a
 // large text never need a record of their own.
 //
-// A line's linkRef is 0 without links, below 2^31 the pool slot of its first
-// Link record, and from 2^31 on where its packed run lies.
+// A line's LinkRef is 0 without links, below 2^31 the pool slot of its first
+// Link record, and from 2^31 on where its packed run lies: in the store, or
+// (a run of at most seven records the index file holds whole) in the index
+// file, which is then read when the links are looked at.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "document/Document.h"
+#include "platform/FileSystem.h"
 
 namespace qor {
 
@@ -29,13 +33,19 @@ bool HoldsAnchor(const Line& line, const char* label);
 size_t LinkCountOf(const Line& line);
 // Frees the line's links, packed or not; gives how many there were.
 size_t FreeLinksOf(Line& line);
-// Forgets every packed run (the document is being freed).
+// Forgets every packed run and the index file (the document is being freed).
 void ClearPackedLinks();
+// The index file the loader reads the links from; kept until
+// ClearPackedLinks. Runs are kept there only while every run came from it.
+void UseIndexFile(std::unique_ptr<PositionalFile> file);
 
 // The loader packs the links of one line: AddPackedLink for each record in
-// file order, then FinishLinkRun gives the line's linkRef (0 when none was added).
+// file order, then FinishLinkRun gives the line's LinkRef (0 when none was
+// added). wholeInFile: the index file holds the run's records one after the
+// other from filePosition on (the first after its marker), each whole and
+// each but the last followed by a marker.
 void AddPackedLink(uint16_t flags, const uint8_t* label, size_t labelLength, const uint8_t* target, size_t targetLength,
                    uint8_t column, uint8_t extent);
-uint32_t FinishLinkRun();
+uint32_t FinishLinkRun(uint64_t filePosition, bool wholeInFile);
 
 }  // namespace qor

@@ -112,6 +112,8 @@ struct Load {
   unsigned cellCount = 0;
   bool ownCells = false;
   bool linked = false;      // links of the current line have been packed
+  uint64_t indexAt = 0;     // the index file's position of index.Data()
+  uint64_t runAt = 0;       // where the current line's first link record lies
   bool inLinks = false;     // between the link records of the current group
   bool more = false;        // the byte after them was there ...
   uint8_t byte = 0;         // ... and this is it
@@ -175,10 +177,12 @@ size_t FindLineEnd(const uint8_t* p, size_t limit, bool nulEnds) {
 
 // Reading single bytes and words as the platform's read operations do: a
 // byte that is not there fails, a word with one byte left takes it and fails.
+// Both read the index and count its position.
 bool ReadByte(ReadAheadFile& file, uint8_t& b) {
   if (file.Want(1) == 0) return false;
   b = file.Data()[0];
   file.Take(1);
+  ++load.indexAt;
   return true;
 }
 
@@ -186,17 +190,19 @@ bool ReadWord(ReadAheadFile& file, uint16_t& value) {
   const size_t have = file.Want(2);
   if (have < 2) {
     file.Take(have);
+    load.indexAt += have;
     return false;
   }
   const uint8_t* p = file.Data();
   value = static_cast<uint16_t>(p[0] | p[1] << 8);
   file.Take(2);
+  load.indexAt += 2;
   return true;
 }
 
 // The line's cells are the count bytes at the text's position in the file.
 void KeepCells(unsigned count) {
-  // Positions go up to 2^40 in a line entry: a text beyond that ends there.
+  // Positions go up to 2^39 in a line entry: a text beyond that ends there.
   if (load.text.Position() + count >= kCellsAtLimit) {
     count = 0;
     load.textEnded = true;
@@ -302,8 +308,10 @@ void ReadLinkRecord() {
   const uint8_t column = at < have ? p[at++] : 0;
   const uint8_t extent = at < have ? p[at++] : 0;
   AddPackedLink(flags, p + labelAt, labelLength, p + targetAt, targetLength, column, extent);
+  if (!load.linked) load.runAt = load.indexAt;
   load.linked = true;
   file.Take(at);
+  load.indexAt += at;
   // Within a link an underscore stands for a blank; the cell range is taken
   // as the record holds it (8-bit sum) and clipped to the stored cells. The
   // file is never changed: a line with such a blank gets cells of its own.
@@ -318,9 +326,11 @@ void ReadLinkRecord() {
     }
 }
 
-void FinishLinks() {
+// whole: every record of the group has been read whole, and the byte after
+// the group too.
+void FinishLinks(bool whole) {
   if (!load.linked) return;
-  load.current->linkRef = FinishLinkRun();
+  load.current->SetLinkRef(FinishLinkRun(load.runAt, whole));
   load.linked = false;
 }
 
@@ -372,7 +382,7 @@ bool StepIndexed(int units, bool firstPage) {
       load.more = ReadByte(index, load.byte);
     }
     load.inLinks = false;
-    FinishLinks();
+    FinishLinks(load.more && load.memoryOk);
     if (!load.more || load.byte == kEndOfText || !load.memoryOk) {
       EndIndexedForm();
       return true;
@@ -435,6 +445,7 @@ LoadOutcome StartLoad() {
   load.textEnded = false;
   load.inLinks = false;
   load.finished = 0;
+  load.indexAt = 0;
   load.cells = nullptr;
   load.cellCount = 0;
   if (!load.text.Open(loader.textFileName)) return LoadOutcome::kCannotOpen;
@@ -442,6 +453,11 @@ LoadOutcome StartLoad() {
   if (load.indexed && (!load.index.Open(loader.indexFileName, kReadAhead) || !ReadHeader(load.index))) {
     CloseFiles();
     return LoadOutcome::kRejected;
+  }
+  if (load.indexed) {
+    // Runs of links the file holds whole are read from it when looked at.
+    std::string host;
+    if (ResolveDosName(loader.indexFileName, host)) UseIndexFile(TheFiles().OpenPositional(host));
   }
   load.first = load.current = TheDocument().firstLine;
   load.linked = false;
@@ -539,7 +555,7 @@ void StopLoading() {
   load.active = false;
   CloseFiles();
   // The links read so far go with their line.
-  if (load.inLinks) FinishLinks();
+  if (load.inLinks) FinishLinks(false);
   if (load.current != load.first) DiscardOpenLine();
 }
 

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <memory>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -103,6 +105,33 @@ bool HitInMember(const Piece& piece, const Matcher& m, const char* base, size_t 
   return std::memchr(base + at.offset, 0, hit + length - at.offset) == nullptr;
 }
 
+#if defined(__x86_64__)
+// The scan below, 32 offsets at a time; the offset where the SSE2 scan goes
+// on (all before it scanned without a hit), or the member of a hit as -2 - member.
+[[gnu::target("avx2")]] ptrdiff_t ScanAvx2(const Piece& piece, const Matcher& m, const char* base, size_t candidates,
+                                           int& member) {
+  const size_t length = m.pattern.size();
+  const __m256i f0 = _mm256_set1_epi8(static_cast<char>(m.first.bytes[0]));
+  const __m256i f1 = _mm256_set1_epi8(static_cast<char>(m.first.bytes[m.first.count - 1]));
+  const __m256i l0 = _mm256_set1_epi8(static_cast<char>(m.last.bytes[0]));
+  const __m256i l1 = _mm256_set1_epi8(static_cast<char>(m.last.bytes[m.last.count - 1]));
+  size_t i = 0;
+  for (; i + 32 <= candidates; i += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i + length - 1));
+    const __m256i firstOk = _mm256_or_si256(_mm256_cmpeq_epi8(a, f0), _mm256_cmpeq_epi8(a, f1));
+    const __m256i lastOk = _mm256_or_si256(_mm256_cmpeq_epi8(b, l0), _mm256_cmpeq_epi8(b, l1));
+    auto mask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_and_si256(firstOk, lastOk)));
+    for (; mask; mask &= mask - 1) {
+      const size_t hit = i + static_cast<size_t>(__builtin_ctz(mask));
+      if (HitInMember(piece, m, base, hit, member)) return -2 - member;
+      if (member == piece.size) return -1;
+    }
+  }
+  return static_cast<ptrdiff_t>(i);
+}
+#endif
+
 // Reads and scans the piece; the member holding the first hit, or -1.
 int ScanPiece(const Piece& piece, const Matcher& m) {
   static const std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kPieceBytes + kPieceSlack);
@@ -114,6 +143,16 @@ int ScanPiece(const Piece& piece, const Matcher& m) {
   if (size < length) return -1;
   const size_t candidates = size - length + 1;  // offsets where a hit may start
   int member = 0;
+  size_t from = 0;
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    const ptrdiff_t went = ScanAvx2(piece, m, base, candidates, member);
+    if (went < -1) return static_cast<int>(-2 - went);
+    if (went == -1) return -1;
+    from = static_cast<size_t>(went);
+  }
+#endif
 #if defined(__SSE2__)
   // The first and the last byte of the pattern compared sixteen offsets at a
   // time; only where both agree are the bytes between compared. The loads
@@ -122,7 +161,7 @@ int ScanPiece(const Piece& piece, const Matcher& m) {
   const __m128i f1 = _mm_set1_epi8(static_cast<char>(m.first.bytes[m.first.count - 1]));
   const __m128i l0 = _mm_set1_epi8(static_cast<char>(m.last.bytes[0]));
   const __m128i l1 = _mm_set1_epi8(static_cast<char>(m.last.bytes[m.last.count - 1]));
-  for (size_t i = 0; i < candidates; i += 16) {
+  for (size_t i = from; i < candidates; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + length - 1));
     const __m128i firstOk = _mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1));
@@ -136,7 +175,7 @@ int ScanPiece(const Piece& piece, const Matcher& m) {
     }
   }
 #else
-  for (size_t hit = 0; hit < candidates; ++hit) {
+  for (size_t hit = from; hit < candidates; ++hit) {
     const uint8_t b = static_cast<uint8_t>(base[hit]);
     if (b != m.first.bytes[0] && b != m.first.bytes[m.first.count - 1]) continue;
     if (HitInMember(piece, m, base, hit, member)) return member;

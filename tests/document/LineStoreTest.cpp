@@ -66,6 +66,57 @@ TEST_F(LineStoreTest, TheComputedMembersLieInTheEntry) {
   }
 }
 
+// The fields of an entry share its ten bytes: each keeps its value whatever
+// the others hold, positions beyond 4 GiB included, and keeps it when the
+// entry moves (a line put in before it).
+TEST_F(LineStoreTest, EntryFieldsKeepTheirValuesAndMoveWhole) {
+  struct Case {
+    uint64_t at;
+    uint32_t linkRef;
+    unsigned count;
+    bool flags;
+  };
+  const Case cases[] = {{0, 0, 0, false},
+                        {uint64_t{1} << 32, 0x80000000u, 80, true},
+                        {(uint64_t{1} << 32) - 1, 0xFFFFFFFFu, 127, false},
+                        {kCellsAtLimit - 1, 0x7FFFFFFFu, 1, true},
+                        {0x5A5A5A5A5Aull & (kCellsAtLimit - 1), 0x12345678u, 42, true}};
+  Numbered(1);
+  Line* first = doc.firstLine;
+  std::vector<Line*> entries;
+  for (const Case& c : cases) {
+    Line* line = AppendEntry();
+    line->SetCellsAt(c.at);
+    line->SetLinkRef(c.linkRef);
+    line->cellCount = c.count & 0x7F;
+    line->breakBit = c.flags;
+    line->highlighted = !c.flags;
+    entries.push_back(line);
+  }
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const Line* line = first->next;
+    for (const Case& c : cases) {
+      ASSERT_NE(line, nullptr);
+      EXPECT_EQ(line->CellsAt(), c.at);
+      EXPECT_EQ(line->LinkRef(), c.linkRef);
+      EXPECT_EQ(line->cellCount, c.count & 0x7F);
+      EXPECT_EQ(line->breakBit, c.flags);
+      EXPECT_EQ(line->highlighted, !c.flags);
+      line = line->next;
+    }
+  };
+  check("as set");
+  static_cast<void>(InsertEntryAfter(first));
+  first = first->next;
+  check("moved one place on");
+  // Cleared again before the store is freed: the values are not real cells or links.
+  for (Line* line = first->next; line; line = line->next) {
+    line->SetLinkRef(0);
+    line->cellCount = 0;
+  }
+}
+
 TEST_F(LineStoreTest, NeighboursAcrossChunks) {
   const uint32_t n = line_store::kChunkLines + 10;
   Numbered(n);

@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "document/Document.h"
+#include "document/LineStore.h"
+#include "document/LinkStore.h"
 #include "document/Loader.h"
 #include "platform/machine/HeapBudget.h"
 #include "platform/machine/MachineMemory.h"
@@ -225,6 +228,84 @@ TEST_F(LoaderTest, OverLongFieldsAreConsumedAndClipped) {
   EXPECT_EQ(lines[1], std::string(75, '_') + std::string(5, ' '));
   EXPECT_STREQ(LineAt(1)->links->labelName, "zwei");
   EXPECT_TRUE(LineAt(2)->highlighted);
+}
+
+// A line's links as text: label, target, flags, column and extent of each in
+// chain order.
+std::string LinksOf(Line* line) {
+  std::string all;
+  for (const Link* l = line->links; l; l = l->next)
+    all += std::string(l->labelName, strnlen(l->labelName, kLabelSize)) + "|" +
+           std::string(l->target, strnlen(l->target, kTargetSize)) + "|" + std::to_string(l->flags) + "|" +
+           std::to_string(l->column) + "|" + std::to_string(l->extent) + ";";
+  return all;
+}
+
+// Groups of one to eight links: up to seven are read from the index file
+// when looked at, more stay packed in memory; both give the same records.
+IndexBuilder GroupsOfLinks(std::vector<std::string>& want) {
+  IndexBuilder index;
+  want.clear();
+  for (int count : {1, 7, 8, 2}) {
+    index.Group(0);
+    std::string links;
+    std::vector<std::string> byColumn(80);
+    for (int i = 0; i < count; ++i) {
+      const std::string label = "M" + std::to_string(count) + "_" + std::to_string(i) + std::string(i * 4, 'x');
+      const std::string target = "ziel" + std::to_string(i) + std::string(i * 9, 'z') + ".zxt";
+      const auto column = static_cast<uint8_t>(60 - 10 * (i % 4));  // not in order, some alike
+      const auto flags = static_cast<uint16_t>(i % 2 ? 3 : 0);
+      index.Link(flags, label, target, column, static_cast<uint8_t>(i));
+      std::string upper;
+      for (char c : target.substr(0, kTargetSize)) upper += static_cast<char>(std::toupper(c));
+      byColumn[column] += label.substr(0, kLabelSize) + "|" + upper + "|" + std::to_string(flags) + "|" +
+                          std::to_string(column) + "|" + std::to_string(i) + ";";
+    }
+    for (const std::string& c : byColumn) links += c;
+    want.push_back(links);
+    index.End();
+  }
+  return index;
+}
+
+TEST_F(LoaderTest, LinksReadFromTheIndexFileAreThoseThePackedRunsGive) {
+  std::vector<std::string> want;
+  const IndexBuilder index = GroupsOfLinks(want);
+  Load("eins\r\nzwei\r\ndrei\r\nvier\r\n", index);
+  for (int line = 0; line < 4; ++line) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(LinkCountOf(*LineAt(line)), static_cast<size_t>(std::count(want[line].begin(), want[line].end(), ';')));
+    EXPECT_EQ(LinksOf(LineAt(line)), want[line]);
+  }
+  EXPECT_FALSE(TakeTextFault());
+}
+
+// The index cut short after the load, or cut and made long again (its tail
+// now zeros): the links it no longer holds are not shown, the fault is said,
+// the runs kept in memory stay whole.
+TEST_F(LoaderTest, AnIndexChangedAfterTheLoadGivesOnlyWhatItStillHolds) {
+  for (const bool extended : {false, true}) {
+    SCOPED_TRACE(extended ? "cut and extended" : "cut short");
+    std::vector<std::string> want;
+    const IndexBuilder index = GroupsOfLinks(want);
+    Load("eins\r\nzwei\r\ndrei\r\nvier\r\n", index);
+    static_cast<void>(TakeTextFault());
+    // Inside the second line's run, after its first records.
+    const size_t cut = index.bytes.find("M7_3");
+    ASSERT_TRUE(machine.files.Truncate("/T.QDA", cut));
+    if (extended) {
+      ASSERT_TRUE(machine.files.Truncate("/T.QDA", index.bytes.size()));
+    }
+    EXPECT_EQ(LinksOf(LineAt(0)), want[0]);
+    const std::string second = LinksOf(LineAt(1));
+    EXPECT_LT(second.size(), want[1].size());
+    EXPECT_EQ(second.find("M7_3"), std::string::npos);
+    EXPECT_TRUE(TakeTextFault());
+    EXPECT_EQ(LinksOf(LineAt(2)), want[2]) << "eight links stay packed in memory";
+    EXPECT_EQ(LinksOf(LineAt(3)), "");
+    FreeDocumentLines();
+    NewEmptyDocument();
+  }
 }
 
 TEST_F(LoaderTest, AnIndexEndingInsideAGroupDropsThatLine) {
