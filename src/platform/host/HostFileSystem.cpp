@@ -150,7 +150,12 @@ bool FollowLinks(const std::string& path, std::string& target, int& error) {
     }
     link.resize(static_cast<size_t>(got));
     // Relative to the link's own directory, which a bare relative name lacks.
-    target = !link.empty() && link[0] == '/' ? link : target.substr(0, target.rfind('/') + 1) + link;
+    if (!link.empty() && link[0] == '/') {
+      target = link;
+    } else {
+      target.resize(target.rfind('/') + 1);  // npos + 1 is 0: a bare name's directory is the current one
+      target += link;
+    }
   }
   error = ELOOP;
   return false;
