@@ -17,13 +17,14 @@ bool Builder::Exists(const qor::LinkTarget& link) {
 
 // The file (or program) a reference names, built here or found beside the
 // output; a program also executable. False when it is missing, and so the
-// reference is followed no further.
+// reference is followed no further. A missing file is an error, as in check
+// and export: the reader who follows the link meets "Datei nicht gefunden".
 bool Builder::CheckLinkedFile(const Reference& r, const qor::LinkTarget& link, const Bytes& path,
                               const std::set<std::string>& builtNames, const std::vector<std::string>& names,
                               const std::string& where) {
   const bool program = r.flags & kRunProgram;
   if (path.empty()) {
-    WarnAt(r.at, "the link names no file");
+    ErrorAt(r.at, "the link names no file");
     return false;
   }
   const bool built = builtNames.count(BaseName(path)) != 0;
@@ -33,7 +34,7 @@ bool Builder::CheckLinkedFile(const Reference& r, const qor::LinkTarget& link, c
                     "', which is neither built here nor in " + where;
     const std::string guess = SuggestName(names, Shown(path));
     if (!guess.empty()) m += "; did you mean '" + guess + "'?";
-    WarnAt(r.at, m);
+    ErrorAt(r.at, m);
     return false;
   }
   if (program && UpperCaseName(path).find(".BAT") == Bytes::npos) {

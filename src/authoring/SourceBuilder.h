@@ -95,6 +95,9 @@ class Builder {
   void ErrorAt(size_t offset, const std::string& m) {
     result_.diagnostics.push_back({Severity::Error, file_, line_, ColumnOf(offset), m});
   }
+  void ErrorAt(const Origin& at, const std::string& m) {
+    result_.diagnostics.push_back({Severity::Error, at.file, at.line, at.column, m});
+  }
   void WarnAt(const Origin& at, const std::string& m) {
     result_.diagnostics.push_back({Severity::Warning, at.file, at.line, at.column, m});
   }

@@ -50,7 +50,12 @@ Built ImportBuildCheck(const std::vector<qordoc::SourceFile>& files, const qordo
   b.imported = qordoc::ImportTexts(files, options);
   std::vector<qordoc::SourceFile> sources;
   for (const auto& s : b.imported.sources) sources.push_back({s.sourceName, s.text});
-  b.built = qordoc::BuildFromSources(sources);
+  // Built as in the import's folder, with the pictures beside: a link to a missing file is an error.
+  qordoc::DocumentFiles beside;
+  for (const auto& p : b.imported.pictures) beside.Add(p.name, p.bytes);
+  qordoc::BuildOptions inFolder;
+  inFolder.existing = &beside;
+  b.built = qordoc::BuildFromSources(sources, inFolder);
   qordoc::DocumentFiles held;
   for (const auto& f : b.built.files) held.Add(f.name, f.bytes);
   for (const auto& p : b.imported.pictures) held.Add(p.name, p.bytes);

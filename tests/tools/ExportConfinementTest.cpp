@@ -106,14 +106,20 @@ TEST_F(ExportOnHostTest, OnlyFilesUnderTheDocumentsFoldersArePublished) {
     // No page, name or text, shows where the author keeps the files.
     EXPECT_FALSE(Holds(site, root.string()));
     EXPECT_FALSE(Holds(site, "/etc"));
-    // Each file kept out is warned of once, by its real name, however it is reached.
-    int leakWarned = 0, passwdWarned = 0, indexWarned = 0;
+    // Each file kept out is warned of once, by its real name, however it is reached;
+    // the drive no folder stands for holds no file, which is an error.
+    int leakWarned = 0, passwdWarned = 0, indexWarned = 0, missing = 0;
     for (const auto& d : site.diagnostics) {
-      EXPECT_EQ(d.severity, qordoc::Severity::Warning) << d.Text();
+      if (d.severity == qordoc::Severity::Error) {
+        EXPECT_EQ(d.Text(), "START.ZXT:2:20: error: file not found: D:\\LEAK.ZXT");
+        ++missing;
+        continue;
+      }
       leakWarned += d.message.find(outside) != std::string::npos;
       passwdWarned += d.message.find("/etc/passwd") != std::string::npos;
       indexWarned += d.message.find(fs::canonical(root / "outside" / "INDEX.QDA").string()) != std::string::npos;
     }
+    EXPECT_EQ(missing, 1);
     EXPECT_EQ(leakWarned, c.leak ? 0 : 1);
     EXPECT_EQ(passwdWarned, c.passwd ? 0 : 1);
     EXPECT_EQ(indexWarned, c.leak ? 0 : 1);
@@ -130,7 +136,8 @@ TEST_F(ExportOnHostTest, OnlyFilesUnderTheDocumentsFoldersArePublished) {
 TEST_F(ExportOnHostTest, TheCommandLineNamesTheFoldersAndLiftsTheRule) {
   const std::string site = (root / "site").string(), start = (root / "doc" / "START.ZXT").string();
   const auto published = [&](const char* name) { return fs::exists(root / "site" / name); };
-  EXPECT_EQ(Command({"--html", site, start}), 0);
+  // Without --drive the link to D: leads to no file: an error, with the site written all the same.
+  EXPECT_EQ(Command({"--html", site, start}), 1);
   EXPECT_TRUE(published("TEIL.ZXT.html"));
   EXPECT_FALSE(published("extern_LEAK.ZXT.html"));
   EXPECT_FALSE(published("D_LEAK.ZXT.html"));
@@ -140,10 +147,10 @@ TEST_F(ExportOnHostTest, TheCommandLineNamesTheFoldersAndLiftsTheRule) {
   EXPECT_FALSE(published("extern_passwd.html"));
   fs::remove_all(root / "site");
   qor::ResetDriveRoots();
-  EXPECT_EQ(Command({"--html", site, "-C", (root / "outside").string(), start}), 0);
+  EXPECT_EQ(Command({"--html", site, "-C", (root / "outside").string(), start}), 1);
   EXPECT_TRUE(published("LEAK.ZXT.html"));  // the viewer would start there
   fs::remove_all(root / "site");
-  EXPECT_EQ(Command({"--allow-outside", "--html", site, start}), 0);
+  EXPECT_EQ(Command({"--allow-outside", "--html", site, start}), 1);
   EXPECT_TRUE(published("extern_passwd.html"));
   for (const auto& e : fs::directory_iterator(root / "site"))
     EXPECT_EQ(e.path().filename().string().find(root.filename().string()), std::string::npos) << e.path();
@@ -159,7 +166,7 @@ TEST_F(ExportOnHostTest, WritingTheSiteNeverFollowsALinkInItsFolder) {
   fs::create_symlink("../ordner", site / "qor.css");
   fs::create_symlink("../fehlt.txt", site / "TEIL.ZXT.html");
   fs::create_hard_link(root / "hart.txt", site / "START.ZXT.html");
-  EXPECT_EQ(Command({"--html", site.string(), (root / "doc" / "START.ZXT").string()}), 0);
+  EXPECT_EQ(Command({"--html", site.string(), (root / "doc" / "START.ZXT").string()}), 1);  // the link to D: is missing
   Bytes bytes;
   ASSERT_TRUE(qordoc::ReadHostFile((root / "opfer.txt").string(), bytes));
   EXPECT_EQ(bytes, "unberuehrt");

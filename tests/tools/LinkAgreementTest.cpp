@@ -184,5 +184,88 @@ TEST(LinkAgreement, TheViewerAndQordocBuildCheckAndExportOpenTheSameFile) {
   }
 }
 
+// A broken link is the same kind of problem for each tool: build, check and
+// export call a link to a missing text, picture or program an error, from a
+// text as from a picture's hot area, and say nothing of one that is there.
+// Export names each holder and target once, as check names the first use.
+struct SeverityRow {
+  const char* what;
+  const char* target;   // the destination as the source writes it
+  const char* missing;  // the name the diagnostics give, or nullptr when the file is there
+};
+
+const SeverityRow kSeverityRows[] = {
+    {"a present text", "TOP.ZXT", nullptr},         {"a missing text", "FEHLT.ZXT", "FEHLT.ZXT"},
+    {"a present picture", "FOTO.GIF", nullptr},     {"a missing picture", "FEHLT.GIF", "FEHLT.GIF"},
+    {"a present program", "!RUN.SH EINS", nullptr}, {"a missing program", "!NICHTDA.SH EINS", "NICHTDA.SH"},
+};
+
+// The worst of what a tool said: "nothing", "warning" or "error".
+std::string Worst(const std::vector<qordoc::Diagnostic>& said) {
+  std::string worst = "nothing";
+  for (const qordoc::Diagnostic& d : said)
+    worst = d.severity == qordoc::Severity::Error ? "error" : worst == "error" ? worst : "warning";
+  return worst;
+}
+
+std::string Listed(const std::vector<qordoc::Diagnostic>& said) {
+  std::string out;
+  for (const qordoc::Diagnostic& d : said) out += d.Text() + "\n";
+  return out;
+}
+
+TEST(LinkAgreement, BuildCheckAndExportCallABrokenLinkTheSameKindOfProblem) {
+  const qordoc::BuildResult foto = qordoc::BuildFromSource("@picture FOTO.GIF 320 200 256\nfill 2\n", "f.qds");
+  ASSERT_TRUE(foto.Ok() && foto.Find("FOTO.GIF")) << Listed(foto.diagnostics);
+  for (const SeverityRow& row : kSeverityRows)
+    for (const bool fromPicture : {false, true}) {
+      SCOPED_TRACE(std::string(row.what) + (fromPicture ? ", from a hot area" : ", from a text"));
+      // Two links to the target in one holder.
+      const std::string t = row.target;
+      const std::string source =
+          fromPicture ? "@text START.ZXT\n[Bild](BILD.GIF)\n@picture BILD.GIF 320 200 256\nfill 1\n@hotareas BILD.GIF\n"
+                        "@area to=\"" +
+                            t + "\" rect=0,0,10,10\n@area to=\"" + t + "\" rect=20,0,30,10\n"
+                      : "@text START.ZXT\n[Verweis](" + t + ") [nochmal](" + t + ")\n";
+      qordoc::DocumentFiles beside("/");
+      beside.Add("/TOP.ZXT", "[/TOP.ZXT]\r\n");
+      beside.Add("/FOTO.GIF", *foto.Find("FOTO.GIF"));
+      beside.Add("/RUN.SH", "#!/bin/sh\n");
+      qordoc::BuildOptions options;
+      options.existing = &beside;
+      const qordoc::BuildResult built = qordoc::BuildFromSources({{"s.qds", source}}, options);
+      // The same files, built without looking beside, for the readers of built files.
+      qordoc::DocumentFiles files = beside;
+      for (const auto& f : qordoc::BuildFromSources({{"s.qds", source}}).files) files.Add("/" + f.name, f.bytes);
+      const qordoc::CheckResult checked = qordoc::CheckDocuments(files, {"START.ZXT"});
+      const qordoc::ExportResult site = qordoc::ExportHtml(files, "START.ZXT");
+      const std::string expected = row.missing ? "error" : "nothing";
+      EXPECT_EQ(Worst(built.diagnostics), expected) << Listed(built.diagnostics);
+      EXPECT_EQ(Worst(checked.diagnostics), expected) << Listed(checked.diagnostics);
+      EXPECT_EQ(Worst(site.diagnostics), expected) << Listed(site.diagnostics);
+      EXPECT_FALSE(site.files.empty());  // the site is written regardless
+      if (!row.missing) continue;
+      EXPECT_EQ(built.Count(qordoc::Severity::Error), 2) << Listed(built.diagnostics);
+      EXPECT_EQ(checked.Count(qordoc::Severity::Error), 2) << Listed(checked.diagnostics);
+      EXPECT_EQ(site.diagnostics.size(), 1u) << Listed(site.diagnostics);
+      if (checked.diagnostics.empty() || site.diagnostics.empty()) continue;
+      const qordoc::Diagnostic& first = checked.diagnostics[0];
+      const qordoc::Diagnostic& exported = site.diagnostics[0];
+      EXPECT_EQ(exported.message, first.message);
+      EXPECT_NE(exported.message.find(std::string("file not found: ") + row.missing), std::string::npos);
+      EXPECT_EQ(exported.file, fromPicture ? "BILD.GIF" : "START.ZXT");
+      if (!fromPicture) {
+        EXPECT_EQ(exported.Text(), first.Text());
+      }
+      // The link stays on the page, inert, titled with what is wrong (a program with its command, as always).
+      std::string page;
+      for (const auto& f : site.files)
+        if (f.name == (fromPicture ? "BILD.GIF.html" : "START.ZXT.html")) page = f.bytes;
+      const std::string title = t[0] == '!' ? t.substr(1) : std::string("file not found: ") + row.missing;
+      EXPECT_NE(page.find(fromPicture ? "nohref" : "class=\"link inert\""), std::string::npos) << page;
+      EXPECT_NE(page.find("title=\"" + title + "\""), std::string::npos) << page;
+    }
+}
+
 }  // namespace
 }  // namespace qor::test

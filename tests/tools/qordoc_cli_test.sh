@@ -14,10 +14,17 @@ rm -rf "$work" && mkdir -p "$work" || fail "cannot create $work"
 "$qordoc" check --help | grep -q "^  check \[-C DIR\] TEXT" || fail "check --help does not show the usage"
 "$qordoc" dump -x a 2>&1 | grep -q "unknown option -x" || fail "a bad option is not named"
 
+# A program link to a file that is not there is an error, in build as in check.
+"$qordoc" build -o "$work/one" "$demo"/*.qds 2> "$work/nohallo.txt"; [ $? -eq 1 ] || fail "the demo builds without hallo.sh"
+grep -q "qor.qds:[0-9]*:[0-9]*: error: the program 'hallo.sh', which is neither built here" "$work/nohallo.txt" \
+  || fail "build does not name the missing hallo.sh: $(cat "$work/nohallo.txt")"
+[ ! -e "$work/one/QOR.ZXT" ] || fail "a build with a missing program wrote files"
+mkdir -p "$work/one" && cp "$demo/hallo.sh" "$work/one/" || fail "cannot copy hallo.sh"
 "$qordoc" build -o "$work/one" "$demo"/*.qds || fail "the demo does not build"
 [ -f "$work/one/QOR.ZXT" ] || fail "no QOR.ZXT"
+mv "$work/one/hallo.sh" "$work/hallo.sh"
 "$qordoc" check "$work/one/QOR.ZXT" >/dev/null 2>&1; [ $? -eq 1 ] || fail "check does not find the missing hallo.sh"
-cp "$demo/hallo.sh" "$work/one/" && "$qordoc" check "$work/one/QOR.ZXT" || fail "check finds faults in the demo"
+mv "$work/hallo.sh" "$work/one/" && "$qordoc" check "$work/one/QOR.ZXT" || fail "check finds faults in the demo"
 (cd "$work/one" && "$qordoc" check -C . qor.zxt) || fail "check -C with a lower-case name"
 
 # Dump everything into one source, build it, compare byte for byte.
@@ -28,6 +35,10 @@ for f in "$work"/one/*.QDA; do
   [ -f "$work/one/$stem.ZXT" ] || dumped="$dumped $f"
 done
 "$qordoc" dump -o "$work/all.qds" $dumped || fail "dump"
+# dump does not read pictures: the rebuilt texts find them, and hallo.sh, beside them as the first build did.
+for d in two glob; do
+  mkdir -p "$work/$d" && cp "$work/one/hallo.sh" "$work"/one/*.GIF "$work/$d/" || fail "cannot copy the pictures"
+done
 "$qordoc" build -o "$work/two" "$work/all.qds" || fail "the dump does not build"
 for f in "$work"/two/*; do
   cmp -s "$f" "$work/one/$(basename "$f")" || fail "$(basename "$f") differs after dump and build"
@@ -101,13 +112,20 @@ printf '%s\n' '@text START.ZXT' '[Skript](JAVASCRIPT:X.ZXT) [Anderswo](HTTP:EXAM
   '[Leck](../outside/LEAK.ZXT)' '@text X.ZXT' 'Hallo' '@picture B.GIF 320 200 256' 'fill 1' '@hotareas B.GIF' \
   '@area to="START.ZXT" rect=0,0,10,10' '@area to="FEHLT.ZXT" rect=12,0,20,10' '@area to="!hallo.sh" rect=22,0,30,10' \
   > "$work/hostile/h.qds"
-"$qordoc" build -o "$work/hostile/doc" "$work/hostile/h.qds" >/dev/null 2>&1
+# Built with the files its links need, which are then taken away: a missing file is an error in export as in check.
+touch "$work/hostile/doc/FEHLT.ZXT" "$work/hostile/doc/HTTP:EXAMPLE.COM.ZXT" "$work/hostile/doc/hallo.sh" &&
+  chmod 755 "$work/hostile/doc/hallo.sh"
+"$qordoc" build -o "$work/hostile/doc" "$work/hostile/h.qds" >/dev/null 2>&1 || fail "the hostile set does not build"
+rm "$work/hostile/doc/FEHLT.ZXT" "$work/hostile/doc/hallo.sh"
 cp "$work/hostile/doc/X.ZXT" "$work/hostile/doc/JAVASCRIPT:X.ZXT"
 cp "$work/hostile/doc/X.ZXT" "$work/hostile/doc/HTTP:EXAMPLE.COM.ZXT"
-out=$("$qordoc" export --html "$work/hostile/site" "$work/hostile/doc/START.ZXT" 2>&1) || fail "export: $out"
+out=$("$qordoc" export --html "$work/hostile/site" "$work/hostile/doc/START.ZXT" 2>&1); [ $? -eq 1 ] \
+  || fail "export does not exit 1 on missing files: $out"
 echo "$out" | grep -q "START.ZXT: warning: a link leads outside the document's folders, to .*/outside/LEAK.ZXT" \
   || fail "export does not warn of the link out of the folder: $out"
-echo "$out" | tail -1 | grep -q "1 problem (0 errors, 1 warning)" || fail "export does not count the warning: $out"
+echo "$out" | grep -q "^B.GIF: error: area 2: file not found: FEHLT.ZXT$" || fail "export does not name FEHLT.ZXT: $out"
+echo "$out" | grep -q "^B.GIF: error: area 3: file not found: HALLO.SH$" || fail "export does not name hallo.sh: $out"
+echo "$out" | tail -1 | grep -q "3 problems (2 errors, 1 warning)" || fail "export does not count the problems: $out"
 ! grep -rq GEHEIM "$work/hostile/site" || fail "export published a file outside the folder"
 grep -q 'href="./JAVASCRIPT%3AX.ZXT.html#top"' "$work/hostile/site/START.ZXT.html" || fail "an href is not relative"
 if command -v tidy >/dev/null; then

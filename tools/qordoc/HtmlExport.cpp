@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "ExportConfinement.h"
 #include "ExportReading.h"
@@ -138,8 +139,12 @@ class Exporter {
     const std::string shown = ShownPath(dosName);
     return !shown.empty() && shown[0] == '/' ? Stem(dosName) : shown;
   }
-  // holder: the text or picture whose link it is.
-  void Follow(const Bytes& label, const Bytes& target, uint16_t flags, const std::string& holder);
+  // holder: the text or picture whose link it is; at: where check reports
+  // the link, with the area's number for a hot area.
+  void Follow(const Bytes& label, const Bytes& target, uint16_t flags, const std::string& holder, const Diagnostic& at);
+  // A link to a file that does not exist is an error, as in check and build,
+  // said once for each holder and target; the page keeps it as an inert link.
+  void Missing(const qor::LinkTarget& link, const std::string& holder, const Diagnostic& at);
   // A text or picture reached by its DOS name.
   void Reach(const std::string& path, bool picture);
   std::string LinkHtml(const Bytes& label, const Bytes& target, uint16_t flags, const TextPage* here,
@@ -157,7 +162,8 @@ class Exporter {
   DocumentFiles& files_;
   ExportOptions options_;
   ExportConfinement confinement_;
-  std::set<std::string> refused_;  // real paths of the files kept out, each warned of once
+  std::set<std::string> refused_;                          // real paths of the files kept out, each warned of once
+  std::set<std::pair<std::string, std::string>> missing_;  // holder and target of each missing file said
   SiteNames names_;
   ExportResult result_;
   std::map<std::string, TextPage> texts_;
@@ -167,12 +173,40 @@ class Exporter {
   std::string startName_;
 };
 
-void Exporter::Follow(const Bytes& label, const Bytes& target, uint16_t flags, const std::string& holder) {
+void Exporter::Follow(const Bytes& label, const Bytes& target, uint16_t flags, const std::string& holder,
+                      const Diagnostic& at) {
+  if (!(flags & kReference)) return;
   const qor::LinkTarget link = qor::ClassifyLink(flags, label, target);
-  if (!(flags & kReference) || (link.kind != qor::LinkKind::kText && link.kind != qor::LinkKind::kPicture)) return;
+  if (!link.needsFile) return;
   std::string path;
-  if (qor::ResolveLinkTarget(link, holder, path) && Publishable(path, holder))
+  if (link.path.empty() || !qor::ResolveLinkTarget(link, holder, path)) {
+    Missing(link, holder, at);
+    return;
+  }
+  // Programs are shown inert, and what they read is never published.
+  if ((link.kind == qor::LinkKind::kText || link.kind == qor::LinkKind::kPicture) && Publishable(path, holder))
     Reach(path, link.kind == qor::LinkKind::kPicture);
+}
+
+void Exporter::Missing(const qor::LinkTarget& link, const std::string& holder, const Diagnostic& at) {
+  if (!missing_.insert({Key(holder), link.path}).second) return;
+  Diagnostic d = at;
+  d.severity = Severity::Error;
+  d.file = SiteShown(holder);
+  if (link.path.empty()) {
+    d.message += "file not found: the link names no file";
+  } else {
+    d.message += "file not found: " + Shown(link.path);
+    // The names beside it, as check suggests them.
+    std::vector<qor::DirEntry> entries;
+    std::vector<std::string> names;
+    if (link.path.find_first_of("\\/:") == std::string::npos && qor::ListDosDirectory("", entries))
+      for (const qor::DirEntry& e : entries)
+        if (!e.directory) names.push_back(Shown(e.name));
+    const std::string guess = SuggestName(names, Shown(link.path));
+    if (!guess.empty()) d.message += "; did you mean '" + guess + "'?";
+  }
+  result_.diagnostics.push_back(d);
 }
 
 void Exporter::Reach(const std::string& path, bool picture) {
@@ -184,7 +218,10 @@ void Exporter::Reach(const std::string& path, bool picture) {
     order_.push_back(key);
     p.shown = RenderPicture(path, p.picture, p.why);
     if (!p.shown) Warn(SiteShown(path), p.why + "; its page says so");
-    for (const RenderedArea& a : p.picture.areas) Follow(a.label, a.target, a.flags, path);
+    for (size_t i = 0; i < p.picture.areas.size(); ++i) {
+      const RenderedArea& a = p.picture.areas[i];
+      Follow(a.label, a.target, a.flags, path, {Severity::Error, "", 0, 0, "area " + std::to_string(i + 1) + ": "});
+    }
     return;
   }
   TextPage& t = texts_[key];
@@ -226,11 +263,12 @@ void Exporter::Collect(const std::string& start) {
         t.lines.push_back(line);
       }
       t.outline = OutlineOf(t.groups, t.lines);
-      for (LineGroup& g : t.groups)
-        for (LinkRecord& l : g.links) {
+      for (size_t i = 0; i < t.groups.size(); ++i)
+        for (LinkRecord& l : t.groups[i].links) {
           l.label = HeldLabel(l.label);
           l.target = l.target.substr(0, kTargetLimit).substr(0, l.target.find('\0'));
-          Follow(l.label, UpperCaseName(l.target), l.flags, t.name);
+          Follow(l.label, UpperCaseName(l.target), l.flags, t.name,
+                 {Severity::Error, "", static_cast<int>(i) + 1, l.column + 1, ""});
         }
     } else {
       t.lines = PlainLines(zxt);
@@ -310,9 +348,9 @@ std::string Exporter::Page(const std::string& title, const std::string& body) {
   bookNavigation_.clear();
   return "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n" + std::string(kViewport) +
          "<title>" + Html(shownTitle) + "</title>\n<link rel=\"stylesheet\" href=\"" + SiteHref("qor.css") +
-         "\">\n</head>\n<body>\n<nav><a href=\"" + Html(PageHref(startName_)) + "\">Start: " +
-         Html(SiteShown(startName_)) + "</a> &middot; <a href=\"" + SiteHref("index.html") + "\">Index</a></nav>\n" +
-         body + around + "</body>\n</html>\n";
+         "\">\n</head>\n<body>\n<nav><a href=\"" + Html(PageHref(startName_)) +
+         "\">Start: " + Html(SiteShown(startName_)) + "</a> &middot; <a href=\"" + SiteHref("index.html") +
+         "\">Index</a></nav>\n" + body + around + "</body>\n</html>\n";
 }
 
 std::string Exporter::TextHtml(const TextPage& t) {
