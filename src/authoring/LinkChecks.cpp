@@ -24,7 +24,13 @@ bool Builder::CheckLinkedFile(const Reference& r, const qor::LinkTarget& link, c
                               const std::string& where) {
   const bool program = r.flags & kRunProgram;
   if (path.empty()) {
-    ErrorAt(r.at, "the link names no file");
+    // Where the files are looked for it is the missing file it leads to; a
+    // build that looks for none (a dump built back) only warns, so that any
+    // document the viewer reads builds back to its bytes.
+    if (options_.existing)
+      ErrorAt(r.at, "the link names no file");
+    else
+      WarnAt(r.at, "the link names no file");
     return false;
   }
   const bool built = builtNames.count(BaseName(path)) != 0;
