@@ -4,6 +4,7 @@
 // no page may hold the author's folders, and every href is relative.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -100,7 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (Snapshot(Base(), site) != before) std::abort();  // written outside the site
   // What the source itself says may of course be on its pages.
-  const bool saysSecret = source.find(kSecret) != std::string_view::npos;
+  // Link targets are shown upper-cased, as the viewer holds them.
+  std::string upper(source);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const bool saysSecret = upper.find(kSecret) != std::string::npos;
   const bool saysBase = source.find(Base().string()) != std::string_view::npos;
   const std::regex href("href=\"([^\"]*)\"");
   for (const qordoc::OutputFile& f : result.files) {
