@@ -221,8 +221,8 @@ std::string Converter::Destination(const std::string& url) {
   std::string target;
   if (!file.empty()) {
     const std::string lower = Lower(file);
-    if (lower.ends_with(".gif") && lower.find('/') == std::string::npos)
-      return qor::Cp437ToUtf8(UpperCaseName(qor::Utf8ToCp437(file)));
+    // A picture, a GIF too, is linked only once it is among the imported
+    // files, under a DOS name that fits a target.
     if (lower.ends_with(".png") || lower.ends_with(".jpg") || lower.ends_with(".jpeg") || lower.ends_with(".svg") ||
         lower.ends_with(".gif"))
       return Figure(file);

@@ -14,6 +14,7 @@
 #include "PngWriter.h"
 #include "authoring/BookSources.h"
 #include "authoring/DosNames.h"
+#include "authoring/FigureConversion.h"
 #include "authoring/ImportCharacters.h"
 #include "authoring/SourceBuild.h"
 #include "authoring/TextImport.h"
@@ -105,16 +106,25 @@ TEST(QorDocBookImport, InputsThatBrokeTheImporterEndInSourcesThatBuild) {
     open += "[a](b";
     ticks += "`a";
   }
-  const std::vector<std::pair<std::string, std::string>> inputs = {{"#\n", ""},
-                                                                   {"###\n", ""},
-                                                                   {"######\n", ""},
-                                                                   {"#\r\n", ""},
-                                                                   {"# \n#\n## x\n", "x"},
-                                                                   {links + "\n", "[a][a][a]"},
-                                                                   {brackets + "\n", "[[[["},
-                                                                   {same, "Same"},
-                                                                   {open + "\n", "[a](b[a](b"},
-                                                                   {ticks + "\n", "aaaaaa"}};
+  const std::vector<std::pair<std::string, std::string>> inputs = {
+      {"#\n", ""},
+      {"###\n", ""},
+      {"######\n", ""},
+      {"#\r\n", ""},
+      {"# \n#\n## x\n", "x"},
+      {links + "\n", "[a][a][a]"},
+      {brackets + "\n", "[[[["},
+      {same, "Same"},
+      {open + "\n", "[a](b[a](b"},
+      {ticks + "\n", "aaaaaa"},
+      // Links to GIF files that are not there: each
+      // gave a target the build refused (an anchor
+      // definition, too long, an unescaped bracket,
+      // a line over 80 cells).
+      {"Ein [Bild](=anker-mit-langem-namen.gif) hier.\n", "Ein Bild hier."},
+      {"Ein [Bild](" + std::string(60, 'n') + ".gif) dort.\n", "Ein Bild dort."},
+      {"T[a](()](.gif)\n", "Ta"},
+      {"Zu [Wort " + std::string(100, 'U') + "](x[a](b.md).gif) breit.\n", "UUU breit."}};
   for (const auto& [input, shows] : inputs) {
     const Built b = ImportBuildCheck({{"h.md", input}});
     EXPECT_EQ(b.problems, "") << input.substr(0, 40);
@@ -123,6 +133,21 @@ TEST(QorDocBookImport, InputsThatBrokeTheImporterEndInSourcesThatBuild) {
       EXPECT_NE(Joined(b.Lines("H.ZXT")).find(shows), std::string::npos) << input.substr(0, 40);
     }
   }
+  // A GIF that is there keeps its link, under a DOS name that fits a target.
+  std::vector<uint8_t> rgb(40 * 20 * 3, 0);
+  Bytes png, gif, why;
+  ASSERT_TRUE(qordoc::EncodePng(40, 20, rgb, png, why)) << why;
+  ASSERT_TRUE(qordoc::FigureToGif(png, gif, why)) << why;
+  qordoc::ImportOptions options;
+  options.readFile = [&](const std::string& path, Bytes& bytes) {
+    if (path != "book/ein-bild-mit-einem-namen-der-laenger-ist-als-jedes-ziel-es-sein-darf.gif") return false;
+    bytes = gif;
+    return true;
+  };
+  const Built pictured = ImportBuildCheck(
+      {{"book/g.md", "[Bild](ein-bild-mit-einem-namen-der-laenger-ist-als-jedes-ziel-es-sein-darf.gif)\n"}}, options);
+  EXPECT_EQ(pictured.problems, "");
+  EXPECT_NE(pictured.Source(0).find("[Bild](EIN-BILD.GIF)"), std::string::npos) << pictured.Source(0);
   // 20,000 headings of one name: as many anchors, each of its own name.
   const Built b = ImportBuildCheck({{"h.md", same}});
   std::map<std::string, int> anchors;
