@@ -87,8 +87,9 @@ bool Definition(const std::string& line, std::string& key, std::string& url) {
 }
 
 // An anchor name from a heading, as Markdown renderers make them: lower
-// case, blanks as '-', punctuation dropped.
-std::string Slug(std::string_view heading) {
+// case, blanks as '-', punctuation dropped. Kept in case, it makes a label
+// of an anchor given in the text ('"', ')' or controls dropped).
+std::string Slug(std::string_view heading, bool lower = true) {
   std::string out;
   size_t i = 0;
   while (i < heading.size()) {
@@ -98,11 +99,11 @@ std::string Slug(std::string_view heading) {
       if ((a >= 'a' && a <= 'z') || (a >= '0' && a <= '9') || a == '_' || a == '-')
         out += a;
       else if (a >= 'A' && a <= 'Z')
-        out += static_cast<char>(a - 'A' + 'a');
+        out += lower ? static_cast<char>(a - 'A' + 'a') : a;
       else if (a == ' ')
         out += '-';
     } else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
-      qor::AppendUtf8(out, c + 0x20);  // Latin-1 capitals to small letters
+      qor::AppendUtf8(out, lower ? c + 0x20 : c);  // Latin-1 capitals to small letters
     } else if (c >= 0xDF && c <= 0xFF && c != 0xF7) {
       qor::AppendUtf8(out, c);
     }
@@ -596,7 +597,8 @@ MarkdownLines ReadMarkdownLines(std::vector<std::string> lines) {
       }
     }
     slugs.try_emplace(slug, 1);
-    const std::string whole = qor::Utf8ToCp437(slug);
+    // The label written holds only what a quoted name and a link target hold.
+    const std::string whole = qor::Utf8ToCp437(Slug(slug, false));
     std::string label = qor::Cp437ToUtf8(whole.substr(0, kLabelLimit));
     if (label.empty() || labels.count(label)) {
       for (int& n = cuts.try_emplace(label, 2).first->second;; ++n) {

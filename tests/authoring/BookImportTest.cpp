@@ -117,14 +117,15 @@ TEST(QorDocBookImport, InputsThatBrokeTheImporterEndInSourcesThatBuild) {
       {same, "Same"},
       {open + "\n", "[a](b[a](b"},
       {ticks + "\n", "aaaaaa"},
-      // Links to GIF files that are not there: each
-      // gave a target the build refused (an anchor
-      // definition, too long, an unescaped bracket,
-      // a line over 80 cells).
+      // Links to GIF files that are not there: each gave a target the build
+      // refused (an anchor definition, too long, an unescaped bracket, a line
+      // over 80 cells).
       {"Ein [Bild](=anker-mit-langem-namen.gif) hier.\n", "Ein Bild hier."},
       {"Ein [Bild](" + std::string(60, 'n') + ".gif) dort.\n", "Ein Bild dort."},
       {"T[a](()](.gif)\n", "Ta"},
-      {"Zu [Wort " + std::string(100, 'U') + "](x[a](b.md).gif) breit.\n", "UUU breit."}};
+      {"Zu [Wort " + std::string(100, 'U') + "](x[a](b.md).gif) breit.\n", "UUU breit."},
+      // An anchor of its own with a quote and a parenthesis in its name.
+      {"# Kapitel {#Ab\"c)d}\n\nZum [Kapitel](<#Ab\"c)d>).\n", "Zum Kapitel."}};
   for (const auto& [input, shows] : inputs) {
     const Built b = ImportBuildCheck({{"h.md", input}});
     EXPECT_EQ(b.problems, "") << input.substr(0, 40);
