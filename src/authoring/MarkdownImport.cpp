@@ -302,7 +302,9 @@ void Converter::Heading(size_t index, const std::string& text) {
     first = false;
   }
   if (first) {
-    Emit(Escaped(Clean(f_, text)).substr(0, kPageWidth));
+    // Cut by cells before the escapes, never inside a character or an escape.
+    const std::string clean = Clean(f_, text);
+    Emit(Escaped(clean.substr(0, BytesOfCells(clean, kPageWidth))));
     out_ += "@highlight\n@anchor \"" + info.label + "\"\n";
   }
   Blank();
