@@ -18,23 +18,6 @@ std::string Trimmed(const Bytes& cp437) {
   return qor::Cp437ToUtf8(cp437.substr(first, last - first + 1));
 }
 
-std::string Escaped(const std::string& utf8) {
-  std::string out;
-  for (char c : utf8) {
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else if (c == '"')
-      out += "&quot;";
-    else
-      out += c;
-  }
-  return out;
-}
-
 std::string Rgb(int colour) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "#%02X%02X%02X", qor::kVgaTextRgb[colour][0], qor::kVgaTextRgb[colour][1],
@@ -53,15 +36,31 @@ std::string TextTitle(const std::vector<Bytes>& lines, const std::vector<LineGro
   return fallback;
 }
 
+std::string Html(const std::string& utf8) {
+  std::string out;
+  for (char c : utf8) {
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '>')
+      out += "&gt;";
+    else if (c == '"')
+      out += "&quot;";
+    else
+      out += c;
+  }
+  return out;
+}
+
 std::string BookNavigation(const std::string& previousHref, const std::string& previousTitle,
                            const std::string& nextHref, const std::string& nextTitle) {
   if (previousHref.empty() && nextHref.empty()) return "";
   std::string out = "<nav class=\"book\">";
   if (!previousHref.empty())
-    out += "<a rel=\"prev\" href=\"" + Escaped(previousHref) + "\">&larr; " + Escaped(previousTitle) + "</a>";
+    out += "<a rel=\"prev\" href=\"" + Html(previousHref) + "\">&larr; " + Html(previousTitle) + "</a>";
   if (!previousHref.empty() && !nextHref.empty()) out += " &middot; ";
-  if (!nextHref.empty())
-    out += "<a rel=\"next\" href=\"" + Escaped(nextHref) + "\">" + Escaped(nextTitle) + " &rarr;</a>";
+  if (!nextHref.empty()) out += "<a rel=\"next\" href=\"" + Html(nextHref) + "\">" + Html(nextTitle) + " &rarr;</a>";
   return out + "</nav>\n";
 }
 

@@ -16,6 +16,9 @@ namespace qordoc {
 std::string TextTitle(const std::vector<Bytes>& lines, const std::vector<LineGroup>& groups,
                       const std::string& fallback);
 
+// UTF-8 text as HTML text or attribute value: & < > " escaped.
+std::string Html(const std::string& utf8);
+
 // The line of links to the previous and next page (an empty href: none).
 std::string BookNavigation(const std::string& previousHref, const std::string& previousTitle,
                            const std::string& nextHref, const std::string& nextTitle);

@@ -22,23 +22,6 @@ namespace qordoc {
 
 namespace {
 
-std::string Html(const std::string& utf8) {
-  std::string out;
-  for (char c : utf8) {
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else if (c == '"')
-      out += "&quot;";
-    else
-      out += c;
-  }
-  return out;
-}
-
 // A code page 437 cell as the screen shows it.
 std::string Cell(uint8_t b) {
   std::string out;
