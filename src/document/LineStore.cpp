@@ -198,6 +198,8 @@ size_t ReadTextFile(uint64_t position, uint8_t* buffer, size_t n) {
   return got;
 }
 
+PositionalFile* TextFileForReadAhead() { return source.file.get(); }
+
 void NoteTextFault() {
   source.fault = true;
   // From now on lines show what the file holds, not what it held.

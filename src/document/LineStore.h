@@ -66,6 +66,10 @@ void UseTextFile(std::unique_ptr<PositionalFile> file);
 // a fault, as does a reader's NoteTextFault.
 size_t ReadTextFile(uint64_t position, uint8_t* buffer, size_t n);
 void NoteTextFault();
+// The text file itself, for a reader on another thread while the store is
+// not read from: its reads note no fault (the caller notes them). Null
+// when there is none.
+PositionalFile* TextFileForReadAhead();
 // Notes a fault when the file has become shorter since it was last looked
 // at (one question to the file: the page viewer asks before each page).
 void CheckTextFile();

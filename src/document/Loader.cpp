@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "base/ProgramState.h"
 #include "document/Document.h"
@@ -15,6 +18,8 @@
 #include "document/LinkStore.h"
 #include "platform/Machine.h"
 #include "platform/machine/FileService.h"
+#include "platform/machine/LargeBlocks.h"
+#include "platform/machine/PieceReader.h"
 #include "platform/machine/ReadAheadFile.h"
 
 namespace qor {
@@ -40,21 +45,34 @@ constexpr size_t kLinkRecordMax = 2 + 1 + 255 + 1 + 255 + 2;
 // under a millisecond, so that a key is answered at once.
 constexpr int kSliceUnits = 16384;
 // Bytes after the buffered text that a scan may read (16 at a time).
-constexpr size_t kScanSlack = 128;
+constexpr size_t kScanSlack = PieceReader::kSlack;
+// A text read to its end from at least this far before its end is read
+// ahead, a few pieces at a time; a thread is not worth it for less.
+constexpr uint64_t kReadAheadFrom = uint64_t{4} << 20;
+constexpr int kPiecesAhead = 4;
+// Pieces of a megabyte or two measured fastest (the scan reads what
+// another core copied): larger ones stay in the cache the copy left them in.
+constexpr size_t kPieceBytes = size_t{1} << 20;
+// What a line carries from one piece into the next, at most.
+constexpr size_t kTextLead = 128;
 
 // The text file, read front to back through a buffer to find where each
 // line's cells lie in it; the cells stay in the file, which the line store
 // reads them from when they are shown (the store keeps the file open). A
 // line's bytes are always whole in the buffer: what is left of it when it
-// is refilled moves to its front.
+// is refilled moves to its front. While a load runs to its end, the pieces
+// are read ahead on another thread (the buffer is then the reader's piece).
 struct TextIntake {
   std::unique_ptr<uint8_t[]> buffer;
-  uint64_t start = 0;  // the file position of buffer[0]
-  size_t at = 0;       // the next byte to look at
-  size_t filled = 0;   // bytes read into the buffer
-  uint64_t size = 0;   // the file's size when it was opened
+  size_t capacity = 0;      // of buffer, before its slack
+  uint8_t* base = nullptr;  // the bytes looked at: buffer, or a read-ahead piece
+  uint64_t start = 0;       // the file position of base[0]
+  size_t at = 0;            // the next byte to look at
+  size_t filled = 0;        // bytes read into base
+  uint64_t size = 0;        // the file's size when it was opened
   bool drained = false;
   bool open = false;
+  PieceReader ahead{kPieceBytes, kPiecesAhead, kTextLead};
 
   bool Open(const std::string& name) {
     Close();
@@ -64,30 +82,79 @@ struct TextIntake {
     if (!file) return false;
     size = file->Size();
     UseTextFile(std::move(file));
-    buffer = std::make_unique<uint8_t[]>(kReadAhead + kScanSlack);
+    capacity = kReadAhead;
+    buffer = std::make_unique<uint8_t[]>(capacity + kScanSlack);
+    base = buffer.get();
     open = true;
     return true;
   }
-  void Close() { *this = TextIntake{}; }
+  void Close() {
+    ahead.Stop();
+    buffer.reset();
+    capacity = 0;
+    base = nullptr;
+    start = 0;
+    at = filled = 0;
+    size = 0;
+    drained = open = false;
+  }
   // At least n bytes (n at most a line), or all that are left of the file.
   size_t Want(size_t n) {
     const size_t have = filled - at;
     return have >= n || drained ? have : Refill();
   }
-  uint8_t* Data() const { return buffer.get() + at; }
+  uint8_t* Data() const { return base + at; }
   uint64_t Position() const { return start + at; }
   void Take(size_t n) { at += n; }
+
+  // For a read to the end: a text large enough is read ahead from here on.
+  bool ReadAhead() {
+    if (!open || drained || ahead.Started() || size < start + filled + kReadAheadFrom) return false;
+    PositionalFile* file = TextFileForReadAhead();
+    if (file) ahead.Start(*file, start + filled);
+    return file != nullptr;
+  }
+  // Back to the buffer of its own, keeping the bytes not looked at yet.
+  void StopReadAhead() {
+    if (!ahead.Started()) return;
+    const size_t left = filled - at;
+    if (left > capacity) {
+      capacity = left;
+      auto larger = std::make_unique<uint8_t[]>(capacity + kScanSlack);
+      std::memcpy(larger.get(), base + at, left);
+      buffer = std::move(larger);
+    } else {
+      std::memcpy(buffer.get(), base + at, left);
+    }
+    ahead.Stop();
+    base = buffer.get();
+    start += at;
+    at = 0;
+    filled = left;
+  }
 
   size_t Refill() {
     if (!open) return filled - at;
     const size_t carried = filled - at;
-    if (carried) std::memmove(buffer.get(), buffer.get() + at, carried);
-    start += at;
-    at = 0;
-    filled = carried;
-    // The first piece is small, for the first page.
-    const size_t piece = start == 0 && filled == 0 ? kFirstPiece : kReadAhead - filled;
-    const size_t got = ReadTextFile(start + filled, buffer.get() + filled, piece);
+    size_t got = 0, piece = 0;
+    if (ahead.Started()) {
+      const PieceReader::Piece next = ahead.Next(base + at, carried);
+      start += at;
+      at = 0;
+      base = next.bytes - carried;
+      filled = carried;
+      got = next.count;
+      piece = next.asked;
+    } else {
+      if (carried) std::memmove(buffer.get(), base + at, carried);
+      base = buffer.get();
+      start += at;
+      at = 0;
+      filled = carried;
+      // The first piece is small, for the first page.
+      piece = start == 0 && filled == 0 ? kFirstPiece : capacity - filled;
+      got = ReadTextFile(start + filled, base + filled, piece);
+    }
     filled += got;
     // Fewer bytes than asked come only at the end of the file; before the
     // size it had when opened, the file has been cut short meanwhile.
@@ -149,13 +216,13 @@ void EndCounting() {
 }
 
 // The first byte at or after p (limit bytes) that ends a text line: CR,
-// 0x1A and, when nulEnds, NUL. limit when there is none. Reads up to 15
-// bytes past limit (the slack at the end of a text block).
-size_t FindLineEnd(const uint8_t* p, size_t limit, bool nulEnds) {
-  const auto ends = [nulEnds](uint8_t b) { return b == kCR || b == kEndOfText || (nulEnds && b == 0); };
+// 0x1A and, when nulEnds, NUL. limit when there is none. Reads up to 31
+// bytes past limit (the slack at the end of a text block). The bytes are
+// looked at 32 or 16 at a time, only those up to 0x1A one by one: in text,
+// that is the CR LF of a line end and the odd control character.
+template <typename Ends>
+size_t FindLineEndPortable(const uint8_t* p, size_t limit, Ends ends) {
 #if defined(__SSE2__)
-  // Sixteen bytes at a time, looking only at those up to 0x1A: in text,
-  // that is the CR LF of a line end and the odd control character.
   const __m128i high = _mm_set1_epi8(static_cast<char>(kEndOfText));
   const __m128i zero = _mm_setzero_si128();
   for (size_t i = 0; i < limit; i += 16) {
@@ -173,6 +240,33 @@ size_t FindLineEnd(const uint8_t* p, size_t limit, bool nulEnds) {
     if (ends(p[i])) return i;
   return limit;
 #endif
+}
+
+#if defined(__x86_64__)
+template <typename Ends>
+[[gnu::target("avx2")]] size_t FindLineEndAvx2(const uint8_t* p, size_t limit, Ends ends) {
+  const __m256i high = _mm256_set1_epi8(static_cast<char>(kEndOfText));
+  const __m256i zero = _mm256_setzero_si256();
+  for (size_t i = 0; i < limit; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    unsigned low = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_subs_epu8(v, high), zero)));
+    for (; low; low &= low - 1) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(low));
+      if (at >= limit) return limit;
+      if (ends(p[at])) return at;
+    }
+  }
+  return limit;
+}
+const bool lineEndAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+size_t FindLineEnd(const uint8_t* p, size_t limit, bool nulEnds) {
+  const auto ends = [nulEnds](uint8_t b) { return b == kCR || b == kEndOfText || (nulEnds && b == 0); };
+#if defined(__x86_64__)
+  if (lineEndAvx2) return FindLineEndAvx2(p, limit, ends);
+#endif
+  return FindLineEndPortable(p, limit, ends);
 }
 
 // Reading single bytes and words as the platform's read operations do: a
@@ -412,9 +506,23 @@ void CloseFiles() {
 void Run(int units, bool firstPage) {
   if (!load.active || load.running) return;
   load.running = true;
+  // A read to the end of a large text: its pieces are read, and the line
+  // entries' memory is made ready, on other threads meanwhile.
+  const bool ahead = units == INT_MAX && !firstPage && load.text.ReadAhead();
+  if (ahead) {
+    PrepareBlocksAhead(true);
+    std::string host;
+    if (load.indexed && ResolveDosName(loader.indexFileName, host))
+      load.index.ReadAhead(TheFiles().OpenPositional(host), kPieceBytes);
+  }
   BeginCounting();
   const bool ended = load.indexed ? StepIndexed(units, firstPage) : StepPlain(units, firstPage);
   EndCounting();
+  if (ahead) {
+    load.text.StopReadAhead();
+    load.index.StopReadAhead();
+    PrepareBlocksAhead(false);
+  }
   load.running = false;
   if (ended) {
     CloseFiles();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/Document.h"
+#include "document/LineStore.h"
 #include "document/Loader.h"
 #include "platform/machine/HeapBudget.h"
 #include "shell/DocumentLoading.h"
@@ -30,13 +31,19 @@ struct Pair {
   size_t left = 0;  // heap budget left at the start; 0: plenty
 };
 
+// How a test reads the pair: all at once, slice by slice as the idle turns
+// do, or some slices and then the rest at once (End during a load).
+enum class Reading { kAtOnce, kInSlices, kSlicesThenRest };
+
 class LoaderModelTest : public ::testing::Test {
  protected:
   test::ProgramHarness machine;
 
-  // Loads the pair (at once or slice by slice) and compares with the model.
-  void Check(const Pair& pair, bool inSlices) {
-    SCOPED_TRACE(pair.what + (inSlices ? ", in slices" : ", at once"));
+  void Check(const Pair& pair, bool inSlices) { Check(pair, inSlices ? Reading::kInSlices : Reading::kAtOnce); }
+  // Loads the pair and compares with the model.
+  void Check(const Pair& pair, Reading reading) {
+    static const char* const names[] = {", at once", ", in slices", ", slices then the rest"};
+    SCOPED_TRACE(pair.what + names[static_cast<int>(reading)]);
     machine.files.AddFile("/T.ZXT", pair.text);
     machine.files.Remove("/T.QDA");
     if (pair.indexed) machine.files.AddFile("/T.QDA", pair.index);
@@ -46,11 +53,14 @@ class LoaderModelTest : public ::testing::Test {
     SetHeapBudget(HeapInUse() + left);
     CheckMemory();
     SetTextFile("T.ZXT");
-    if (inSlices) {
+    if (reading != Reading::kAtOnce) {
       LoadFirstPage();
       for (int turns = 0; LoadInProgress(); ++turns) {
         ASSERT_LT(turns, 100000) << "the load does not end";
-        LoadMore();
+        if (reading == Reading::kSlicesThenRest && turns == 3)
+          CompleteLoad();
+        else
+          LoadMore();
       }
     } else {
       LoadDocument(PageRedraw::kByCaller);
@@ -198,6 +208,21 @@ TEST_F(LoaderModelTest, PairsLargerThanTheBuffersAndBlocks) {
     pair.what += ", plain";
     Check(pair, true);
   }
+  // Texts of megabytes are read ahead on another thread when read to their
+  // end: at once, and after some slices; cut short by the budget too.
+  Pair large;
+  large.what = "110000 lines";
+  large.text = Text(random, 110000, false);
+  large.index = Index(random, 110000, 2, false);
+  ASSERT_GT(large.text.size(), size_t{5} << 20);
+  for (const Reading reading : {Reading::kAtOnce, Reading::kSlicesThenRest}) {
+    Check(large, reading);
+    large.indexed = false;
+    Check(large, reading);
+    large.indexed = true;
+  }
+  large.left = 13312 + 80000 * (kLineRecordBytes + kLinkRecordBytes);
+  Check(large, Reading::kAtOnce);
   // A budget that runs out deep in a large pair, at once and in slices.
   Pair stopped;
   stopped.what = "a budget for about 9000 lines";
@@ -206,6 +231,34 @@ TEST_F(LoaderModelTest, PairsLargerThanTheBuffersAndBlocks) {
   stopped.left = 13312 + 9000 * (kLineRecordBytes + kLinkRecordBytes / 2);
   Check(stopped, false);
   Check(stopped, true);
+}
+
+// A large text cut short after its first page, then read to its end ahead
+// of the scan: the lines end where the file now ends, and the cut is noted.
+TEST_F(LoaderModelTest, ATextCutShortBeforeItIsReadAheadEndsWhereTheFileNowEnds) {
+  std::mt19937 random(11);
+  const std::string text = Text(random, 110000, false);
+  const std::string index = Index(random, 110000, 1, false);
+  const size_t cut = (size_t{1} << 20) + 17;
+  for (const bool indexed : {true, false}) {
+    SCOPED_TRACE(indexed ? "indexed" : "plain");
+    machine.files.AddFile("/T.ZXT", text);
+    machine.files.Remove("/T.QDA");
+    if (indexed) machine.files.AddFile("/T.QDA", index);
+    ResetDocument();
+    NewEmptyDocument();
+    SetTextFile("T.ZXT");
+    LoadFirstPage();
+    ASSERT_TRUE(LoadInProgress());
+    ASSERT_TRUE(machine.files.Truncate("/T.ZXT", cut));
+    CompleteLoad();
+    EXPECT_TRUE(TakeTextFault());
+    const std::string shorter = text.substr(0, cut);
+    const std::vector<ModelLine> want = test::ModelLoad(shorter, indexed ? &index : nullptr, size_t{1} << 40);
+    const std::vector<ModelLine> got = test::LoadedLines();
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "line " << i + 1;
+  }
 }
 
 }  // namespace

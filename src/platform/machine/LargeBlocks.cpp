@@ -3,16 +3,22 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <thread>
 
 #include "platform/Machine.h"
+#include "platform/machine/QuietThread.h"
 
 namespace qor {
 
-char* MapBlock(size_t bytes, size_t alignment, bool hugePages) {
-  const size_t page = 4096;
-  const size_t slack = alignment > page ? alignment : 0;
+namespace {
+
+constexpr size_t kPage = 4096;
+
+// Null when the kernel refuses.
+char* MapAligned(size_t bytes, size_t alignment, bool hugePages) {
+  const size_t slack = alignment > kPage ? alignment : 0;
   void* raw = mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) ExitProgramWithMessage("Nicht genug Speicher", 1);
+  if (raw == MAP_FAILED) return nullptr;
   char* start = static_cast<char*>(raw);
   if (slack) {
     // Trim the mapping to the aligned part.
@@ -26,6 +32,50 @@ char* MapBlock(size_t bytes, size_t alignment, bool hugePages) {
   }
   if (hugePages) madvise(start, bytes, MADV_HUGEPAGE);
   return start;
+}
+
+struct Ahead {
+  bool on = false;
+  char* block = nullptr;  // mapped, being faulted in by thread
+  std::thread thread;
+  ~Ahead() { Wait(); }  // an exit during a load
+  void Wait() {
+    if (thread.joinable()) thread.join();
+  }
+};
+Ahead ahead;
+
+void FaultIn(char* block) {
+  volatile char* p = block;
+  for (size_t i = 0; i < kHugeBlockBytes; i += kPage) p[i] = 0;
+}
+
+void PrepareNext() {
+  ahead.block = MapAligned(kHugeBlockBytes, kHugeBlockBytes, true);
+  if (ahead.block) ahead.thread = StartQuietThread([b = ahead.block] { FaultIn(b); });
+}
+
+}  // namespace
+
+char* MapBlock(size_t bytes, size_t alignment, bool hugePages) {
+  if (ahead.on && bytes == kHugeBlockBytes && alignment == kHugeBlockBytes && hugePages) {
+    ahead.Wait();
+    char* ready = ahead.block;
+    PrepareNext();
+    if (ready) return ready;
+  }
+  char* block = MapAligned(bytes, alignment, hugePages);
+  if (!block) ExitProgramWithMessage("Nicht genug Speicher", 1);
+  return block;
+}
+
+void PrepareBlocksAhead(bool on) {
+  if (on == ahead.on) return;
+  ahead.on = on;
+  if (on) return;
+  ahead.Wait();
+  UnmapBlock(ahead.block, kHugeBlockBytes);
+  ahead.block = nullptr;
 }
 
 void UnmapBlock(char* block, size_t bytes) {

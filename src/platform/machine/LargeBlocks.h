@@ -15,4 +15,11 @@ inline constexpr size_t kHugeBlockBytes = size_t{2} << 20;
 char* MapBlock(size_t bytes, size_t alignment, bool hugePages);
 void UnmapBlock(char* block, size_t bytes);
 
+// While on, each block of huge-page size and alignment asked for with huge
+// pages has the next one mapped and its pages faulted in on another thread
+// (where the kernel zeroes them), for a store that fills block after block
+// while it reads. Off waits for that thread and gives back the block not
+// taken.
+void PrepareBlocksAhead(bool on);
+
 }  // namespace qor

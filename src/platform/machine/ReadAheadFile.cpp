@@ -19,29 +19,73 @@ bool ReadAheadFile::Open(std::string_view dosName, size_t capacity) {
   first_ = true;
   buffer_.reset(new uint8_t[capacity_ + kSlack]);
   std::memset(buffer_.get() + capacity_, 0, kSlack);
+  base_ = buffer_.get();
   return true;
 }
 
 void ReadAheadFile::Close() {
+  if (ahead_) ahead_->Stop();
+  ahead_.reset();
+  positional_.reset();
   reader_.reset();
   buffer_.reset();
+  base_ = nullptr;
   capacity_ = pos_ = end_ = 0;
+  next_ = 0;
   drained_ = false;
+}
+
+void ReadAheadFile::ReadAhead(std::unique_ptr<PositionalFile> file, size_t pieceBytes) {
+  if (!reader_ || drained_ || ahead_ || !file) return;
+  positional_ = std::move(file);
+  ahead_ = std::make_unique<PieceReader>(pieceBytes, 4, capacity_ / 4);
+  ahead_->Start(*positional_, next_);
+}
+
+void ReadAheadFile::StopReadAhead() {
+  if (!ahead_) return;
+  const size_t left = end_ - pos_;
+  if (left > capacity_) {
+    // A piece and what was carried into it can be more than the buffer.
+    capacity_ = left;
+    std::unique_ptr<uint8_t[]> larger(new uint8_t[capacity_ + kSlack]);
+    std::memcpy(larger.get(), base_ + pos_, left);
+    buffer_ = std::move(larger);
+  } else {
+    std::memcpy(buffer_.get(), base_ + pos_, left);
+  }
+  ahead_->Stop();
+  base_ = buffer_.get();
+  pos_ = 0;
+  end_ = left;
+  std::memset(base_ + end_, 0, kSlack);
+  // What the pieces not taken held is read again, at its position.
+  ahead_.reset();
 }
 
 size_t ReadAheadFile::Refill() {
   if (!reader_) return end_ - pos_;
-  std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
-  end_ -= pos_;
+  const size_t carried = end_ - pos_;
+  size_t asked = 0, got = 0;
+  if (ahead_) {
+    const PieceReader::Piece piece = ahead_->Next(base_ + pos_, carried);
+    base_ = piece.bytes - carried;
+    asked = piece.asked;
+    got = piece.count;
+  } else {
+    std::memmove(buffer_.get(), base_ + pos_, carried);
+    base_ = buffer_.get();
+    // The first read is small: the start of a file is wanted at once.
+    asked = first_ ? std::min(kFirstRead, capacity_ - carried) : capacity_ - carried;
+    first_ = false;
+    got = positional_ ? positional_->ReadAt(next_, base_ + carried, asked) : reader_->Read(base_ + carried, asked);
+  }
   pos_ = 0;
-  // The first read is small: the start of a file is wanted at once.
-  const size_t asked = first_ ? std::min(kFirstRead, capacity_ - end_) : capacity_ - end_;
-  first_ = false;
-  const size_t got = reader_->Read(buffer_.get() + end_, asked);
-  end_ += got;
+  end_ = carried + got;
+  next_ += got;
   // A reader delivers fewer bytes than asked only at the end of the file.
   if (got < asked) drained_ = true;
-  std::memset(buffer_.get() + end_, 0, kSlack);
+  std::memset(base_ + end_, 0, kSlack);
   return end_;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/FileSystem.h"
+#include "platform/machine/PieceReader.h"
 
 namespace qor {
 
@@ -21,19 +22,28 @@ class ReadAheadFile {
 
   bool Open(std::string_view dosName, size_t capacity);
   void Close();
+  // From here to the end the file is read as the same file at positions
+  // (file), a few pieces ahead on another thread until StopReadAhead; a
+  // Want of more than the capacity's quarter is then not allowed.
+  void ReadAhead(std::unique_ptr<PositionalFile> file, size_t pieceBytes);
+  void StopReadAhead();
   // The buffered bytes: at least n of them (n at most the capacity), or all
   // that are left of the file.
   size_t Want(size_t n) {
     const size_t have = end_ - pos_;
     return have >= n || drained_ ? have : Refill();
   }
-  const uint8_t* Data() const { return buffer_.get() + pos_; }
+  const uint8_t* Data() const { return base_ + pos_; }
   void Take(size_t n) { pos_ += n; }
 
  private:
   size_t Refill();
   std::unique_ptr<ByteReader> reader_;
   std::unique_ptr<uint8_t[]> buffer_;
+  uint8_t* base_ = nullptr;  // the bytes: buffer_, or a piece read ahead
+  uint64_t next_ = 0;        // the file position after the bytes read
+  std::unique_ptr<PositionalFile> positional_;
+  std::unique_ptr<PieceReader> ahead_;
   size_t capacity_ = 0;
   size_t pos_ = 0;
   size_t end_ = 0;
