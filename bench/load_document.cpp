@@ -41,6 +41,11 @@ void Generate(const std::string& dir, long lines) {
     std::fprintf(text, "Zeile %ld des Dokuments mit etwas Text, damit sie nicht leer ist.\r\n", i);
     std::fputc(0, index);
     std::fputc(0, index);
+    if (i == 2) {
+      // The anchor a link to the first page leads to.
+      const char anchor[] = {'H', 0, 0, 6, 'A', 'n', 'f', 'a', 'n', 'g', 0, 0, 5};
+      std::fwrite(anchor, 1, sizeof anchor, index);
+    }
     if (i % 5 == 0) {
       const char label[] = "Marke";
       const char target[] = "ANDERES.ZXT";

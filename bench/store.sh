@@ -5,7 +5,8 @@
 # the machine allows it), with the peak and the anonymous resident memory;
 # End on the loaded text beside less `G`; the search for the last line's
 # number beside `grep -c -F`, with the case kept and ignored; the page after
-# following a link into the text beside start-up's first page of it.
+# following a link into the text (to an anchor on its first page, and to a
+# label it does not hold) beside start-up's first page of it.
 #   bench/store.sh BUILD_DIR       (QOR_STORE_SIZES, QOR_BENCH_ROUNDS to change)
 set -euo pipefail
 build="$(cd "$1" && pwd)"
@@ -77,20 +78,28 @@ for n in $sizes; do
   done
   printf '  End       qor %s ms   less G %s ms   ratio %s\n' "$(figure "${q[@]}")" "$(figure "${l[@]}")" \
     "$(ratio "$(median "${q[@]}")" "$(median "${l[@]}")")"
-  # A small text whose one link leads into the large one (to an anchor it
-  # does not hold: its first page).
+  # A small text whose links lead into the large one: to an anchor on its
+  # first page, and to one it does not hold (its first page too, once the
+  # whole index has been looked through for the label).
   printf 'Verweis\r\n' >"$dir/KLEIN.ZXT"
   { printf '%-19s1.10 Benchmark\r\n' "QOR Hypertext"
     printf '\x00\x00H\x01\x00\x08Nirgends\x09BENCH.ZXT\x00\x06\r'; } >"$dir/KLEIN.QDA"
-  f=() k=()
+  printf 'Verweis\r\n' >"$dir/ANFANG.ZXT"
+  { printf '%-19s1.10 Benchmark\r\n' "QOR Hypertext"
+    printf '\x00\x00H\x01\x00\x06Anfang\x09BENCH.ZXT\x00\x06\r'; } >"$dir/ANFANG.QDA"
+  f=() k=() a=()
   for _ in $(seq "$rounds"); do
     f+=("$("$build/bench_pty" first-screen --dir "$dir" --marker 'Zeile %d des' --last 19 -- "$build/qor" BENCH.ZXT |
       awk '{print $2}')")
+    a+=("$("$build/bench_pty" key-time --dir "$dir" --marker 'Verweis' --last 0 --seconds 0.2 --key $'\r' \
+      -- "$build/qor" ANFANG.ZXT | awk '{print $2}')")
     k+=("$("$build/bench_pty" key-time --dir "$dir" --marker 'Verweis' --last 0 --seconds 0.2 --key $'\r' \
       -- "$build/qor" KLEIN.ZXT | awk '{print $2}')")
   done
-  printf '  link      page after following a link %s ms   start-up first page %s ms   ratio %s\n' "$(figure "${k[@]}")" \
-    "$(figure "${f[@]}")" "$(ratio "$(median "${k[@]}")" "$(median "${f[@]}")")"
+  printf '  link      to an anchor on the first page %s ms   start-up first page %s ms   ratio %s\n' "$(figure "${a[@]}")" \
+    "$(figure "${f[@]}")" "$(ratio "$(median "${a[@]}")" "$(median "${f[@]}")")"
+  printf '  link      to a label the text does not hold %s ms   ratio %s\n' "$(figure "${k[@]}")" \
+    "$(ratio "$(median "${k[@]}")" "$(median "${f[@]}")")"
   word=$((n - 1))
   g=()
   for _ in $(seq "$rounds"); do g+=("$(grep_ms "$word" "$text")"); done

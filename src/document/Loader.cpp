@@ -12,6 +12,7 @@
 #endif
 
 #include "base/ProgramState.h"
+#include "document/AnchorScan.h"
 #include "document/Document.h"
 #include "document/HypertextFormat.h"
 #include "document/LineStore.h"
@@ -607,51 +608,7 @@ bool IndexMayHoldAnchor(const char* label) {
   std::string host;
   std::unique_ptr<PositionalFile> file;
   if (ResolveDosName(loader.indexFileName, host)) file = TheFiles().OpenPositional(host);
-  if (!file) return true;
-  // An anchor's record: the marker, flags with the reference bit clear, the
-  // label's length and the label, whose 21-character field compares equal
-  // (a longer label is cut, a NUL ends it). Anything that looks like one
-  // counts: the answer may be yes in vain, never no in vain.
-  const size_t length = strnlen(label, kLabelSize);
-  const auto anchorAt = [&](const uint8_t* p, const uint8_t* end) {
-    if (end - p < 4 || p[0] != kLinkMarker || (p[1] & kLinkReference)) return false;
-    const size_t stated = p[3];
-    if (stated < length || static_cast<size_t>(end - p - 4) < length) return false;
-    if (std::memcmp(p + 4, label, length) != 0) return false;
-    return stated == length || length == kLabelSize ||
-           (end - p > static_cast<ptrdiff_t>(4 + length) && p[4 + length] == 0);
-  };
-  constexpr size_t kPiece = size_t{1} << 20;
-  constexpr size_t kOverlap = 4 + kLabelSize + 1;
-  std::vector<uint8_t> buffer(kPiece + kOverlap);
-  uint64_t position = 0;
-  size_t kept = 0;
-  for (;;) {
-    const size_t got = file->ReadAt(position, buffer.data() + kept, kPiece);
-    const size_t have = kept + got;
-    const uint8_t* begin = buffer.data();
-    const uint8_t* end = begin + have;
-    const uint8_t* scanEnd = got < kPiece ? end : end - kOverlap;
-    if (length == 0) {
-      for (const uint8_t* p = begin; p < scanEnd; ++p) {
-        p = static_cast<const uint8_t*>(std::memchr(p, kLinkMarker, static_cast<size_t>(scanEnd - p)));
-        if (!p) break;
-        if (anchorAt(p, end)) return true;
-      }
-    } else {
-      // The label's bytes are rarer than markers: found first, the record
-      // is looked at around them.
-      for (const uint8_t* p = begin + 4; p < scanEnd + 4; ++p) {
-        p = static_cast<const uint8_t*>(memmem(p, static_cast<size_t>(end - p), label, length));
-        if (!p || p >= scanEnd + 4) break;
-        if (anchorAt(p - 4, end)) return true;
-      }
-    }
-    if (got < kPiece) return false;
-    kept = static_cast<size_t>(end - scanEnd);
-    std::memmove(buffer.data(), scanEnd, kept);
-    position += got;
-  }
+  return !file || FileMayHoldAnchor(*file, label);
 }
 
 void LoadMore() { Run(kSliceUnits, false); }
