@@ -34,13 +34,23 @@ char* MapAligned(size_t bytes, size_t alignment, bool hugePages) {
   return start;
 }
 
-struct Ahead {
-  bool on = false;
-  char* block = nullptr;  // mapped, being faulted in by thread
+// Blocks being faulted in, oldest first, each by a thread of its own: the
+// kernel zeroes fresh memory slowly on some machines (a virtual machine's
+// first touch of a page), so two are under way at a time.
+constexpr int kBlocksAhead = 2;
+struct Prepared {
+  char* block = nullptr;
   std::thread thread;
-  ~Ahead() { Wait(); }  // an exit during a load
   void Wait() {
     if (thread.joinable()) thread.join();
+  }
+};
+struct Ahead {
+  bool on = false;
+  Prepared blocks[kBlocksAhead];
+  int oldest = 0;
+  ~Ahead() {  // an exit during a load
+    for (Prepared& p : blocks) p.Wait();
   }
 };
 Ahead ahead;
@@ -50,18 +60,20 @@ void FaultIn(char* block) {
   for (size_t i = 0; i < kHugeBlockBytes; i += kPage) p[i] = 0;
 }
 
-void PrepareNext() {
-  ahead.block = MapAligned(kHugeBlockBytes, kHugeBlockBytes, true);
-  if (ahead.block) ahead.thread = StartQuietThread([b = ahead.block] { FaultIn(b); });
+void Prepare(Prepared& p) {
+  p.block = MapAligned(kHugeBlockBytes, kHugeBlockBytes, true);
+  if (p.block) p.thread = StartQuietThread([b = p.block] { FaultIn(b); });
 }
 
 }  // namespace
 
 char* MapBlock(size_t bytes, size_t alignment, bool hugePages) {
   if (ahead.on && bytes == kHugeBlockBytes && alignment == kHugeBlockBytes && hugePages) {
-    ahead.Wait();
-    char* ready = ahead.block;
-    PrepareNext();
+    Prepared& p = ahead.blocks[ahead.oldest];
+    ahead.oldest = (ahead.oldest + 1) % kBlocksAhead;
+    p.Wait();
+    char* ready = p.block;
+    Prepare(p);
     if (ready) return ready;
   }
   char* block = MapAligned(bytes, alignment, hugePages);
@@ -72,10 +84,16 @@ char* MapBlock(size_t bytes, size_t alignment, bool hugePages) {
 void PrepareBlocksAhead(bool on) {
   if (on == ahead.on) return;
   ahead.on = on;
-  if (on) return;
-  ahead.Wait();
-  UnmapBlock(ahead.block, kHugeBlockBytes);
-  ahead.block = nullptr;
+  for (Prepared& p : ahead.blocks) {
+    if (on) {
+      Prepare(p);
+    } else {
+      p.Wait();
+      UnmapBlock(p.block, kHugeBlockBytes);
+      p.block = nullptr;
+    }
+  }
+  ahead.oldest = 0;
 }
 
 void UnmapBlock(char* block, size_t bytes) {
