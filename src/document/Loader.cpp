@@ -296,7 +296,7 @@ bool ReadWord(ReadAheadFile& file, uint16_t& value) {
 }
 
 // The line's cells are the count bytes at the text's position in the file.
-void KeepCells(unsigned count) {
+inline void KeepCells(unsigned count) {
   // Positions go up to 2^39 in a line entry: a text beyond that ends there.
   if (load.text.Position() + count >= kCellsAtLimit) {
     count = 0;
@@ -464,7 +464,9 @@ bool StepIndexed(int units, bool firstPage) {
       ReadIndexedLine();
       uint16_t lineFlags = 0;
       if (ReadWord(index, lineFlags)) {
-        load.current->sectionBreak = lineFlags & kLineSectionBreak;
+        // The break goes through the line store's count; a fresh entry has none.
+        const bool sectionBreak = lineFlags & kLineSectionBreak;
+        if (sectionBreak || load.current->breakBit) load.current->sectionBreak = sectionBreak;
         load.current->highlighted = lineFlags & kLineHighlighted;
       }
       load.more = ReadByte(index, load.byte);
