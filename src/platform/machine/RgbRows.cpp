@@ -133,10 +133,10 @@ struct Avx2Constants {
 // together from the planes' bits, the three components looked up by byte
 // shuffles and interleaved. When a row's four planes hold the same bits (as
 // two-colour pictures do) every pixel is value 0 or 15, and each output byte
-// is chosen between those colours' components by the pixel's bit. Returns the
-// pixels done of each row (a multiple of 32).
+// is chosen between those colours' components by the pixel's bit (every row,
+// when `alike` says so). Returns the pixels done of each row (a multiple of 32).
 [[gnu::target("avx2")]] int PlanarRowsAvx2(const uint8_t* const planes[4], size_t stride, int width, int rows,
-                                           const PlanarColours& c, uint8_t* out) {
+                                           const PlanarColours& c, bool alike, uint8_t* out) {
   const Avx2Constants k = MakeAvx2Constants();
   __m256i table[3], off[3], on[3];
   for (int j = 0; j < 3; ++j) {
@@ -154,7 +154,7 @@ struct Avx2Constants {
     const uint8_t* const p2 = planes[2] + at;
     const uint8_t* const p3 = planes[3] + at;
     uint8_t* const row = out + static_cast<size_t>(y) * width * 3;
-    if (SameBytes(p0, p1, p2, p3, bytes)) {
+    if (alike || SameBytes(p0, p1, p2, p3, bytes)) {
       for (int s = 0; s < steps; ++s) {
         const __m256i set = PlaneMask(p0, 4 * s, k);
         Store96(row + static_cast<size_t>(s) * 96,
@@ -331,12 +331,13 @@ struct Avx512Lookup {
 // same, as in two-colour pictures), then each output byte takes its pixel's
 // value and looks its component up in one table of 3 x 16 bytes. Each kind
 // of row has its own loop with everything it needs in registers: the store
-// of the frame then bounds it, not the look-ups. Returns the pixels done of
-// each row (a multiple of 64).
+// of the frame then bounds it, not the look-ups. Every row takes the loop
+// of one plane when `alike` says the planes are the same. Returns the pixels
+// done of each row (a multiple of 64).
 [[gnu::target("avx512f,avx512bw,avx512vbmi,avx512bitalg")]] int PlanarRowsAvx512(const uint8_t* const planes[4],
                                                                                  size_t stride, int width, int rows,
                                                                                  const PlanarColours& colours,
-                                                                                 uint8_t* out) {
+                                                                                 bool alike, uint8_t* out) {
   alignas(64) uint8_t components[64] = {};
   for (int v = 0; v < 16; ++v)
     for (int c = 0; c < 3; ++c) components[16 * c + v] = colours.rgb[v][c];
@@ -360,7 +361,7 @@ struct Avx512Lookup {
     const uint8_t* const p2 = planes[2] + at;
     const uint8_t* const p3 = planes[3] + at;
     uint8_t* o = out + static_cast<size_t>(y) * width * 3;
-    if (SameBytes(p0, p1, p2, p3, bytes)) {
+    if (alike || SameBytes(p0, p1, p2, p3, bytes)) {
       for (size_t column = 0; column < bytes; column += 8, o += 192)
         Store192(o, _mm512_maskz_mov_epi8(PlaneBits(p0 + column, pixelBits), fifteen), l);
       continue;
@@ -379,18 +380,51 @@ struct Avx512Lookup {
 #endif
 }  // namespace
 
+namespace {
+RgbInstructions limit = RgbInstructions::kAvx512;
+
+// The best the processor has, at most the limit.
+RgbInstructions Usable() {
+#ifdef QOR_RGB_ROWS_AVX2
+  static const RgbInstructions best = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
+                                              __builtin_cpu_supports("avx512bitalg")
+                                          ? RgbInstructions::kAvx512
+                                      : __builtin_cpu_supports("avx2") ? RgbInstructions::kAvx2
+                                                                       : RgbInstructions::kPortable;
+#else
+  constexpr RgbInstructions best = RgbInstructions::kPortable;
+#endif
+  return best < limit ? best : limit;
+}
+
+// The pixels of each row the vector steps did.
+int PlanarRowsVector(const uint8_t* const planes[4], size_t stride, int width, int rows, const PlanarColours& colours,
+                     bool alike, uint8_t* out) {
+#ifdef QOR_RGB_ROWS_AVX2
+  switch (Usable()) {
+    case RgbInstructions::kAvx512: return PlanarRowsAvx512(planes, stride, width, rows, colours, alike, out);
+    case RgbInstructions::kAvx2: return PlanarRowsAvx2(planes, stride, width, rows, colours, alike, out);
+    case RgbInstructions::kPortable: break;
+  }
+#else
+  (void)planes, (void)stride, (void)width, (void)rows, (void)colours, (void)alike, (void)out;
+#endif
+  return 0;
+}
+}  // namespace
+
+void LimitRgbInstructions(RgbInstructions most) { limit = most; }
+
 void PlanarRowsToRgb(const uint8_t* const planes[4], size_t stride, int width, int rows, const PlanarColours& colours,
                      uint8_t* out) {
-  int done = 0;
-#ifdef QOR_RGB_ROWS_AVX2
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  static const bool avx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
-                             __builtin_cpu_supports("avx512bitalg");
-  if (avx512)
-    done = PlanarRowsAvx512(planes, stride, width, rows, colours, out);
-  else if (avx2)
-    done = PlanarRowsAvx2(planes, stride, width, rows, colours, out);
-#endif
+  const int done = PlanarRowsVector(planes, stride, width, rows, colours, false, out);
+  PlanarRowsRest(planes, stride, done, width, rows, colours, out);
+}
+
+void AlikePlanarRowsToRgb(const uint8_t* plane, size_t stride, int width, int rows, const PlanarColours& colours,
+                          uint8_t* out) {
+  const uint8_t* const planes[4] = {plane, plane, plane, plane};
+  const int done = PlanarRowsVector(planes, stride, width, rows, colours, true, out);
   PlanarRowsRest(planes, stride, done, width, rows, colours, out);
 }
 
@@ -408,8 +442,7 @@ void LinearRowsToRgbPortable(const uint8_t* values, size_t stride, int width, in
 void LinearRowsToRgb(const uint8_t* values, size_t stride, int width, int rows, const uint64_t rgb[256], uint8_t* out) {
   int done = 0;
 #ifdef QOR_RGB_ROWS_AVX512
-  static const bool avx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-  if (avx512) done = LinearRowsAvx512(values, stride, width, rows, rgb, out);
+  if (Usable() == RgbInstructions::kAvx512) done = LinearRowsAvx512(values, stride, width, rows, rgb, out);
 #endif
   if (done == width) return;
   for (int y = 0; y < rows; ++y)
