@@ -28,10 +28,10 @@ inline uint64_t EightValues(const uint8_t* const planes[4], size_t column) {
          kExpand[planes[3][column]] << 3;
 }
 
-// The first `bytes` bytes at a, b, c and d are the same. Plain loads: the
-// masked vector loads of memcmp's tail, with the stores of the rows before
-// still in flight, held each row up (a 640 x 480 two-colour frame took 12 us
-// with them, 8.5 without).
+// The first `bytes` bytes at a, b, c and d are the same. Plain loads: masked
+// vector loads (memcmp's tail) seem to wait for the stores of the rows before
+// still in flight; a 640 x 480 two-colour frame took 12 us with them, 8.5
+// without.
 inline bool SameBytes(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, size_t bytes) {
   uint64_t diff = 0;
   size_t i = 0;
