@@ -49,6 +49,7 @@ void Plot(int x, int y, uint8_t colour) {
     const size_t at = static_cast<size_t>(y) * v.bytesPerLine + static_cast<size_t>(x >> 3);
     if (at >= kPlaneBytes) return;
     const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
+    if ((colour & 15) != 0 && (colour & 15) != 15) NotePlanesWritten(at, 1);
     for (int p = 0; p < 4; ++p) {
       if (colour & (1 << p))
         v.planes[p][at] |= bit;

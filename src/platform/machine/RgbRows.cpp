@@ -28,6 +28,25 @@ inline uint64_t EightValues(const uint8_t* const planes[4], size_t column) {
          kExpand[planes[3][column]] << 3;
 }
 
+// The first `bytes` bytes at a, b, c and d are the same. Plain loads: masked
+// vector loads (memcmp's tail) seem to wait for the stores of the rows before
+// still in flight; a 640 x 480 two-colour frame took 12 us with them, 8.5
+// without.
+inline bool SameBytes(const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d, size_t bytes) {
+  uint64_t diff = 0;
+  size_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    uint64_t w, x, y, z;
+    std::memcpy(&w, a + i, 8);
+    std::memcpy(&x, b + i, 8);
+    std::memcpy(&y, c + i, 8);
+    std::memcpy(&z, d + i, 8);
+    diff |= (w ^ x) | (w ^ y) | (w ^ z);
+  }
+  for (; i < bytes; ++i) diff |= static_cast<uint64_t>((a[i] ^ b[i]) | (a[i] ^ c[i]) | (a[i] ^ d[i]));
+  return diff == 0;
+}
+
 // Pixels [from, width) of a planar row, from a multiple of 8 on: two pixels'
 // RGB per look-up of their values as one byte.
 void PlanarRest(const uint8_t* const planes[4], int from, int width, const PlanarColours& c, uint8_t* row) {
@@ -115,10 +134,10 @@ struct Avx2Constants {
 // together from the planes' bits, the three components looked up by byte
 // shuffles and interleaved. When a row's four planes hold the same bits (as
 // two-colour pictures do) every pixel is value 0 or 15, and each output byte
-// is chosen between those colours' components by the pixel's bit. Returns the
-// pixels done of each row (a multiple of 32).
+// is chosen between those colours' components by the pixel's bit (every row,
+// when `alike` says so). Returns the pixels done of each row (a multiple of 32).
 [[gnu::target("avx2")]] int PlanarRowsAvx2(const uint8_t* const planes[4], size_t stride, int width, int rows,
-                                           const PlanarColours& c, uint8_t* out) {
+                                           const PlanarColours& c, bool alike, uint8_t* out) {
   const Avx2Constants k = MakeAvx2Constants();
   __m256i table[3], off[3], on[3];
   for (int j = 0; j < 3; ++j) {
@@ -136,7 +155,7 @@ struct Avx2Constants {
     const uint8_t* const p2 = planes[2] + at;
     const uint8_t* const p3 = planes[3] + at;
     uint8_t* const row = out + static_cast<size_t>(y) * width * 3;
-    if (std::memcmp(p0, p1, bytes) == 0 && std::memcmp(p0, p2, bytes) == 0 && std::memcmp(p0, p3, bytes) == 0) {
+    if (alike || SameBytes(p0, p1, p2, p3, bytes)) {
       for (int s = 0; s < steps; ++s) {
         const __m256i set = PlaneMask(p0, 4 * s, k);
         Store96(row + static_cast<size_t>(s) * 96,
@@ -292,24 +311,44 @@ constexpr SpreadIndices kSpread = [] {
   return _mm512_bitshuffle_epi64_mask(_mm512_set1_epi64(static_cast<long long>(columns)), pixelBits);
 }
 
+// What a step of 64 pixels needs in registers: each output byte's pixel and
+// component, the table of 3 x 16 components.
+struct Avx512Lookup {
+  __m512i pixel0, pixel1, pixel2, component0, component1, component2, table;
+};
+
+// The 192 bytes of 64 pixels whose values are the bytes of v.
+[[QOR_AVX512]] inline void Store192(uint8_t* o, __m512i v, const Avx512Lookup& l) {
+  _mm512_storeu_si512(
+      o, _mm512_permutexvar_epi8(_mm512_or_si512(_mm512_permutexvar_epi8(l.pixel0, v), l.component0), l.table));
+  _mm512_storeu_si512(
+      o + 64, _mm512_permutexvar_epi8(_mm512_or_si512(_mm512_permutexvar_epi8(l.pixel1, v), l.component1), l.table));
+  _mm512_storeu_si512(
+      o + 128, _mm512_permutexvar_epi8(_mm512_or_si512(_mm512_permutexvar_epi8(l.pixel2, v), l.component2), l.table));
+}
+
 // 64 pixels a step: each plane's bits as a mask in pixel order, the values
 // put together from the four masks (one plane's when a row's four are the
 // same, as in two-colour pictures), then each output byte takes its pixel's
-// value and looks its component up in one table of 3 x 16 bytes. Returns
+// value and looks its component up in one table of 3 x 16 bytes. Each kind
+// of row has its own loop, its look-ups held in registers; every row takes
+// the loop of one plane when `alike` says the planes are the same. Returns
 // the pixels done of each row (a multiple of 64).
 [[gnu::target("avx512f,avx512bw,avx512vbmi,avx512bitalg")]] int PlanarRowsAvx512(const uint8_t* const planes[4],
                                                                                  size_t stride, int width, int rows,
                                                                                  const PlanarColours& colours,
-                                                                                 uint8_t* out) {
+                                                                                 bool alike, uint8_t* out) {
   alignas(64) uint8_t components[64] = {};
   for (int v = 0; v < 16; ++v)
     for (int c = 0; c < 3; ++c) components[16 * c + v] = colours.rgb[v][c];
-  const __m512i table = _mm512_load_si512(components);
-  __m512i pixel[3], component[3];
-  for (int k = 0; k < 3; ++k) {
-    pixel[k] = _mm512_load_si512(kSpread.pixel[k]);
-    component[k] = _mm512_load_si512(kSpread.component[k]);
-  }
+  Avx512Lookup l;
+  l.table = _mm512_load_si512(components);
+  l.pixel0 = _mm512_load_si512(kSpread.pixel[0]);
+  l.pixel1 = _mm512_load_si512(kSpread.pixel[1]);
+  l.pixel2 = _mm512_load_si512(kSpread.pixel[2]);
+  l.component0 = _mm512_load_si512(kSpread.component[0]);
+  l.component1 = _mm512_load_si512(kSpread.component[1]);
+  l.component2 = _mm512_load_si512(kSpread.component[2]);
   const __m512i pixelBits = _mm512_loadu_si512(kPixelBits.data());
   const __m512i one = _mm512_set1_epi8(1), two = _mm512_set1_epi8(2), four = _mm512_set1_epi8(4),
                 eight = _mm512_set1_epi8(8), fifteen = _mm512_set1_epi8(15);
@@ -321,24 +360,18 @@ constexpr SpreadIndices kSpread = [] {
     const uint8_t* const p1 = planes[1] + at;
     const uint8_t* const p2 = planes[2] + at;
     const uint8_t* const p3 = planes[3] + at;
-    const bool same =
-        std::memcmp(p0, p1, bytes) == 0 && std::memcmp(p0, p2, bytes) == 0 && std::memcmp(p0, p3, bytes) == 0;
     uint8_t* o = out + static_cast<size_t>(y) * width * 3;
-    for (int s = 0; s < steps; ++s, o += 192) {
-      const size_t column = static_cast<size_t>(s) * 8;
-      __m512i v;
-      if (same) {
-        v = _mm512_maskz_mov_epi8(PlaneBits(p0 + column, pixelBits), fifteen);
-      } else {
-        v = _mm512_maskz_mov_epi8(PlaneBits(p0 + column, pixelBits), one);
-        v = _mm512_mask_add_epi8(v, PlaneBits(p1 + column, pixelBits), v, two);
-        v = _mm512_mask_add_epi8(v, PlaneBits(p2 + column, pixelBits), v, four);
-        v = _mm512_mask_add_epi8(v, PlaneBits(p3 + column, pixelBits), v, eight);
-      }
-      for (int k = 0; k < 3; ++k) {
-        const __m512i spread = _mm512_or_si512(_mm512_permutexvar_epi8(pixel[k], v), component[k]);
-        _mm512_storeu_si512(o + static_cast<size_t>(64) * k, _mm512_permutexvar_epi8(spread, table));
-      }
+    if (alike || SameBytes(p0, p1, p2, p3, bytes)) {
+      for (size_t column = 0; column < bytes; column += 8, o += 192)
+        Store192(o, _mm512_maskz_mov_epi8(PlaneBits(p0 + column, pixelBits), fifteen), l);
+      continue;
+    }
+    for (size_t column = 0; column < bytes; column += 8, o += 192) {
+      __m512i v = _mm512_maskz_mov_epi8(PlaneBits(p0 + column, pixelBits), one);
+      v = _mm512_mask_add_epi8(v, PlaneBits(p1 + column, pixelBits), v, two);
+      v = _mm512_mask_add_epi8(v, PlaneBits(p2 + column, pixelBits), v, four);
+      v = _mm512_mask_add_epi8(v, PlaneBits(p3 + column, pixelBits), v, eight);
+      Store192(o, v, l);
     }
   }
   return steps * 64;
@@ -347,18 +380,51 @@ constexpr SpreadIndices kSpread = [] {
 #endif
 }  // namespace
 
+namespace {
+RgbInstructions limit = RgbInstructions::kAvx512;
+
+// The best the processor has, at most the limit.
+RgbInstructions Usable() {
+#ifdef QOR_RGB_ROWS_AVX2
+  static const RgbInstructions best = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
+                                              __builtin_cpu_supports("avx512bitalg")
+                                          ? RgbInstructions::kAvx512
+                                      : __builtin_cpu_supports("avx2") ? RgbInstructions::kAvx2
+                                                                       : RgbInstructions::kPortable;
+#else
+  constexpr RgbInstructions best = RgbInstructions::kPortable;
+#endif
+  return best < limit ? best : limit;
+}
+
+// The pixels of each row the vector steps did.
+int PlanarRowsVector(const uint8_t* const planes[4], size_t stride, int width, int rows, const PlanarColours& colours,
+                     bool alike, uint8_t* out) {
+#ifdef QOR_RGB_ROWS_AVX2
+  switch (Usable()) {
+    case RgbInstructions::kAvx512: return PlanarRowsAvx512(planes, stride, width, rows, colours, alike, out);
+    case RgbInstructions::kAvx2: return PlanarRowsAvx2(planes, stride, width, rows, colours, alike, out);
+    case RgbInstructions::kPortable: break;
+  }
+#else
+  (void)planes, (void)stride, (void)width, (void)rows, (void)colours, (void)alike, (void)out;
+#endif
+  return 0;
+}
+}  // namespace
+
+void LimitRgbInstructions(RgbInstructions most) { limit = most; }
+
 void PlanarRowsToRgb(const uint8_t* const planes[4], size_t stride, int width, int rows, const PlanarColours& colours,
                      uint8_t* out) {
-  int done = 0;
-#ifdef QOR_RGB_ROWS_AVX2
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  static const bool avx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") &&
-                             __builtin_cpu_supports("avx512bitalg");
-  if (avx512)
-    done = PlanarRowsAvx512(planes, stride, width, rows, colours, out);
-  else if (avx2)
-    done = PlanarRowsAvx2(planes, stride, width, rows, colours, out);
-#endif
+  const int done = PlanarRowsVector(planes, stride, width, rows, colours, false, out);
+  PlanarRowsRest(planes, stride, done, width, rows, colours, out);
+}
+
+void AlikePlanarRowsToRgb(const uint8_t* plane, size_t stride, int width, int rows, const PlanarColours& colours,
+                          uint8_t* out) {
+  const uint8_t* const planes[4] = {plane, plane, plane, plane};
+  const int done = PlanarRowsVector(planes, stride, width, rows, colours, true, out);
   PlanarRowsRest(planes, stride, done, width, rows, colours, out);
 }
 
@@ -376,8 +442,7 @@ void LinearRowsToRgbPortable(const uint8_t* values, size_t stride, int width, in
 void LinearRowsToRgb(const uint8_t* values, size_t stride, int width, int rows, const uint64_t rgb[256], uint8_t* out) {
   int done = 0;
 #ifdef QOR_RGB_ROWS_AVX512
-  static const bool avx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
-  if (avx512) done = LinearRowsAvx512(values, stride, width, rows, rgb, out);
+  if (Usable() == RgbInstructions::kAvx512) done = LinearRowsAvx512(values, stride, width, rows, rgb, out);
 #endif
   if (done == width) return;
   for (int y = 0; y < rows; ++y)

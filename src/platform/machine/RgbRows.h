@@ -17,10 +17,21 @@ struct PlanarColours {
 };
 void MakePlanarColours(const uint8_t table[16][3], PlanarColours& colours);
 
+// The instructions the conversions below use: the best the processor has
+// (AVX-512 with byte permutes and bit shuffles, else AVX2, else none), at
+// most the limit given here (the best by default), so that every path can
+// be tried on one machine.
+enum class RgbInstructions : uint8_t { kPortable, kAvx2, kAvx512 };
+void LimitRgbInstructions(RgbInstructions most);
+
 // `rows` rows of `width` pixels: row y's bits at planes[p][y * stride ..], the
 // first pixel of a byte in bit 7; its RGB at out + y * width * 3.
 void PlanarRowsToRgb(const uint8_t* const planes[4], size_t stride, int width, int rows, const PlanarColours& colours,
                      uint8_t* out);
+// The same for rows whose four planes hold the same bits, given once (every
+// pixel value 0 or 15).
+void AlikePlanarRowsToRgb(const uint8_t* plane, size_t stride, int width, int rows, const PlanarColours& colours,
+                          uint8_t* out);
 // The same without vector instructions (what runs where AVX2 is missing).
 void PlanarRowsToRgbPortable(const uint8_t* const planes[4], size_t stride, int width, int rows,
                              const PlanarColours& colours, uint8_t* out);

@@ -25,6 +25,39 @@ void SetDac(int index, uint8_t r, uint8_t g, uint8_t b) {
 
 VgaState& TheVgaState() { return vga; }
 
+void NotePlanesWritten(size_t offset, size_t count) {
+  if (count == 0) return;
+  const size_t end = offset + count;
+  if (vga.unlikeFrom == vga.unlikeTo) {
+    vga.unlikeFrom = offset;
+    vga.unlikeTo = end;
+    return;
+  }
+  if (offset < vga.unlikeFrom) vga.unlikeFrom = offset;
+  if (end > vga.unlikeTo) vga.unlikeTo = end;
+}
+
+namespace {
+// Plane bytes [offset, end) now hold the same bits in all four planes: the
+// range that may differ shrinks where this covers one of its ends (the
+// rows of a picture come in order, so it goes as they are written).
+void NotePlanesAlike(size_t offset, size_t end) {
+  size_t& from = vga.unlikeFrom;
+  size_t& to = vga.unlikeTo;
+  if (offset <= from && end > from) from = end < to ? end : to;
+  if (offset < to && end >= to) to = offset;
+  if (from >= to) from = to = 0;
+}
+
+// A write of [offset, offset + count) to the planes the map mask enables.
+void NotePlaneWrite(size_t offset, size_t count) {
+  if ((vga.mapMask & 0x0F) == 0x0F)
+    NotePlanesAlike(offset, offset + count);
+  else if (vga.mapMask & 0x0F)
+    NotePlanesWritten(offset, count);
+}
+}  // namespace
+
 void PortOut(uint16_t port, uint8_t value) {
   switch (port) {
     case 0x3C4: vga.sequencerIndex = value; break;
@@ -91,6 +124,7 @@ void VideoWrite(size_t offset, const uint8_t* bytes, size_t count) {
   } else {
     for (int p = 0; p < 4; ++p)
       if (vga.mapMask & (1 << p)) std::memcpy(vga.planes[p] + offset, bytes, count);
+    NotePlaneWrite(offset, count);
   }
   ++vga.generation;
 }
@@ -103,6 +137,7 @@ void VideoFill(size_t offset, uint8_t value, size_t count) {
   } else {
     for (int p = 0; p < 4; ++p)
       if (vga.mapMask & (1 << p)) std::memset(vga.planes[p] + offset, value, count);
+    NotePlaneWrite(offset, count);
   }
   ++vga.generation;
 }
@@ -180,8 +215,24 @@ void RenderRgb(uint8_t* out) {
     while (inside < vga.height &&
            static_cast<size_t>(inside) * vga.bytesPerLine + (static_cast<size_t>(width) + 7) / 8 <= kPlaneBytes)
       ++inside;
-    const uint8_t* const planes[4] = {vga.planes[0], vga.planes[1], vga.planes[2], vga.planes[3]};
-    PlanarRowsToRgb(planes, vga.bytesPerLine, width, inside, colours, out);
+    // Rows wholly outside the bytes that may differ between the planes are
+    // converted from one plane; the others compare theirs.
+    const size_t stride = vga.bytesPerLine, rowPlaneBytes = (static_cast<size_t>(width) + 7) / 8;
+    int first = inside, last = inside;  // rows [first, last) meet the bytes that may differ
+    if (vga.unlikeFrom < vga.unlikeTo) {
+      first = 0;
+      while (first < inside && static_cast<size_t>(first) * stride + rowPlaneBytes <= vga.unlikeFrom) ++first;
+      last = first;
+      while (last < inside && static_cast<size_t>(last) * stride < vga.unlikeTo) ++last;
+    }
+    AlikePlanarRowsToRgb(vga.planes[0], stride, width, first, colours, out);
+    const size_t from = static_cast<size_t>(first) * stride;
+    const uint8_t* const planes[4] = {vga.planes[0] + from, vga.planes[1] + from, vga.planes[2] + from,
+                                      vga.planes[3] + from};
+    PlanarRowsToRgb(planes, stride, width, last - first, colours, out + static_cast<size_t>(first) * rowBytes);
+    const size_t after = static_cast<size_t>(last) * stride;
+    AlikePlanarRowsToRgb(vga.planes[0] + after, stride, width, inside - last, colours,
+                         out + static_cast<size_t>(last) * rowBytes);
     for (int y = inside; y < vga.height; ++y)
       for (int x = 0; x < width; ++x)
         std::memcpy(out + static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) * 3, table[PixelValue(x, y)], 3);
@@ -195,6 +246,7 @@ void VgaSelectLayout(VgaLayout layout, uint16_t width, uint16_t height, uint16_t
   if (memory == VideoMemory::kCleared) {
     std::memset(vga.planes, 0, sizeof vga.planes);
     std::memset(vga.linear, 0, sizeof vga.linear);
+    vga.unlikeFrom = vga.unlikeTo = 0;
   }
   vga.layout = layout;
   vga.width = width;

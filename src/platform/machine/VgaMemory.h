@@ -30,10 +30,18 @@ struct VgaState {
   uint8_t dacWriteIndex = 0, dacComponent = 0;
   // Bumped on every change, so that a presenter shows a frame only when needed.
   uint64_t generation = 0;
+  // Plane bytes [unlikeFrom, unlikeTo) may differ between the four planes;
+  // everywhere else all four hold the same bits (as after a clear and
+  // writes to every plane at once), which RenderRgb then need not compare.
+  size_t unlikeFrom = 0, unlikeTo = 0;
 };
 
-// Writable on purpose: the emulated adapter's memory, written as a program writes the hardware.
+// Writable on purpose: the emulated adapter's memory, written as a program
+// writes the hardware. Whoever writes `planes` directly, other than the same
+// bits to all four, says so with NotePlanesWritten.
 VgaState& TheVgaState();
+// Plane bytes [offset, offset + count) may now differ between the planes.
+void NotePlanesWritten(size_t offset, size_t count);
 
 // The I/O ports the picture code writes: 0x3C4/0x3C5 (sequencer, index 2 map
 // mask), 0x3CE/0x3CF (graphics controller, index 4 read map, 5 mode),

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/machine/GraphicsLibrary.h"
@@ -134,7 +135,7 @@ TEST_F(VgaMemoryTest, TheRgbFrameShowsEveryPixelThroughThePalette) {
     // Every third band of eight rows with planes of their own.
     for (size_t at = 0; at < kPlaneBytes; ++at)
       if (at / c.bytesPerLine / 8 % 3 == 1)
-        for (int p = 1; p < 4; ++p) TheVgaState().planes[p][at] = next();
+        for (int p = 1; p < 4; ++p) TheVgaState().planes[p][at] = next(), NotePlanesWritten(at, 1);
     std::vector<uint8_t> frame(static_cast<size_t>(c.width) * c.height * 3 + 1, 0xA5);
     RenderRgb(frame.data());
     int wrong = 0;
@@ -146,6 +147,58 @@ TEST_F(VgaMemoryTest, TheRgbFrameShowsEveryPixelThroughThePalette) {
       }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(frame.back(), 0xA5);  // nothing after the frame
+  }
+}
+
+// Rows outside the bytes where the planes may differ are converted from one
+// plane: every way of writing the planes must keep that record true, so the
+// frame shows each pixel after each of these sequences of writes.
+TEST_F(VgaMemoryTest, TheFrameShowsRowsWhosePlanesDifferAfterEveryKindOfWrite) {
+  uint32_t r = 11;
+  auto rows = [&r](uint8_t mask, int from, int to) {
+    PortOut(0x3C4, 2);
+    PortOut(0x3C5, mask);
+    std::vector<uint8_t> row(80);
+    for (int y = from; y < to; ++y) {
+      for (auto& b : row) b = static_cast<uint8_t>((r = r * 1664525u + 1013904223u) >> 24);
+      VideoWrite(static_cast<size_t>(y) * 80, row.data(), row.size());
+    }
+  };
+  // Every plane its own bits over rows [from, to).
+  auto fourPlanes = [&rows](int from, int to) {
+    for (uint8_t p = 0; p < 4; ++p) rows(static_cast<uint8_t>(1 << p), from, to);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> write;
+  } cases[] = {
+      {"four planes, then all four at once over every row", [&] { fourPlanes(0, 480), rows(0x0F, 0, 480); }},
+      {"four planes, then all four over the top half, the memory left",
+       [&] { fourPlanes(0, 480), GraphicsSetMode(18, VideoMemory::kLeft), rows(0x0F, 0, 240); }},
+      {"all four inside the rows that differ, not at their ends", [&] { fourPlanes(200, 300), rows(0x0F, 240, 260); }},
+      {"all four over the end of the rows that differ", [&] { fourPlanes(200, 300), rows(0x0F, 250, 320); }},
+      {"all four over their start", [&] { fourPlanes(200, 300), rows(0x0F, 150, 210); }},
+      {"two planes in the middle of a two-colour screen", [&] { rows(0x0F, 0, 480), rows(0x03, 100, 110); }},
+      {"one plane filled over the end of a row and the start of the next",
+       [&] { rows(0x0F, 0, 480), PortOut(0x3C5, 0x08), VideoFill(3999, 0xFF, 2); }},
+      {"a pixel of colour 5 on a two-colour screen", [&] { rows(0x0F, 0, 480), PutPixel(333, 222, 5); }},
+      {"pixels of colours 0 and 15 over rows that differ",
+       [&] { fourPlanes(10, 20), PutPixel(5, 12, 15), PutPixel(6, 12, 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(GraphicsSetMode(18));
+    c.write();
+    std::vector<uint8_t> frame(static_cast<size_t>(640) * 480 * 3);
+    RenderRgb(frame.data());
+    int wrong = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        uint8_t rgb[3];
+        PixelRgb(x, y, rgb);
+        wrong += std::memcmp(rgb, &frame[(static_cast<size_t>(y) * 640 + x) * 3], 3) != 0;
+      }
+    EXPECT_EQ(wrong, 0);
   }
 }
 
