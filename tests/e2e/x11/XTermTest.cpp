@@ -1,6 +1,6 @@
 // The viewer in a real xterm on a virtual X server: a picture in sixel at
 // exactly 80 x 25, pixel for pixel after the crosshair went over the whole
-// screen and back; a click on a caption; a click on a mouse bar; a
+// screen and back, and after it stepped along the last row; a click on a caption; a click on a mouse bar; a
 // program's output with the message box over it.
 #include <gtest/gtest.h>
 
@@ -72,48 +72,62 @@ TEST_F(XTermTest, ASixelPictureAt80x25IsThePicturePixelForPixelAfterTheCrosshair
   sweep.push_back({endX, endY});
   term.Sweep(sweep);
   XTerm::Pause(800);
-  const Image shot = term.Shot();
-  ASSERT_EQ(shot.width, W);
-  ASSERT_EQ(shot.height, H);
-  // The picture as the viewer scales it: nearest neighbour over the 80 x 25 cells.
-  int wrong = 0, worst = 0, firstX = -1, firstY = -1;
-  int crossLeft = W, crossRight = -1, crossTop = H, crossBottom = -1;
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      const int sx = x * 640 / W, sy = y * 480 / H;
-      const uint8_t index = picture[static_cast<size_t>(sy) * 640 + sx];
-      int off = 0;
-      for (int c = 0; c < 3; ++c)
-        off = std::max(off, std::abs(shot.At(x, y)[c] - Expand(test::ColourComponent(index, c))));
-      if (off <= 3) continue;  // sixel colours are percent
-      if (std::abs(x - endX) <= 16 && std::abs(y - endY) <= 16) {
-        crossLeft = std::min(crossLeft, x);
-        crossRight = std::max(crossRight, x);
-        crossTop = std::min(crossTop, y);
-        crossBottom = std::max(crossBottom, y);
-        continue;
+  // The shot against the picture as the viewer scales it (nearest neighbour
+  // over the 80 x 25 cells), but for the crosshair around (endX, endY).
+  auto check = [&](int endX, int endY, const std::string& name) {
+    const Image shot = term.Shot();
+    ASSERT_EQ(shot.width, W);
+    ASSERT_EQ(shot.height, H);
+    int wrong = 0, worst = 0, firstX = -1, firstY = -1;
+    int crossLeft = W, crossRight = -1, crossTop = H, crossBottom = -1;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const int sx = x * 640 / W, sy = y * 480 / H;
+        const uint8_t index = picture[static_cast<size_t>(sy) * 640 + sx];
+        int off = 0;
+        for (int c = 0; c < 3; ++c)
+          off = std::max(off, std::abs(shot.At(x, y)[c] - Expand(test::ColourComponent(index, c))));
+        if (off <= 3) continue;  // sixel colours are percent
+        if (std::abs(x - endX) <= 16 && std::abs(y - endY) <= 16) {
+          crossLeft = std::min(crossLeft, x);
+          crossRight = std::max(crossRight, x);
+          crossTop = std::min(crossTop, y);
+          crossBottom = std::max(crossBottom, y);
+          continue;
+        }
+        if (wrong++ == 0) {
+          firstX = x;
+          firstY = y;
+        }
+        worst = std::max(worst, off);
       }
-      if (wrong++ == 0) {
-        firstX = x;
-        firstY = y;
+    if (std::getenv("QOR_X11_SHOTS")) {
+      // Keep what the terminal showed, to look at.
+      FILE* f = std::fopen((std::string(std::getenv("QOR_X11_SHOTS")) + "/" + name + ".ppm").c_str(), "wb");
+      if (f) {
+        std::fprintf(f, "P6\n%d %d\n255\n", shot.width, shot.height);
+        std::fwrite(shot.rgb.data(), 1, shot.rgb.size(), f);
+        std::fclose(f);
       }
-      worst = std::max(worst, off);
     }
-  if (std::getenv("QOR_X11_SHOTS")) {
-    // Keep what the terminal showed, to look at.
-    FILE* f = std::fopen((std::string(std::getenv("QOR_X11_SHOTS")) + "/sixel.ppm").c_str(), "wb");
-    if (f) {
-      std::fprintf(f, "P6\n%d %d\n255\n", shot.width, shot.height);
-      std::fwrite(shot.rgb.data(), 1, shot.rgb.size(), f);
-      std::fclose(f);
-    }
-  }
-  EXPECT_EQ(wrong, 0) << "pixels unlike the picture, the first at " << firstX << "," << firstY << ", off by up to "
-                      << worst;
-  // The crosshair stands on the pointer: its pixels lie around it.
-  ASSERT_GE(crossRight, 0) << "no crosshair";
-  EXPECT_LE(std::abs((crossLeft + crossRight) / 2 - endX), 2) << crossLeft << ".." << crossRight;
-  EXPECT_LE(std::abs((crossTop + crossBottom) / 2 - endY), 2) << crossTop << ".." << crossBottom;
+    EXPECT_EQ(wrong, 0) << "pixels unlike the picture, the first at " << firstX << "," << firstY << ", off by up to "
+                        << worst;
+    // The crosshair stands on the pointer: its pixels lie around it.
+    ASSERT_GE(crossRight, 0) << "no crosshair";
+    EXPECT_LE(std::abs((crossLeft + crossRight) / 2 - endX), 2) << crossLeft << ".." << crossRight;
+    EXPECT_LE(std::abs((crossTop + crossBottom) / 2 - endY), 2) << crossTop << ".." << crossBottom;
+  };
+  check(endX, endY, "sixel");
+  // On the terminal's last row, step by step along it: the screen does not
+  // scroll and no band of the cells the cross left or reached is lost.
+  std::vector<std::pair<int, int>> steps;
+  const int lastY = 24 * ch + ch / 2;
+  for (int x = 10 * cw + 1; x <= 70 * cw; x += 8) steps.push_back({x, lastY});
+  steps.push_back({W - 2, H - 2});
+  steps.push_back({33 * cw + 3, lastY});
+  term.Sweep(steps);
+  XTerm::Pause(800);
+  check(33 * cw + 3, lastY, "sixel-last-row");
 }
 
 TEST_F(XTermTest, AClickOnACaptionSelectsThatArea) {

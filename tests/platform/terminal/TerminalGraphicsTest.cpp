@@ -151,8 +151,8 @@ TEST(TerminalGraphicsTest, SixelRegistersAndRuns) {
   EXPECT_NE(s.find("#0;2;0;0;0"), std::string::npos);
   EXPECT_NE(s.find("#1;2;100;100;100"), std::string::npos);
   // Both colours in one pass: the white goes on where the black ends.
-  EXPECT_NE(s.find("#0!5~#1!5~-"), std::string::npos);
-  EXPECT_EQ(s.substr(s.size() - 3), "-\x1b\\");
+  // No new band after the last: xterm would scroll at one on its last row.
+  EXPECT_EQ(s.substr(s.size() - 12), "#0!5~#1!5~\x1b\\");
 }
 
 TEST(TerminalGraphicsTest, BlockCellsKeepThinLinesInTheirQuarters) {

@@ -511,14 +511,23 @@ TEST(TerminalPicturePlacement, WhereSixelsAreNotTransparentStepsPaintEveryPixel)
     Recorder r;
     TerminalGraphics t(GraphicsMethod::kSixel, caps, r.writer(), env);
     t.SetPlacement(PlaceScreen(80, 25), 8, 16);
-    GraphicsFrame f = Frame(640, 480, Stripes(640, 480));
-    f.crosshairDrawn = true;
-    f.crosshairX = f.crosshairY = 200;
-    t.Present(f);
+    auto frame = [](int x) {
+      GraphicsFrame f = Frame(640, 480, Stripes(640, 480));
+      f.crosshairDrawn = true;
+      f.crosshairX = x;
+      f.crosshairY = 200;
+      for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -8; dx <= 8; ++dx)
+          if (InCrosshairFootprint(dx, dy))
+            for (int k = 0; k < 3; ++k) f.shown[(static_cast<size_t>(200 + dy) * 640 + x + dx) * 3 + k] = 255;
+      return f;
+    };
+    t.Present(frame(200));
     r.out.clear();
-    f.crosshairX = 208;
+    GraphicsFrame f = frame(208);
     f.pictureChanged = false;
     t.Present(f);
+    ASSERT_NE(r.out.find("\x1bP"), std::string::npos);
     const DecodedSixel d = DecodeSixel(r.out.substr(r.out.find("\x1bP")), -1, 700);
     int left = 0;  // pixels of the patch's first cells left out
     for (int y = 0; y < std::min(d.height, 16); ++y)
