@@ -414,18 +414,19 @@ void SixelPictures::SendSixel(const CellRect& r, const PictureSurface& surface, 
     const int left = surface.placement.originColumn * cw, top = surface.placement.originRow * ch + y0;
     const int lastRowTop = (surface.placement.rows - 1) * ch;
     const int splitAt = (lastRowTop / 6 + 1) * 6;  // the first row of the first band to go alone
-    out = "\x1b[?80h\x1b[H";
-    if (top < splitAt) {
+    auto changes = [&](int y, int rows) { return !shown || !Unchanged(scaled_.data(), shown, width, x0, y, w, rows); };
+    if (top < splitAt && changes(y0, std::min(h, splitAt - top))) {
       const int rows = std::min(h, splitAt - top);
       out += SixelRegion(scaled_.data(), width, x0, y0, w, rows, left + x0, top, registers_,
                          WholeCanvas(left + x0, top, shown), &quantiser_, shown);
     }
     for (int bandTop = std::max(splitAt, top / 6 * 6); bandTop < top + h; bandTop += 6) {
       const int from = std::max(bandTop, top), to = std::min(bandTop + 6, top + h);
-      out += SixelRegion(scaled_.data(), width, x0, y0 + (from - top), w, to - from, left + x0, from, registers_, false,
-                         &quantiser_, shown);
+      if (changes(y0 + (from - top), to - from))
+        out += SixelRegion(scaled_.data(), width, x0, y0 + (from - top), w, to - from, left + x0, from, registers_,
+                           false, &quantiser_, shown);
     }
-    out += "\x1b[?80l";
+    if (!out.empty()) out = "\x1b[?80h\x1b[H" + out + "\x1b[?80l";
   }
   if (!out.empty()) surface.write(out);
 }
