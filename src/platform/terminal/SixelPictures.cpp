@@ -273,7 +273,8 @@ std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, in
   if (shown) LeaveOutUnchanged(rgb, shown, width, x0, y0, w, h, region.pixel, shownColours);
 
   const int canvasWidth = left + w, canvasHeight = top + h;
-  std::string out = "\x1bP0;1;0q";
+  // P2 = 1: what is left out stays transparent; P3, the grid, is ignored.
+  std::string out = "\x1bP0;1q";
   if (declareSize) out += "\"1;1;" + std::to_string(canvasWidth) + ";" + std::to_string(canvasHeight);
   for (size_t n = 0; n < shownColours.size(); ++n) {
     const uint32_t c = shownColours[n];

@@ -146,7 +146,7 @@ DecodedSixel DecodeSixel(const std::string& s, int lastRowTop = -1, int canvas =
 TEST(TerminalPicturePlacement, ASixelRegionIsPlacedInATransparentImage) {
   const std::vector<uint8_t> rgb = Stripes(40, 30);
   const std::string s = SixelRegion(rgb.data(), 40, 10, 5, 12, 9, 22, 15, 256);
-  EXPECT_EQ(s.rfind("\x1bP0;1;0q\"1;1;34;24", 0), 0u) << "transparent background, up to the region's far corner";
+  EXPECT_EQ(s.rfind("\x1bP0;1q\"1;1;34;24", 0), 0u) << "transparent background, up to the region's far corner";
   const DecodedSixel d = DecodeSixel(s);
   ASSERT_EQ(d.width, 34);
   ASSERT_EQ(d.height, 24);
