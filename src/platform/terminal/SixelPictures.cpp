@@ -346,9 +346,7 @@ namespace {
 // nothing is painted (a white rectangle over the picture); undeclared, the
 // image is what it paints, in xterm too.
 bool WholeCanvas(int left, int top, const uint8_t* shown) { return left == 0 && top == 0 && shown == nullptr; }
-}  // namespace
 
-namespace {
 // The screen's pixels [x0, x0 + w) x [y0, y0 + h) are as the terminal shows them.
 bool Unchanged(const uint8_t* rgb, const uint8_t* shown, int width, int x0, int y0, int w, int h) {
   for (int y = y0; y < y0 + h; ++y) {
@@ -397,13 +395,6 @@ void SixelPictures::SendSixel(const CellRect& r, const PictureSurface& surface, 
     }
     if (!out.empty()) out = lastRow_.before + out + lastRow_.after;
   } else {
-    const bool patch = r.r0 > 0 || r.c0 > 0 || r.r1 < kPictureRows - 1 || r.c1 < kPictureColumns - 1;
-    if (r.r0 < lastRow && patch) {
-      // A patch: the rows above the last at the cursor, the last one apart.
-      SendSixel(CellRect{r.c0, r.r0, r.c1, lastRow - 1}, surface, shown);
-      SendSixel(CellRect{r.c0, lastRow, r.c1, r.r1}, surface, shown);
-      return;
-    }
     // An image that reaches the terminal's last row scrolls the screen;
     // in sixel display mode (DECSDM) it does not, but is placed at the
     // top-left corner: the region is sent there, transparent above and left
@@ -411,7 +402,8 @@ void SixelPictures::SendSixel(const CellRect& r, const PictureSurface& surface, 
     // xterm drops the rest of an image at the first new band (every six
     // rows) after one that reached into the last row: the bands from there
     // on go one image each, with nothing painted before them and no size
-    // declared, so that nothing is dropped.
+    // declared, so that nothing is dropped. The rows above the last go in
+    // the first image, which needs the new bands down to them anyway.
     const int left = surface.placement.originColumn * cw, top = surface.placement.originRow * ch + y0;
     const int lastRowTop = (surface.placement.rows - 1) * ch;
     const int splitAt = (lastRowTop / 6 + 1) * 6;  // the first row of the first band to go alone

@@ -111,11 +111,13 @@ void SweepAndCompare(XTerm& term, const std::vector<uint8_t>& picture, bool pixe
     EXPECT_LE(std::abs((crossTop + crossBottom) / 2 - crossY), 2) << crossTop << ".." << crossBottom;
   };
   check(endX, endY, name);
-  // On the terminal's last row, step by step along it: the screen does not
-  // scroll and no band of the cells the cross left or reached is lost.
+  // On the terminal's last row, step by step along it, first on its top
+  // edge (the cross on the two last rows), then in its middle: the screen
+  // does not scroll and no band of the cells the cross left or reached is lost.
   std::vector<std::pair<int, int>> steps;
   const int lastY = 24 * ch + ch / 2;
-  for (int x = 10 * cw + 1; x <= 70 * cw; x += 8) steps.push_back({x, lastY});
+  for (int x = 10 * cw + 1; x <= 40 * cw; x += 8) steps.push_back({x, 24 * ch + 1});
+  for (int x = 40 * cw + 1; x <= 70 * cw; x += 8) steps.push_back({x, lastY});
   steps.push_back({W - 2, H - 2});
   steps.push_back({33 * cw + 3, lastY});
   term.Sweep(steps);
