@@ -575,10 +575,10 @@ TEST(TerminalPicturePlacement, SixelStepsOnTheLastRowNeitherScrollNorLoseABand) 
   } cases[] = {
       {"xterm knowing mode 8452", "XTerm(379)", 2, true, false, "", "", 300},
       {"xterm with mode 8452 set", "XTerm(379)", 1, true, false, "\x1b[?8452l", "\x1b[?8452h", 300},
-      {"xterm not answering", "XTerm(330)", 0, true, true, "", "", 900},
+      {"xterm not answering", "XTerm(330)", 0, true, true, "", "", 500},
       {"another terminal knowing mode 8452", "foot(1.16.2)", 2, false, false, "\x1b[?8452h", "\x1b[?8452l", 300},
       {"mode 8452 set for good", "foot(1.16.2)", 3, false, false, "", "", 300},
-      {"mode 8452 unknown", "", 0, true, true, "", "", 900},
+      {"mode 8452 unknown", "", 0, true, true, "", "", 500},
   };
   // A drawing: a ground and thin lines in two colours, as maps and charts
   // have them.
@@ -645,9 +645,17 @@ TEST(TerminalPicturePlacement, SixelStepsOnTheLastRowNeitherScrollNorLoseABand) 
       reference.Present(moved);
       whole.Feed(fresh.out);
       EXPECT_FALSE(whole.scrolled) << "the whole picture";
-      int differ = 0;
-      for (size_t i = 0; i < whole.canvas.size(); ++i) differ += terminal.canvas[i] != whole.canvas[i];
+      int differ = 0, unlike = 0;
+      const std::vector<uint8_t> scaled = ScaleNearest(moved.shown.data(), 640, 480, 640, 400);
+      for (size_t i = 0; i < whole.canvas.size(); ++i) {
+        differ += terminal.canvas[i] != whole.canvas[i];
+        const uint8_t* p = &scaled[i * 3];
+        unlike += whole.canvas[i] != (static_cast<uint32_t>((p[0] * 100 + 127) / 255) << 16 |
+                                      static_cast<uint32_t>((p[1] * 100 + 127) / 255) << 8 |
+                                      static_cast<uint32_t>((p[2] * 100 + 127) / 255));
+      }
       EXPECT_EQ(differ, 0);
+      EXPECT_EQ(unlike, 0) << "the whole frame shows the frame as scaled";
     }
 }
 
