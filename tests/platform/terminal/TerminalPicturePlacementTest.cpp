@@ -1,5 +1,7 @@
 // Pictures on real terminals of every size: the sixel image in display
-// mode where it reaches the last row, patches that show the very pixels a
+// mode where it reaches the last row and the terminal tells nothing better,
+// crosshair steps on the last row that neither scroll nor lose a band in
+// each terminal's way, patches that show the very pixels a
 // whole image shows, the centred screen with the border colour around it,
 // the notice on a terminal too small, and block symbols with the picture's
 // text as characters and a crosshair that stands out.
