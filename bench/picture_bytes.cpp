@@ -3,9 +3,12 @@
 // palette PNG written by libpng at its fastest settings, the sixel image
 // (bench/terminal_bytes.sh sets img2sixel's beside it), and what one step
 // of the crosshair (8 pixels to the right) costs in sixel, kitty and block
-// symbols. Prints one line per GIF:
+// symbols, in the middle and (sixel) on the terminal's last row. Prints one
+// line per GIF:
 //   name width height colours kitty-png libpng-png sixel-256 sixel-16 step-sixel step-sixel-taller step-kitty
-//   step-blocks
+//   step-blocks last-row-xterm last-row-mode-8452 last-row-display-mode
+// The last row's steps: with xterm's answers (XTerm(379), mode 8452 known),
+// another terminal's that knows mode 8452, and one that answers neither.
 #include <gif_lib.h>
 #include <png.h>
 
@@ -108,18 +111,23 @@ GraphicsFrame FrameWithCross(const std::vector<uint8_t>& rgb, int width, int hei
   return f;
 }
 
-// The bytes of one crosshair step, 8 pixels to the right of the middle.
-size_t StepBytes(GraphicsMethod method, const std::vector<uint8_t>& rgb, int width, int height, int terminalRows) {
+// The bytes of one crosshair step, 8 pixels to the right of the middle, at
+// the height y (the middle when negative).
+size_t StepBytes(GraphicsMethod method, const std::vector<uint8_t>& rgb, int width, int height, int terminalRows,
+                 int y = -1, const char* version = "", int cursorRightMode = 0) {
+  if (y < 0) y = height / 2;
   TerminalCapabilities caps;
+  caps.version = version;
+  caps.sixelCursorRight = cursorRightMode;
   caps.cellWidth = 8;
   caps.cellHeight = 16;
   caps.colourRegisters = 256;
   size_t bytes = 0;
   TerminalGraphics t(method, caps, [&](std::string_view s) { bytes += s.size(); });
   t.SetPlacement(PlaceScreen(80, terminalRows), 8, 16);
-  t.Present(FrameWithCross(rgb, width, height, width / 2, height / 2));
+  t.Present(FrameWithCross(rgb, width, height, width / 2, y));
   bytes = 0;
-  GraphicsFrame moved = FrameWithCross(rgb, width, height, width / 2 + 8, height / 2);
+  GraphicsFrame moved = FrameWithCross(rgb, width, height, width / 2 + 8, y);
   moved.pictureChanged = false;
   t.Present(moved);
   return bytes;
@@ -142,14 +150,18 @@ int main(int argc, char** argv) {
     sixteen.Choose(rgb.data(), rgb.size() / 3, 16);
     std::string name = argv[i];
     name = name.substr(name.rfind('/') + 1);
-    std::printf("%s %d %d %zu %zu %zu %zu %zu %zu %zu %zu %zu\n", name.c_str(), width, height, colours.size(),
-                IndexedPng(rgb.data(), width, height).size(), LibpngBytes(rgb, width, height),
+    const int lastRow = height * 49 / 50;  // the middle of the screen's last row, the terminal's on 80 x 25
+    std::printf("%s %d %d %zu %zu %zu %zu %zu %zu %zu %zu %zu %zu %zu %zu\n", name.c_str(), width, height,
+                colours.size(), IndexedPng(rgb.data(), width, height).size(), LibpngBytes(rgb, width, height),
                 SixelImage(rgb.data(), width, height).size(),
                 SixelRegion(rgb.data(), width, 0, 0, width, height, 0, 0, 16, true, &sixteen).size(),
                 StepBytes(GraphicsMethod::kSixel, rgb, width, height, 25),
                 StepBytes(GraphicsMethod::kSixel, rgb, width, height, 30),
                 StepBytes(GraphicsMethod::kKitty, rgb, width, height, 25),
-                StepBytes(GraphicsMethod::kBlocks, rgb, width, height, 25));
+                StepBytes(GraphicsMethod::kBlocks, rgb, width, height, 25),
+                StepBytes(GraphicsMethod::kSixel, rgb, width, height, 25, lastRow, "XTerm(379)", 2),
+                StepBytes(GraphicsMethod::kSixel, rgb, width, height, 25, lastRow, "foot(1.16.2)", 2),
+                StepBytes(GraphicsMethod::kSixel, rgb, width, height, 25, lastRow));
   }
   return 0;
 }

@@ -26,7 +26,8 @@ std::unique_ptr<PictureMethod> MakePictureMethod(GraphicsMethod method, const Te
     case GraphicsMethod::kKitty: return std::make_unique<KittyPictures>();
     case GraphicsMethod::kSixel:
       return std::make_unique<SixelPictures>(SixelRegistersFor(caps.colourRegisters, caps.version),
-                                             SixelTransparent(caps, env));
+                                             SixelTransparent(caps, env),
+                                             SixelLastRowFor(caps.sixelCursorRight, caps.version));
     case GraphicsMethod::kIterm2: return std::make_unique<ItermPictures>();
     case GraphicsMethod::kBlocks: break;
   }

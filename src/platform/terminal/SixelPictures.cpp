@@ -13,6 +13,30 @@ int SixelRegistersFor(int answered, const std::string& version) {
   return version.rfind("XTerm", 0) == 0 ? 16 : 256;
 }
 
+SixelLastRow SixelLastRowFor(int cursorRightMode, const std::string& version) {
+  SixelLastRow r;
+  if (version.rfind("XTerm", 0) == 0) {
+    // An xterm that knows the mode: the cursor stays on the image's last
+    // row; the mode set would scroll at the right margin.
+    if (cursorRightMode == 2 || cursorRightMode == 4) {
+      r.way = SixelLastRow::Way::kBandsAtCursor;
+    } else if (cursorRightMode == 1) {
+      r.way = SixelLastRow::Way::kBandsAtCursor;
+      r.before = "\x1b[?8452l";
+      r.after = "\x1b[?8452h";
+    }
+    return r;
+  }
+  if (cursorRightMode == 1 || cursorRightMode == 3) {
+    r.way = SixelLastRow::Way::kCursorRight;
+  } else if (cursorRightMode == 2) {
+    r.way = SixelLastRow::Way::kCursorRight;
+    r.before = "\x1b[?8452h";
+    r.after = "\x1b[?8452l";
+  }
+  return r;
+}
+
 std::string SixelImage(const uint8_t* rgb, int width, int height) {
   return SixelRegion(rgb, width, 0, 0, width, height, 0, 0, 256);
 }
@@ -148,11 +172,13 @@ class SixelBands {
  public:
   SixelBands(const std::vector<int>& pixel, int w, int left, int top, size_t colours)
       : pixel_(pixel), w_(w), left_(left), top_(top), slot_(colours, -1) {}
-  void Append(int band, int last, std::string& out) {
+  // Then a new band (-) unless it is the image's last: xterm scrolls at one
+  // after a band on the terminal's last row.
+  void Append(int band, int last, bool more, std::string& out) {
     Take(band, last);
     Cut();
     Send(out);
-    out += '-';
+    if (more) out += '-';
   }
 
  private:
@@ -247,7 +273,8 @@ std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, in
   if (shown) LeaveOutUnchanged(rgb, shown, width, x0, y0, w, h, region.pixel, shownColours);
 
   const int canvasWidth = left + w, canvasHeight = top + h;
-  std::string out = "\x1bP0;1;0q";
+  // P2 = 1: what is left out stays transparent; P3, the grid, is ignored.
+  std::string out = "\x1bP0;1q";
   if (declareSize) out += "\"1;1;" + std::to_string(canvasWidth) + ";" + std::to_string(canvasHeight);
   for (size_t n = 0; n < shownColours.size(); ++n) {
     const uint32_t c = shownColours[n];
@@ -255,7 +282,8 @@ std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, in
            ";" + std::to_string(Percent(c, 0));
   }
   SixelBands bands(region.pixel, w, left, top, shownColours.size());
-  for (int band = 0; band < canvasHeight; band += 6) bands.Append(band, std::min(band + 6, canvasHeight), out);
+  for (int band = 0; band < canvasHeight; band += 6)
+    bands.Append(band, std::min(band + 6, canvasHeight), band + 6 < canvasHeight, out);
   out += "\x1b\\";
   return out;
 }
@@ -318,50 +346,82 @@ namespace {
 // nothing is painted (a white rectangle over the picture); undeclared, the
 // image is what it paints, in xterm too.
 bool WholeCanvas(int left, int top, const uint8_t* shown) { return left == 0 && top == 0 && shown == nullptr; }
+
+// The screen's pixels [x0, x0 + w) x [y0, y0 + h) are as the terminal shows them.
+bool Unchanged(const uint8_t* rgb, const uint8_t* shown, int width, int x0, int y0, int w, int h) {
+  for (int y = y0; y < y0 + h; ++y) {
+    const size_t at = (static_cast<size_t>(y) * width + x0) * 3;
+    if (std::memcmp(rgb + at, shown + at, static_cast<size_t>(w) * 3) != 0) return false;
+  }
+  return true;
+}
 }  // namespace
+
+std::string SixelPictures::Image(int x0, int y0, int w, int h, int top, const PictureSurface& surface,
+                                 const uint8_t* shown) {
+  const int width = kPictureColumns * surface.cellWidth;
+  if (shown && Unchanged(scaled_.data(), shown, width, x0, y0, w, h)) return {};
+  return SixelRegion(scaled_.data(), width, x0, y0, w, h, 0, top, registers_, WholeCanvas(0, top, shown), &quantiser_,
+                     shown);
+}
 
 void SixelPictures::SendSixel(const CellRect& r, const PictureSurface& surface, const uint8_t* shown) {
   const int cw = surface.cellWidth, ch = surface.cellHeight, width = kPictureColumns * cw;
   const int x0 = r.c0 * cw, y0 = r.r0 * ch, w = (r.c1 - r.c0 + 1) * cw, h = (r.r1 - r.r0 + 1) * ch;
   const int lastRow = surface.placement.rows - 1 - surface.placement.originRow;  // the terminal's, on the screen
-  const bool patch = r.r0 > 0 || r.c0 > 0 || r.r1 < kPictureRows - 1 || r.c1 < kPictureColumns - 1;
-  if (r.r1 >= lastRow && r.r0 < lastRow && patch) {
-    // A patch: the rows above the last at the cursor, the last one apart.
-    SendSixel(CellRect{r.c0, r.r0, r.c1, lastRow - 1}, surface, shown);
-    SendSixel(CellRect{r.c0, lastRow, r.c1, r.r1}, surface, shown);
-    return;
-  }
   std::string out;
-  if (r.r1 >= lastRow) {
-    // An image that reaches the terminal's last row scrolls the screen in
-    // xterm (one above it does not: the cursor then stays on the screen);
+  // At the cursor, where the image is anything.
+  auto atCursor = [&](int row, const std::string& image) {
+    return image.empty() ? image : surface.Cursor(row, r.c0) + image;
+  };
+  if (r.r1 < lastRow) {
+    // Above the terminal's last row an image at the cursor leaves the
+    // cursor on the screen: nothing scrolls.
+    out = atCursor(r.r0, Image(x0, y0, w, h, 0, surface, shown));
+  } else if (lastRow_.way == SixelLastRow::Way::kCursorRight) {
+    out = atCursor(r.r0, Image(x0, y0, w, h, 0, surface, shown));
+    if (!out.empty()) out = lastRow_.before + out + lastRow_.after;
+  } else if (lastRow_.way == SixelLastRow::Way::kBandsAtCursor) {
+    // The rows above the last in one image, then each band of the last row
+    // the last band of an image of its own, reached through empty bands.
+    // xterm leaves the cursor where such an image began: only the first
+    // needs it placed.
+    if (r.r0 < lastRow) out = atCursor(r.r0, Image(x0, y0, w, (lastRow - r.r0) * ch, 0, surface, shown));
+    bool placed = false;
+    for (int band = 0; band < ch; band += 6) {
+      const std::string image = Image(x0, lastRow * ch + band, w, std::min(6, ch - band), band, surface, shown);
+      out += placed ? image : atCursor(lastRow, image);
+      placed = placed || !image.empty();
+    }
+    if (!out.empty()) out = lastRow_.before + out + lastRow_.after;
+  } else {
+    // An image that reaches the terminal's last row scrolls the screen;
     // in sixel display mode (DECSDM) it does not, but is placed at the
     // top-left corner: the region is sent there, transparent above and left
     // of it. The cursor goes there too, for terminals placing at the cursor.
     // xterm drops the rest of an image at the first new band (every six
     // rows) after one that reached into the last row: the bands from there
     // on go one image each, with nothing painted before them and no size
-    // declared, so that nothing is dropped.
+    // declared, so that nothing is dropped. The rows above the last go in
+    // the first image, which needs the new bands down to them anyway.
     const int left = surface.placement.originColumn * cw, top = surface.placement.originRow * ch + y0;
     const int lastRowTop = (surface.placement.rows - 1) * ch;
     const int splitAt = (lastRowTop / 6 + 1) * 6;  // the first row of the first band to go alone
-    out = "\x1b[?80h\x1b[H";
-    if (top < splitAt) {
+    auto changes = [&](int y, int rows) { return !shown || !Unchanged(scaled_.data(), shown, width, x0, y, w, rows); };
+    if (top < splitAt && changes(y0, std::min(h, splitAt - top))) {
       const int rows = std::min(h, splitAt - top);
       out += SixelRegion(scaled_.data(), width, x0, y0, w, rows, left + x0, top, registers_,
                          WholeCanvas(left + x0, top, shown), &quantiser_, shown);
     }
     for (int bandTop = std::max(splitAt, top / 6 * 6); bandTop < top + h; bandTop += 6) {
       const int from = std::max(bandTop, top), to = std::min(bandTop + 6, top + h);
-      out += SixelRegion(scaled_.data(), width, x0, y0 + (from - top), w, to - from, left + x0, from, registers_, false,
-                         &quantiser_, shown);
+      if (changes(y0 + (from - top), to - from))
+        out += SixelRegion(scaled_.data(), width, x0, y0 + (from - top), w, to - from, left + x0, from, registers_,
+                           false, &quantiser_, shown);
     }
-    out += "\x1b[?80l";
-  } else {
-    out = surface.Cursor(r.r0, r.c0) + SixelRegion(scaled_.data(), width, x0, y0, w, h, 0, 0, registers_,
-                                                   WholeCanvas(0, 0, shown), &quantiser_, shown);
+    if (!out.empty()) out = "\x1b[?80h\x1b[H" + out + "\x1b[?80l";
   }
-  surface.write(out);
+  if (!out.empty()) surface.write(out);
 }
 
 }  // namespace qor

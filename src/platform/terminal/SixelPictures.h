@@ -3,6 +3,7 @@
 // the frame scaled once to the screen's pixels, patches cut from that.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/terminal/ColourQuantiser.h"
@@ -27,11 +28,30 @@ std::string SixelImage(const uint8_t* rgb, int width, int height);
 std::string SixelRegion(const uint8_t* rgb, int width, int x0, int y0, int w, int h, int left, int top, int registers,
                         bool declareSize = true, ColourQuantiser* quantiser = nullptr, const uint8_t* shown = nullptr);
 
+// How an image that reaches the terminal's last row goes without scrolling
+// the screen. A sixel image at the cursor leaves the cursor below it, which
+// scrolls there, unless mode 8452 is set: then the cursor stays to its right.
+// xterm keeps the cursor on the image's last row in any case, but scrolls at
+// the first new band (-) after one that painted into the last row, and with
+// mode 8452 set also where the image ends at the right margin.
+struct SixelLastRow {
+  enum class Way : uint8_t {
+    kDisplayMode,    // sixel display mode (DECSDM): the image from the top-left corner
+    kBandsAtCursor,  // xterm: at the cursor, each band on the last row the end of an image
+    kCursorRight,    // at the cursor in one image, with mode 8452 set
+  };
+  Way way = Way::kDisplayMode;
+  std::string before, after;  // the mode 8452 set (or reset) as the way needs it, and put back as it was
+};
+// From the terminal's answer to DECRQM 8452 (0 when none) and its XTVERSION.
+SixelLastRow SixelLastRowFor(int cursorRightMode, const std::string& version);
+
 class SixelPictures : public PictureMethod {
  public:
   // transparent: pixels left out of an image keep what is beneath them
   // (mlterm paints them in the background colour).
-  SixelPictures(int registers, bool transparent) : registers_(registers), transparent_(transparent) {}
+  SixelPictures(int registers, bool transparent, SixelLastRow lastRow = {})
+      : registers_(registers), transparent_(transparent), lastRow_(std::move(lastRow)) {}
   void Present(const GraphicsFrame& f, bool whole, const PictureSurface& surface) override;
   bool TextShowsOverImages() const override { return true; }
   void Forget() override;
@@ -40,9 +60,13 @@ class SixelPictures : public PictureMethod {
   // changesOnly: the pixels the terminal shows already are left out.
   void SendRegion(const GraphicsFrame& f, const CellRect& r, const PictureSurface& surface, bool changesOnly);
   void SendSixel(const CellRect& r, const PictureSurface& surface, const uint8_t* shown);
+  // The image of the screen's pixels [x0, x0 + w) x [y0, y0 + h), its first
+  // top rows left empty; empty where nothing of it changes.
+  std::string Image(int x0, int y0, int w, int h, int top, const PictureSurface& surface, const uint8_t* shown);
 
   int registers_;
   bool transparent_;
+  SixelLastRow lastRow_;
   CrosshairTrack crosshair_;
   std::vector<uint8_t> scaled_;  // the frame as scaled for the screen
   std::vector<uint8_t> shown_;   // ... as the terminal shows it

@@ -304,6 +304,7 @@ void ApplyReply(const TerminalEvent& e) {
       // 0: the terminal does not know the mode; 1-4: it does.
       if (e.value == 2026) c.synchronizedOutput = e.value2 >= 1 && e.value2 <= 3;
       if (e.value == 1016) c.pixelMouse = e.value2 >= 1 && e.value2 <= 3;
+      if (e.value == 8452 && e.value2 >= 0 && e.value2 <= 4) c.sixelCursorRight = e.value2;
       break;
     case TerminalReply::kKittyKeyboard: c.kittyKeyboard = true; break;
     case TerminalReply::kKittyGraphics: c.kittyGraphics = e.flag; break;
@@ -361,7 +362,7 @@ void AskTerminal(std::vector<TerminalEvent>& early) {
   const bool linuxConsole = term && std::strcmp(term, "linux") == 0;
   std::string q;
   if (!linuxConsole) {
-    q = "\x1b[?2026$p\x1b[?1016$p";
+    q = "\x1b[?2026$p\x1b[?1016$p\x1b[?8452$p";
     if (session.options.kittyKeyboard) q += "\x1b[?u";
     // tmux and screen would show the graphics query as the window's title.
     if (!InsideMultiplexer(term, std::getenv("TMUX"), std::getenv("STY")))

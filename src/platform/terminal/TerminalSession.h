@@ -21,6 +21,8 @@ struct TerminalCapabilities {
   bool kittyKeyboard = false;       // CSI ? u was answered
   bool synchronizedOutput = false;  // DECRQM 2026 known to the terminal
   bool pixelMouse = false;          // DECRQM 1016 known to the terminal
+  int sixelCursorRight = 0;         // DECRQM 8452 (sixel leaves the cursor right of the image): 0 not known,
+                                    // 1 set, 2 reset, 3 permanently set, 4 permanently reset
   std::string version;              // XTVERSION text, empty if none
   int cellWidth = 0;                // pixels of one cell, 0 when unknown: from CSI 16 t,
   int cellHeight = 0;               // else the text area's pixels (CSI 14 t or the kernel's) by its cells

@@ -1,6 +1,6 @@
 // The viewer in a real xterm on a virtual X server: a picture in sixel at
 // exactly 80 x 25, pixel for pixel after the crosshair went over the whole
-// screen and back; a click on a caption; a click on a mouse bar; a
+// screen and back, and after it stepped along the last row; a click on a caption; a click on a mouse bar; a
 // program's output with the message box over it.
 #include <gtest/gtest.h>
 
@@ -44,21 +44,12 @@ uint8_t Expand(uint8_t component) {  // the GIF's 8 bits as the VGA's DAC shows 
   return static_cast<uint8_t>(v << 2 | v >> 4);
 }
 
-TEST_F(XTermTest, ASixelPictureAt80x25IsThePicturePixelForPixelAfterTheCrosshairWentAround) {
-  const std::vector<uint8_t> picture = TestPicture();
-  test::GifShape shape;
-  Write("TEST.GIF", test::MakeGif(shape, picture));
-  Write("BILD.ZXT", "Bild zeigen\r\n");
-  Write("BILD.QDA", test::IndexBuilder().Group(0).Link(0x0001, "", "TEST.GIF", 0, 4).End().bytes);
-  XServer server;
-  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
-  XTerm term(server, {"-ti", "vt340"}, Viewer("BILD.ZXT"), directory_);
-  ASSERT_TRUE(term.started());
+// The crosshair over the whole screen and back, then along the last row:
+// each time the terminal shows the picture pixel for pixel but for the
+// crosshair, which stands on the pointer (pixelMouse: the terminal reports
+// pixels), else in the middle of the pointer's cell. name: of the shots kept.
+void SweepAndCompare(XTerm& term, const std::vector<uint8_t>& picture, bool pixelMouse, const std::string& name) {
   const int cw = term.cellWidth(), ch = term.cellHeight(), W = 80 * cw, H = 25 * ch;
-  term.MoveTo(W / 2, H / 2);
-  ASSERT_TRUE(Holds(term.WaitForText("Bild zeigen", 5000), "Bild zeigen"));
-  term.Key("Return");
-  XTerm::Pause(1500);
   // The crosshair over the whole screen, row by row, and back to its start.
   std::vector<std::pair<int, int>> sweep;
   for (int y = 2; y < H; y += ch)
@@ -72,48 +63,103 @@ TEST_F(XTermTest, ASixelPictureAt80x25IsThePicturePixelForPixelAfterTheCrosshair
   sweep.push_back({endX, endY});
   term.Sweep(sweep);
   XTerm::Pause(800);
-  const Image shot = term.Shot();
-  ASSERT_EQ(shot.width, W);
-  ASSERT_EQ(shot.height, H);
-  // The picture as the viewer scales it: nearest neighbour over the 80 x 25 cells.
-  int wrong = 0, worst = 0, firstX = -1, firstY = -1;
-  int crossLeft = W, crossRight = -1, crossTop = H, crossBottom = -1;
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      const int sx = x * 640 / W, sy = y * 480 / H;
-      const uint8_t index = picture[static_cast<size_t>(sy) * 640 + sx];
-      int off = 0;
-      for (int c = 0; c < 3; ++c)
-        off = std::max(off, std::abs(shot.At(x, y)[c] - Expand(test::ColourComponent(index, c))));
-      if (off <= 3) continue;  // sixel colours are percent
-      if (std::abs(x - endX) <= 16 && std::abs(y - endY) <= 16) {
-        crossLeft = std::min(crossLeft, x);
-        crossRight = std::max(crossRight, x);
-        crossTop = std::min(crossTop, y);
-        crossBottom = std::max(crossBottom, y);
-        continue;
+  // The shot against the picture as the viewer scales it (nearest neighbour
+  // over the 80 x 25 cells), but for the crosshair around (crossX, crossY).
+  auto check = [&](int pointerX, int pointerY, const std::string& shotName) {
+    const int crossX = pixelMouse ? pointerX : pointerX / cw * cw + cw / 2;
+    const int crossY = pixelMouse ? pointerY : pointerY / ch * ch + ch / 2;
+    const Image shot = term.Shot();
+    ASSERT_EQ(shot.width, W);
+    ASSERT_EQ(shot.height, H);
+    int wrong = 0, worst = 0, firstX = -1, firstY = -1;
+    int crossLeft = W, crossRight = -1, crossTop = H, crossBottom = -1;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const int sx = x * 640 / W, sy = y * 480 / H;
+        const uint8_t index = picture[static_cast<size_t>(sy) * 640 + sx];
+        int off = 0;
+        for (int c = 0; c < 3; ++c)
+          off = std::max(off, std::abs(shot.At(x, y)[c] - Expand(test::ColourComponent(index, c))));
+        if (off <= 3) continue;  // sixel colours are percent
+        if (std::abs(x - crossX) <= 16 && std::abs(y - crossY) <= 16) {
+          crossLeft = std::min(crossLeft, x);
+          crossRight = std::max(crossRight, x);
+          crossTop = std::min(crossTop, y);
+          crossBottom = std::max(crossBottom, y);
+          continue;
+        }
+        if (wrong++ == 0) {
+          firstX = x;
+          firstY = y;
+        }
+        worst = std::max(worst, off);
       }
-      if (wrong++ == 0) {
-        firstX = x;
-        firstY = y;
+    if (std::getenv("QOR_X11_SHOTS")) {
+      // Keep what the terminal showed, to look at.
+      FILE* f = std::fopen((std::string(std::getenv("QOR_X11_SHOTS")) + "/" + shotName + ".ppm").c_str(), "wb");
+      if (f) {
+        std::fprintf(f, "P6\n%d %d\n255\n", shot.width, shot.height);
+        std::fwrite(shot.rgb.data(), 1, shot.rgb.size(), f);
+        std::fclose(f);
       }
-      worst = std::max(worst, off);
     }
-  if (std::getenv("QOR_X11_SHOTS")) {
-    // Keep what the terminal showed, to look at.
-    FILE* f = std::fopen((std::string(std::getenv("QOR_X11_SHOTS")) + "/sixel.ppm").c_str(), "wb");
-    if (f) {
-      std::fprintf(f, "P6\n%d %d\n255\n", shot.width, shot.height);
-      std::fwrite(shot.rgb.data(), 1, shot.rgb.size(), f);
-      std::fclose(f);
-    }
-  }
-  EXPECT_EQ(wrong, 0) << "pixels unlike the picture, the first at " << firstX << "," << firstY << ", off by up to "
-                      << worst;
-  // The crosshair stands on the pointer: its pixels lie around it.
-  ASSERT_GE(crossRight, 0) << "no crosshair";
-  EXPECT_LE(std::abs((crossLeft + crossRight) / 2 - endX), 2) << crossLeft << ".." << crossRight;
-  EXPECT_LE(std::abs((crossTop + crossBottom) / 2 - endY), 2) << crossTop << ".." << crossBottom;
+    EXPECT_EQ(wrong, 0) << "pixels unlike the picture, the first at " << firstX << "," << firstY << ", off by up to "
+                        << worst;
+    // The crosshair stands on the pointer: its pixels lie around it.
+    ASSERT_GE(crossRight, 0) << "no crosshair";
+    EXPECT_LE(std::abs((crossLeft + crossRight) / 2 - crossX), 2) << crossLeft << ".." << crossRight;
+    EXPECT_LE(std::abs((crossTop + crossBottom) / 2 - crossY), 2) << crossTop << ".." << crossBottom;
+  };
+  check(endX, endY, name);
+  // On the terminal's last row, step by step along it, first on its top
+  // edge (the cross on the two last rows), then in its middle: the screen
+  // does not scroll and no band of the cells the cross left or reached is lost.
+  std::vector<std::pair<int, int>> steps;
+  const int lastY = 24 * ch + ch / 2;
+  for (int x = 10 * cw + 1; x <= 40 * cw; x += 8) steps.push_back({x, 24 * ch + 1});
+  for (int x = 40 * cw + 1; x <= 70 * cw; x += 8) steps.push_back({x, lastY});
+  steps.push_back({W - 2, H - 2});
+  steps.push_back({33 * cw + 3, lastY});
+  term.Sweep(steps);
+  XTerm::Pause(800);
+  check(33 * cw + 3, lastY, name + "-last-row");
+}
+
+TEST_F(XTermTest, ASixelPictureAt80x25IsThePicturePixelForPixelAfterTheCrosshairWentAround) {
+  const std::vector<uint8_t> picture = TestPicture();
+  test::GifShape shape;
+  Write("TEST.GIF", test::MakeGif(shape, picture));
+  Write("BILD.ZXT", "Bild zeigen\r\n");
+  Write("BILD.QDA", test::IndexBuilder().Group(0).Link(0x0001, "", "TEST.GIF", 0, 4).End().bytes);
+  XServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  XTerm term(server, {"-ti", "vt340"}, Viewer("BILD.ZXT"), directory_);
+  ASSERT_TRUE(term.started());
+  term.MoveTo(40 * term.cellWidth(), 12 * term.cellHeight());
+  ASSERT_TRUE(Holds(term.WaitForText("Bild zeigen", 5000), "Bild zeigen"));
+  term.Key("Return");
+  XTerm::Pause(1500);
+  SweepAndCompare(term, picture, true, "sixel");
+}
+
+// mlterm paints what an image leaves out, puts the cursor below an image
+// unless mode 8452 is set and reports the mouse by cells: the same there.
+TEST_F(XTermTest, InMltermTooTheSixelPictureIsThePicturePixelForPixel) {
+  if (!MltermInstalled()) GTEST_SKIP() << "mlterm is not installed";
+  const std::vector<uint8_t> picture = TestPicture();
+  test::GifShape shape;
+  Write("TEST.GIF", test::MakeGif(shape, picture));
+  Write("BILD.ZXT", "Bild zeigen\r\n");
+  Write("BILD.QDA", test::IndexBuilder().Group(0).Link(0x0001, "", "TEST.GIF", 0, 4).End().bytes);
+  XServer server;
+  ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+  XTerm term(server, {}, Viewer("BILD.ZXT"), directory_, XTerm::Emulator::kMlterm);
+  ASSERT_TRUE(term.started());
+  term.MoveTo(40 * term.cellWidth(), 12 * term.cellHeight());
+  XTerm::Pause(2500);  // mlterm has no screen dump to wait for the text by
+  term.Key("Return");
+  XTerm::Pause(1500);
+  SweepAndCompare(term, picture, false, "mlterm");
 }
 
 TEST_F(XTermTest, AClickOnACaptionSelectsThatArea) {

@@ -72,6 +72,8 @@ std::string MissingTools() {
   return {};
 }
 
+bool MltermInstalled() { return OnPath("mlterm"); }
+
 void XTerm::Pause(int ms) { SleepMs(ms); }
 
 namespace {
@@ -165,27 +167,30 @@ XServer::XServer() {
 XServer::~XServer() { Stop(pid_); }
 
 XTerm::XTerm(const XServer& server, const std::vector<std::string>& options, const std::vector<std::string>& argv,
-             const std::string& cwd)
-    : display_(server.display()) {
+             const std::string& cwd, Emulator emulator)
+    : display_(server.display()), emulator_(emulator) {
   if (display_.empty()) return;
   char pattern[] = "/tmp/qor-xdump-XXXXXX";
   if (!mkdtemp(pattern)) return;
   dumpDirectory_ = pattern;
-  std::vector<std::string> args = {"xterm",
-                                   "-geometry",
-                                   "80x25+0+0",
-                                   "-fa",
-                                   "DejaVu Sans Mono",
-                                   "-fs",
-                                   "9",
-                                   "-b",
-                                   std::to_string(border_),
-                                   "-xrm",
-                                   "XTerm*VT100.translations: #override Ctrl<Key>F12: print-immediate()",
-                                   "-xrm",
-                                   "XTerm*printFileImmediate: " + dumpDirectory_ + "/screen",
-                                   "-xrm",
-                                   "XTerm*printAttributes: 0"};
+  // mlterm without a scrollbar: its text area starts at the inner border.
+  std::vector<std::string> args = {"mlterm", "-g", "80x25+0+0", "--sb=false", "--border=" + std::to_string(border_)};
+  if (emulator == Emulator::kXterm)
+    args = {"xterm",
+            "-geometry",
+            "80x25+0+0",
+            "-fa",
+            "DejaVu Sans Mono",
+            "-fs",
+            "9",
+            "-b",
+            std::to_string(border_),
+            "-xrm",
+            "XTerm*VT100.translations: #override Ctrl<Key>F12: print-immediate()",
+            "-xrm",
+            "XTerm*printFileImmediate: " + dumpDirectory_ + "/screen",
+            "-xrm",
+            "XTerm*printAttributes: 0"};
   args.insert(args.end(), options.begin(), options.end());
   args.push_back("-e");
   args.insert(args.end(), argv.begin(), argv.end());
@@ -200,11 +205,11 @@ XTerm::XTerm(const XServer& server, const std::vector<std::string>& options, con
     unsetenv("COLORTERM");
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 1);
-    dup2(null, 2);
+    if (!getenv("QOR_X11_DEBUG")) dup2(null, 2);
     std::vector<char*> a;
     for (auto& s : args) a.push_back(s.data());
     a.push_back(nullptr);
-    execvp("xterm", a.data());
+    execvp(a[0], a.data());
     _exit(127);
   }
   const long long end = NowMs() + 10000;
@@ -299,6 +304,7 @@ Image XTerm::Shot() {
 }
 
 std::vector<std::string> XTerm::ScreenText() {
+  if (emulator_ != Emulator::kXterm) return {};
   // The pointer must be over the window for the key to reach it.
   Key("ctrl+F12");
   std::vector<std::string> rows;

@@ -18,7 +18,8 @@ struct Image {
   const uint8_t* At(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };
 
-// QOR_X11_DISPLAYS="91-94" makes the servers take displays of that range only.
+// QOR_X11_DISPLAYS="91-94" makes the servers take displays of that range only;
+// QOR_X11_DEBUG=1 lets the terminal's error output through.
 
 // Why the tools cannot run here, or empty when they can.
 std::string MissingTools();
@@ -36,12 +37,17 @@ class XServer {
   std::string display_;
 };
 
+// mlterm is installed (Debian's mlterm; the tests in it skip without).
+bool MltermInstalled();
+
 class XTerm {
  public:
-  // Starts xterm 80 x 25 at the screen's corner running argv in cwd, with
-  // the extra xterm options (e.g. {"-ti", "vt340"}).
+  enum class Emulator { kXterm, kMlterm };
+  // Starts xterm (or mlterm) 80 x 25 at the screen's corner running argv
+  // in cwd, with the extra options (e.g. {"-ti", "vt340"}). mlterm has no
+  // screen dump: WaitForText gives nothing there.
   XTerm(const XServer& server, const std::vector<std::string>& options, const std::vector<std::string>& argv,
-        const std::string& cwd);
+        const std::string& cwd, Emulator emulator = Emulator::kXterm);
   ~XTerm();
   XTerm(const XTerm&) = delete;
   XTerm& operator=(const XTerm&) = delete;
@@ -68,6 +74,7 @@ class XTerm {
   std::string Xdotool(const std::string& arguments);
   std::vector<std::string> ScreenText();
   std::string display_;
+  Emulator emulator_;
   std::string window_;
   std::string dumpDirectory_;
   pid_t pid_ = -1;

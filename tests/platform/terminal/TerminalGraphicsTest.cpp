@@ -147,12 +147,12 @@ TEST(TerminalGraphicsTest, SixelRegistersAndRuns) {
     for (int x = 5; x < 10; ++x)
       for (int c = 0; c < 3; ++c) rgb[(y * 10 + x) * 3 + c] = 255;
   const std::string s = SixelImage(rgb.data(), 10, 6);
-  EXPECT_EQ(s.rfind("\x1bP0;1;0q\"1;1;10;6", 0), 0u);
+  EXPECT_EQ(s.rfind("\x1bP0;1q\"1;1;10;6", 0), 0u);
   EXPECT_NE(s.find("#0;2;0;0;0"), std::string::npos);
   EXPECT_NE(s.find("#1;2;100;100;100"), std::string::npos);
   // Both colours in one pass: the white goes on where the black ends.
-  EXPECT_NE(s.find("#0!5~#1!5~-"), std::string::npos);
-  EXPECT_EQ(s.substr(s.size() - 3), "-\x1b\\");
+  // No new band after the last: xterm would scroll at one on its last row.
+  EXPECT_EQ(s.substr(s.size() - 12), "#0!5~#1!5~\x1b\\");
 }
 
 TEST(TerminalGraphicsTest, BlockCellsKeepThinLinesInTheirQuarters) {

@@ -1,5 +1,7 @@
 // Pictures on real terminals of every size: the sixel image in display
-// mode where it reaches the last row, patches that show the very pixels a
+// mode where it reaches the last row and the terminal tells nothing better,
+// crosshair steps on the last row that neither scroll nor lose a band in
+// each terminal's way, patches that show the very pixels a
 // whole image shows, the centred screen with the border colour around it,
 // the notice on a terminal too small, and block symbols with the picture's
 // text as characters and a crosshair that stands out.
@@ -59,13 +61,16 @@ TEST(TerminalPicturePlacement, PatchesShowThePixelsOfTheWholeScaledFrame) {
 // colour or nothing (transparent). A small decoder of what SixelRegion sends.
 struct DecodedSixel {
   int width = 0, height = 0;
+  int extentWidth = 0, extent = 0;  // declared or painted, as xterm counts the image's size
+  bool stopped = false;             // at a new band after one that reached below lastRowTop
   std::map<int, uint32_t> colours;
   std::vector<int64_t> pixels;  // -1: transparent
 };
 
-// With lastRowTop >= 0 the decoder does what xterm does in sixel display
-// mode: at a new band after one that reached below that row it drops the
-// rest of the image. Without raster attributes the image is canvas x canvas.
+// With lastRowTop >= 0 the decoder stops where xterm does at a new band
+// after one that reached below that row: in sixel display mode it drops the
+// rest of the image, at the cursor it scrolls the screen. Without raster
+// attributes the image is canvas x canvas.
 DecodedSixel DecodeSixel(const std::string& s, int lastRowTop = -1, int canvas = 0) {
   DecodedSixel d;
   size_t i = s.find('q');
@@ -75,7 +80,7 @@ DecodedSixel DecodeSixel(const std::string& s, int lastRowTop = -1, int canvas =
     d.width = d.height = canvas;
     d.pixels.assign(static_cast<size_t>(canvas) * canvas, -1);
   }
-  int extent = 0;  // the image's height so far: declared or painted
+  int& extent = d.extent;  // the image's height so far: declared or painted
   auto number = [&]() {
     int n = 0;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') n = n * 10 + (s[i++] - '0');
@@ -94,6 +99,7 @@ DecodedSixel DecodeSixel(const std::string& s, int lastRowTop = -1, int canvas =
       ++i;
       d.height = number();
       extent = d.height;
+      d.extentWidth = d.width;
       d.pixels.assign(static_cast<size_t>(d.width) * d.height, -1);
     } else if (c == '#') {
       ++i;
@@ -113,7 +119,10 @@ DecodedSixel DecodeSixel(const std::string& s, int lastRowTop = -1, int canvas =
       x = 0;
       ++i;
     } else if (c == '-') {
-      if (lastRowTop >= 0 && band + std::min(6, extent - band) > lastRowTop) break;
+      if (lastRowTop >= 0 && band + std::min(6, extent - band) > lastRowTop) {
+        d.stopped = true;
+        break;
+      }
       x = 0;
       band += 6;
       ++i;
@@ -129,6 +138,7 @@ DecodedSixel DecodeSixel(const std::string& s, int lastRowTop = -1, int canvas =
           if ((bits & (1 << b)) && x < d.width && band + b < d.height) {
             d.pixels[static_cast<size_t>(band + b) * d.width + x] = colour;
             extent = std::max(extent, band + b + 1);
+            d.extentWidth = std::max(d.extentWidth, x + 1);
           }
     }
   }
@@ -138,7 +148,7 @@ DecodedSixel DecodeSixel(const std::string& s, int lastRowTop = -1, int canvas =
 TEST(TerminalPicturePlacement, ASixelRegionIsPlacedInATransparentImage) {
   const std::vector<uint8_t> rgb = Stripes(40, 30);
   const std::string s = SixelRegion(rgb.data(), 40, 10, 5, 12, 9, 22, 15, 256);
-  EXPECT_EQ(s.rfind("\x1bP0;1;0q\"1;1;34;24", 0), 0u) << "transparent background, up to the region's far corner";
+  EXPECT_EQ(s.rfind("\x1bP0;1q\"1;1;34;24", 0), 0u) << "transparent background, up to the region's far corner";
   const DecodedSixel d = DecodeSixel(s);
   ASSERT_EQ(d.width, 34);
   ASSERT_EQ(d.height, 24);
@@ -487,6 +497,170 @@ TEST(TerminalPicturePlacement, SixelCrosshairStepsPaintWhatChanges) {
   }
 }
 
+// An 80 x 25 sixel terminal of 8 x 16 pixel cells as far as a picture
+// needs it: the cursor (CUP), sixel display mode (80) and mode 8452, and
+// images painted over each other. xterm keeps the cursor on an image's last
+// row and scrolls at a new band after one on its last row; other terminals
+// put the cursor below the image. With mode 8452 the cursor goes to the
+// image's right instead, in xterm to the next row past the right margin.
+struct SixelTerminal {
+  bool xterm = true;
+  std::vector<uint32_t> canvas = std::vector<uint32_t>(640 * 400, 0);
+  int row = 0, column = 0;
+  bool displayMode = false, cursorRight = false;
+  bool scrolled = false;
+  int images = 0;
+
+  void Feed(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+      if (s.compare(i, 2, "\x1bP") == 0) {
+        const size_t end = s.find("\x1b\\", i);
+        ASSERT_NE(end, std::string::npos);
+        Image(s.substr(i, end + 2 - i));
+        i = end + 2;
+      } else if (s.compare(i, 2, "\x1b[") == 0) {
+        size_t f = i + 2;
+        while (f < s.size() && (s[f] < 0x40 || s[f] > 0x7e)) ++f;
+        const std::string params = s.substr(i + 2, f - i - 2);
+        const char final = s[f];
+        if (final == 'H') {
+          int r = 1, c = 1;
+          std::sscanf(params.c_str(), "%d;%d", &r, &c);
+          row = r - 1;
+          column = c - 1;
+        } else if ((final == 'h' || final == 'l') && params == "?80") {
+          displayMode = final == 'h';
+        } else if ((final == 'h' || final == 'l') && params == "?8452") {
+          cursorRight = final == 'h';
+        }
+        i = f + 1;
+      } else {
+        ++i;
+      }
+    }
+  }
+  void Image(const std::string& image) {
+    ++images;
+    const int originX = displayMode ? 0 : column * 8, originY = displayMode ? 0 : row * 16;
+    const DecodedSixel d = DecodeSixel(image, xterm ? 24 * 16 - originY : -1, 700);
+    for (int y = 0; y < d.height; ++y)
+      for (int x = 0; x < d.width; ++x) {
+        const int64_t reg = d.pixels[static_cast<size_t>(y) * d.width + x];
+        if (reg >= 0 && originY + y < 400 && originX + x < 640)
+          canvas[static_cast<size_t>(originY + y) * 640 + originX + x] = d.colours.at(static_cast<int>(reg));
+      }
+    if (displayMode || d.extent == 0) return;
+    scrolled = scrolled || d.stopped;
+    const int rows = (d.extent + 15) / 16;
+    row += xterm || cursorRight ? rows - 1 : rows;
+    if (cursorRight) column += (d.extentWidth + 7) / 8;
+    if (column > 79) {
+      column = xterm ? 0 : 79;
+      if (xterm) ++row;
+    }
+    if (row > 24) scrolled = true;
+  }
+};
+
+// A crosshair step on the terminal's last row costs a few hundred bytes at
+// the cursor where the terminal's answers allow it, scrolls nothing and
+// loses no band: over the picture it gives what the whole new frame gives.
+TEST(TerminalPicturePlacement, SixelStepsOnTheLastRowNeitherScrollNorLoseABand) {
+  const struct {
+    const char* name;
+    const char* version;
+    int mode8452;  // the answer to DECRQM 8452, 0 when none
+    bool xterm;
+    bool displayMode;
+    const char *before, *after;  // around the step: mode 8452 set and put back
+    size_t most;                 // bytes a step may cost
+  } cases[] = {
+      {"xterm knowing mode 8452", "XTerm(379)", 2, true, false, "", "", 300},
+      {"xterm with mode 8452 set", "XTerm(379)", 1, true, false, "\x1b[?8452l", "\x1b[?8452h", 300},
+      {"xterm not answering", "XTerm(330)", 0, true, true, "", "", 500},
+      {"another terminal knowing mode 8452", "foot(1.16.2)", 2, false, false, "\x1b[?8452h", "\x1b[?8452l", 300},
+      {"mode 8452 set for good", "foot(1.16.2)", 3, false, false, "", "", 300},
+      {"mode 8452 unknown", "", 0, true, true, "", "", 500},
+  };
+  // A drawing: a ground and thin lines in two colours, as maps and charts
+  // have them.
+  std::vector<uint8_t> drawing(640 * 480 * 3);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      uint8_t* p = &drawing[(static_cast<size_t>(y) * 640 + x) * 3];
+      const uint32_t c = x % 37 == 3 ? 0xaa0000u : y % 11 == 5 ? 0xffff55u : 0x0000aau;
+      p[0] = static_cast<uint8_t>(c >> 16);
+      p[1] = static_cast<uint8_t>(c >> 8);
+      p[2] = static_cast<uint8_t>(c);
+    }
+  Recorder fresh;  // the frames as whole images, for what the steps are to give
+  for (const auto& c : cases)
+    for (const int fromX : {312, 620}) {  // in the middle and to the right margin
+      SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(fromX));
+      auto frame = [&](int x) {
+        GraphicsFrame f = Frame(640, 480, drawing);
+        f.crosshairDrawn = true;
+        f.crosshairX = x;
+        f.crosshairY = 466;  // on the screen's last two rows, the terminal's
+        for (int dy = -8; dy <= 8; ++dy)
+          for (int dx = -8; dx <= 8; ++dx)
+            if (InCrosshairFootprint(dx, dy) && 466 + dy < 480 && x + dx < 640)
+              for (int k = 0; k < 3; ++k) f.shown[(static_cast<size_t>(466 + dy) * 640 + x + dx) * 3 + k] = 255;
+        return f;
+      };
+      TerminalCapabilities caps;
+      caps.cellWidth = 8;
+      caps.cellHeight = 16;
+      caps.version = c.version;
+      caps.sixelCursorRight = c.mode8452;
+      Recorder r;
+      TerminalGraphics t(GraphicsMethod::kSixel, caps, r.writer());
+      t.SetPlacement(PlaceScreen(80, 25), 8, 16);
+      SixelTerminal terminal;
+      terminal.xterm = c.xterm;
+      terminal.cursorRight = c.mode8452 == 1 || c.mode8452 == 3;
+      t.Present(frame(fromX));
+      terminal.Feed(r.out);
+      EXPECT_FALSE(terminal.scrolled) << "the whole picture";
+      r.out.clear();
+      GraphicsFrame moved = frame(fromX + 8);
+      moved.pictureChanged = false;
+      t.Present(moved);
+      const std::string step = r.out;
+      terminal.images = 0;
+      terminal.Feed(step);
+      EXPECT_FALSE(terminal.scrolled);
+      EXPECT_LE(step.size(), c.most);
+      EXPECT_EQ(step.find("\x1b[?80h") != std::string::npos, c.displayMode);
+      EXPECT_EQ(step.rfind(c.before, 0), 0u);
+      EXPECT_EQ(step.size() - step.rfind(c.after), std::strlen(c.after));
+      EXPECT_EQ(step.find("8452") != std::string::npos, *c.before != '\0');
+      if (!c.xterm) {
+        EXPECT_EQ(terminal.images, 1) << "the terminal places the cursor by the whole image";
+      }
+      SixelTerminal whole;
+      whole.xterm = c.xterm;
+      whole.cursorRight = terminal.cursorRight;
+      fresh.out.clear();
+      TerminalGraphics reference(GraphicsMethod::kSixel, caps, fresh.writer());
+      reference.SetPlacement(PlaceScreen(80, 25), 8, 16);
+      reference.Present(moved);
+      whole.Feed(fresh.out);
+      EXPECT_FALSE(whole.scrolled) << "the whole picture";
+      int differ = 0, unlike = 0;
+      const std::vector<uint8_t> scaled = ScaleNearest(moved.shown.data(), 640, 480, 640, 400);
+      for (size_t i = 0; i < whole.canvas.size(); ++i) {
+        differ += terminal.canvas[i] != whole.canvas[i];
+        const uint8_t* p = &scaled[i * 3];
+        unlike += whole.canvas[i] != (static_cast<uint32_t>((p[0] * 100 + 127) / 255) << 16 |
+                                      static_cast<uint32_t>((p[1] * 100 + 127) / 255) << 8 |
+                                      static_cast<uint32_t>((p[2] * 100 + 127) / 255));
+      }
+      EXPECT_EQ(differ, 0);
+      EXPECT_EQ(unlike, 0) << "the whole frame shows the frame as scaled";
+    }
+}
+
 // mlterm paints the pixels a sixel image leaves out in the background
 // colour: there a crosshair step repaints its cells whole.
 TEST(TerminalPicturePlacement, WhereSixelsAreNotTransparentStepsPaintEveryPixel) {
@@ -511,14 +685,23 @@ TEST(TerminalPicturePlacement, WhereSixelsAreNotTransparentStepsPaintEveryPixel)
     Recorder r;
     TerminalGraphics t(GraphicsMethod::kSixel, caps, r.writer(), env);
     t.SetPlacement(PlaceScreen(80, 25), 8, 16);
-    GraphicsFrame f = Frame(640, 480, Stripes(640, 480));
-    f.crosshairDrawn = true;
-    f.crosshairX = f.crosshairY = 200;
-    t.Present(f);
+    auto frame = [](int x) {
+      GraphicsFrame f = Frame(640, 480, Stripes(640, 480));
+      f.crosshairDrawn = true;
+      f.crosshairX = x;
+      f.crosshairY = 200;
+      for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -8; dx <= 8; ++dx)
+          if (InCrosshairFootprint(dx, dy))
+            for (int k = 0; k < 3; ++k) f.shown[(static_cast<size_t>(200 + dy) * 640 + x + dx) * 3 + k] = 255;
+      return f;
+    };
+    t.Present(frame(200));
     r.out.clear();
-    f.crosshairX = 208;
+    GraphicsFrame f = frame(208);
     f.pictureChanged = false;
     t.Present(f);
+    ASSERT_NE(r.out.find("\x1bP"), std::string::npos);
     const DecodedSixel d = DecodeSixel(r.out.substr(r.out.find("\x1bP")), -1, 700);
     int left = 0;  // pixels of the patch's first cells left out
     for (int y = 0; y < std::min(d.height, 16); ++y)

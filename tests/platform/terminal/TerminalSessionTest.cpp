@@ -105,7 +105,7 @@ std::string WaitFor(FakeTerminal& t, const std::string& what) {
 TEST_F(TerminalSessionTest, TakesOverAndGivesBackTheTerminal) {
   FakeTerminal terminal(
       "k"  // typed before the answers came
-      "\x1b[?2026;2$y\x1b[?1016;2$y\x1b[?0u\x1b_Gi=31;OK\x1b\\\x1bP>|kitty(0.26)\x1b\\\x1b[6;20;10t");
+      "\x1b[?2026;2$y\x1b[?1016;2$y\x1b[?8452;2$y\x1b[?0u\x1b_Gi=31;OK\x1b\\\x1bP>|kitty(0.26)\x1b\\\x1b[6;20;10t");
   std::vector<TerminalEvent> early;
   TerminalSessionOptions options;
   ASSERT_TRUE(OpenTerminalSession(terminal.slave(), terminal.slave(), options, early));
@@ -114,6 +114,7 @@ TEST_F(TerminalSessionTest, TakesOverAndGivesBackTheTerminal) {
   EXPECT_TRUE(caps.sixel);
   EXPECT_TRUE(caps.synchronizedOutput);
   EXPECT_TRUE(caps.pixelMouse);
+  EXPECT_EQ(caps.sixelCursorRight, 2);
   EXPECT_TRUE(caps.kittyKeyboard);
   EXPECT_TRUE(caps.kittyGraphics);
   EXPECT_EQ(caps.version, "kitty(0.26)");
@@ -136,6 +137,7 @@ TEST_F(TerminalSessionTest, TakesOverAndGivesBackTheTerminal) {
   const size_t da1 = entered.find("\x1b[c");
   ASSERT_NE(da1, std::string::npos);
   EXPECT_LT(entered.find("\x1b[?u"), da1);
+  EXPECT_LT(entered.find("\x1b[?8452$p"), da1);
 
   CloseTerminalSession();
   termios after{};
