@@ -55,7 +55,11 @@ for n in $sizes; do
   text="$dir/BENCH.ZXT" index="$dir/BENCH.QDA"
   bytes=$(cat "$text" "$index" | wc -c)
   echo "== $n lines ($bytes bytes in the two files)"
-  for state in warm cold; do
+  # warm: the files as the generator wrote them; cold: the page cache
+  # dropped before each program; reread: warm again, the files now as read
+  # back after a drop (in larger pieces of the page cache, which the
+  # kernel copies faster: wc -l gains more from it than the load).
+  for state in warm cold reread; do
     load=() wc=() peak=() anon=()
     for _ in $(seq "$rounds"); do
       [[ $state == cold ]] && cold
