@@ -1,7 +1,6 @@
 #include "authoring/FigureConversion.h"
 
 #include <cairo.h>
-#include <dlfcn.h>
 #include <jpeglib.h>
 #include <libimagequant.h>
 #include <librsvg/rsvg.h>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "authoring/GifEncoder.h"
+#include "base/LateLibrary.h"
 #include "base/VideoModes.h"
 
 namespace qordoc {
@@ -30,15 +30,105 @@ struct Rgba {
   std::vector<uint8_t> pixels;  // 4 bytes a pixel, not premultiplied
 };
 
+using qor::BindLate;
+using qor::OpenLateLibrary;
+
+// libpng, libjpeg and libimagequant are opened when the first figure is
+// read (as librsvg when the first SVG is drawn, below): the viewer links
+// this code, and a start that imports nothing should not load them.
+struct PngLibrary {
+  bool loaded = false;
+  decltype(&png_image_begin_read_from_memory) beginRead = nullptr;
+  decltype(&png_image_finish_read) finishRead = nullptr;
+  decltype(&png_image_free) free = nullptr;
+};
+
+const PngLibrary& Png() {
+  static const PngLibrary png = [] {
+    PngLibrary l;
+    void* library = OpenLateLibrary("libpng16.so.16");
+    l.loaded = BindLate(library, "png_image_begin_read_from_memory", l.beginRead) &&
+               BindLate(library, "png_image_finish_read", l.finishRead) && BindLate(library, "png_image_free", l.free);
+    return l;
+  }();
+  return png;
+}
+
+struct JpegLibrary {
+  bool loaded = false;
+  decltype(&jpeg_std_error) stdError = nullptr;
+  decltype(&jpeg_CreateDecompress) createDecompress = nullptr;
+  decltype(&jpeg_mem_src) memSource = nullptr;
+  decltype(&jpeg_read_header) readHeader = nullptr;
+  decltype(&jpeg_start_decompress) startDecompress = nullptr;
+  decltype(&jpeg_read_scanlines) readScanlines = nullptr;
+  decltype(&jpeg_finish_decompress) finishDecompress = nullptr;
+  decltype(&jpeg_destroy_decompress) destroyDecompress = nullptr;
+};
+
+const JpegLibrary& Jpeg() {
+  static const JpegLibrary jpeg = [] {
+    JpegLibrary l;
+    void* library = OpenLateLibrary("libjpeg.so.62");
+    l.loaded = BindLate(library, "jpeg_std_error", l.stdError) &&
+               BindLate(library, "jpeg_CreateDecompress", l.createDecompress) &&
+               BindLate(library, "jpeg_mem_src", l.memSource) && BindLate(library, "jpeg_read_header", l.readHeader) &&
+               BindLate(library, "jpeg_start_decompress", l.startDecompress) &&
+               BindLate(library, "jpeg_read_scanlines", l.readScanlines) &&
+               BindLate(library, "jpeg_finish_decompress", l.finishDecompress) &&
+               BindLate(library, "jpeg_destroy_decompress", l.destroyDecompress);
+    return l;
+  }();
+  return jpeg;
+}
+
+struct QuantLibrary {
+  bool loaded = false;
+  decltype(&liq_attr_create) attrCreate = nullptr;
+  decltype(&liq_attr_destroy) attrDestroy = nullptr;
+  decltype(&liq_set_max_colors) setMaxColours = nullptr;
+  decltype(&liq_set_speed) setSpeed = nullptr;
+  decltype(&liq_image_create_rgba) imageCreate = nullptr;
+  decltype(&liq_image_quantize) imageQuantise = nullptr;
+  decltype(&liq_image_destroy) imageDestroy = nullptr;
+  decltype(&liq_set_dithering_level) setDithering = nullptr;
+  decltype(&liq_write_remapped_image) writeRemapped = nullptr;
+  decltype(&liq_get_palette) getPalette = nullptr;
+  decltype(&liq_result_destroy) resultDestroy = nullptr;
+};
+
+const QuantLibrary& Quant() {
+  static const QuantLibrary quant = [] {
+    QuantLibrary l;
+    void* library = OpenLateLibrary("libimagequant.so.0");
+    l.loaded =
+        BindLate(library, "liq_attr_create", l.attrCreate) && BindLate(library, "liq_attr_destroy", l.attrDestroy) &&
+        BindLate(library, "liq_set_max_colors", l.setMaxColours) && BindLate(library, "liq_set_speed", l.setSpeed) &&
+        BindLate(library, "liq_image_create_rgba", l.imageCreate) &&
+        BindLate(library, "liq_image_quantize", l.imageQuantise) &&
+        BindLate(library, "liq_image_destroy", l.imageDestroy) &&
+        BindLate(library, "liq_set_dithering_level", l.setDithering) &&
+        BindLate(library, "liq_write_remapped_image", l.writeRemapped) &&
+        BindLate(library, "liq_get_palette", l.getPalette) && BindLate(library, "liq_result_destroy", l.resultDestroy);
+    return l;
+  }();
+  return quant;
+}
+
 bool ReadPng(const Bytes& file, Rgba& out, std::string& why) {
+  const PngLibrary& png = Png();
+  if (!png.loaded) {
+    why = "libpng is not installed";
+    return false;
+  }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, file.data(), file.size())) {
+  if (!png.beginRead(&image, file.data(), file.size())) {
     why = image.message;
     return false;
   }
   if (static_cast<size_t>(image.width) * image.height > kPixelLimit) {
-    png_image_free(&image);
+    png.free(&image);
     why = "the picture is too large";
     return false;
   }
@@ -46,9 +136,9 @@ bool ReadPng(const Bytes& file, Rgba& out, std::string& why) {
   out.width = static_cast<int>(image.width);
   out.height = static_cast<int>(image.height);
   out.pixels.resize(static_cast<size_t>(image.width) * image.height * 4);
-  if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
+  if (!png.finishRead(&image, nullptr, out.pixels.data(), 0, nullptr)) {
     why = image.message;
-    png_image_free(&image);
+    png.free(&image);
     return false;
   }
   return true;
@@ -67,34 +157,39 @@ void JpegError(j_common_ptr info) {
 }
 
 bool ReadJpeg(const Bytes& file, Rgba& out, std::string& why) {
+  const JpegLibrary& jpeg = Jpeg();
+  if (!jpeg.loaded) {
+    why = "libjpeg is not installed";
+    return false;
+  }
   jpeg_decompress_struct info{};
   JpegFault fault{};
-  info.err = jpeg_std_error(&fault.manager);
+  info.err = jpeg.stdError(&fault.manager);
   fault.manager.error_exit = JpegError;
   std::vector<uint8_t> rgb;
   if (setjmp(fault.back)) {
     why = fault.message;
-    jpeg_destroy_decompress(&info);
+    jpeg.destroyDecompress(&info);
     return false;
   }
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned long>(file.size()));
-  jpeg_read_header(&info, TRUE);
+  jpeg.createDecompress(&info, JPEG_LIB_VERSION, sizeof info);
+  jpeg.memSource(&info, reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned long>(file.size()));
+  jpeg.readHeader(&info, TRUE);
   info.out_color_space = JCS_RGB;
   if (static_cast<size_t>(info.image_width) * info.image_height > kPixelLimit) {
-    jpeg_destroy_decompress(&info);
+    jpeg.destroyDecompress(&info);
     why = "the picture is too large";
     return false;
   }
-  jpeg_start_decompress(&info);
+  jpeg.startDecompress(&info);
   const size_t w = info.output_width, h = info.output_height;
   rgb.resize(w * h * 3);
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = rgb.data() + static_cast<size_t>(info.output_scanline) * w * 3;
-    jpeg_read_scanlines(&info, &row, 1);
+    jpeg.readScanlines(&info, &row, 1);
   }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
+  jpeg.finishDecompress(&info);
+  jpeg.destroyDecompress(&info);
   out.width = static_cast<int>(w);
   out.height = static_cast<int>(h);
   out.pixels.resize(w * h * 4);
@@ -125,27 +220,22 @@ struct SvgLibrary {
   decltype(&cairo_surface_destroy) surfaceDestroy = nullptr;
 };
 
-template <typename F>
-bool Bind(void* library, const char* name, F& f) {
-  f = reinterpret_cast<F>(dlsym(library, name));
-  return f != nullptr;
-}
-
 const SvgLibrary& Svg() {
   static const SvgLibrary svg = [] {
     SvgLibrary l;
-    void* library = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
+    void* library = OpenLateLibrary("librsvg-2.so.2");
     if (!library) return l;
-    l.loaded = Bind(library, "rsvg_handle_new_from_data", l.newFromData) &&
-               Bind(library, "rsvg_handle_get_intrinsic_size_in_pixels", l.sizeInPixels) &&
-               Bind(library, "rsvg_handle_get_intrinsic_dimensions", l.dimensions) &&
-               Bind(library, "rsvg_handle_render_document", l.render) && Bind(library, "g_object_unref", l.unref) &&
-               Bind(library, "g_error_free", l.errorFree) &&
-               Bind(library, "cairo_image_surface_create", l.surfaceCreate) &&
-               Bind(library, "cairo_create", l.create) && Bind(library, "cairo_destroy", l.destroy) &&
-               Bind(library, "cairo_surface_flush", l.flush) && Bind(library, "cairo_image_surface_get_data", l.data) &&
-               Bind(library, "cairo_image_surface_get_stride", l.stride) &&
-               Bind(library, "cairo_surface_destroy", l.surfaceDestroy);
+    l.loaded = BindLate(library, "rsvg_handle_new_from_data", l.newFromData) &&
+               BindLate(library, "rsvg_handle_get_intrinsic_size_in_pixels", l.sizeInPixels) &&
+               BindLate(library, "rsvg_handle_get_intrinsic_dimensions", l.dimensions) &&
+               BindLate(library, "rsvg_handle_render_document", l.render) &&
+               BindLate(library, "g_object_unref", l.unref) && BindLate(library, "g_error_free", l.errorFree) &&
+               BindLate(library, "cairo_image_surface_create", l.surfaceCreate) &&
+               BindLate(library, "cairo_create", l.create) && BindLate(library, "cairo_destroy", l.destroy) &&
+               BindLate(library, "cairo_surface_flush", l.flush) &&
+               BindLate(library, "cairo_image_surface_get_data", l.data) &&
+               BindLate(library, "cairo_image_surface_get_stride", l.stride) &&
+               BindLate(library, "cairo_surface_destroy", l.surfaceDestroy);
     return l;
   }();
   return svg;
@@ -240,28 +330,33 @@ std::vector<uint8_t> OnCanvas(const Rgba& in) {
 }
 
 bool Quantised(std::vector<uint8_t>& canvas, Raster& raster, std::string& why) {
-  liq_attr* attr = liq_attr_create();
-  liq_set_max_colors(attr, kColours);
-  liq_set_speed(attr, kQuantiseSpeed);
-  liq_image* image = liq_image_create_rgba(attr, canvas.data(), kWidth, kHeight, 0);
+  const QuantLibrary& liq = Quant();
+  if (!liq.loaded) {
+    why = "libimagequant is not installed";
+    return false;
+  }
+  liq_attr* attr = liq.attrCreate();
+  liq.setMaxColours(attr, kColours);
+  liq.setSpeed(attr, kQuantiseSpeed);
+  liq_image* image = liq.imageCreate(attr, canvas.data(), kWidth, kHeight, 0);
   liq_result* result = nullptr;
-  bool ok = image && liq_image_quantize(image, attr, &result) == LIQ_OK;
+  bool ok = image && liq.imageQuantise(image, attr, &result) == LIQ_OK;
   if (ok) {
-    liq_set_dithering_level(result, 1.0f);
+    liq.setDithering(result, 1.0f);
     raster.width = kWidth;
     raster.height = kHeight;
     raster.bitsPerPixel = 4;
     raster.pixels.resize(static_cast<size_t>(kWidth) * kHeight);
-    ok = liq_write_remapped_image(result, image, raster.pixels.data(), raster.pixels.size()) == LIQ_OK;
-    const liq_palette* palette = liq_get_palette(result);
+    ok = liq.writeRemapped(result, image, raster.pixels.data(), raster.pixels.size()) == LIQ_OK;
+    const liq_palette* palette = liq.getPalette(result);
     raster.palette.assign(kColours, Rgb{});
     for (unsigned i = 0; ok && i < palette->count && i < kColours; ++i)
       raster.palette[i] = {palette->entries[i].r, palette->entries[i].g, palette->entries[i].b};
-    liq_result_destroy(result);
+    liq.resultDestroy(result);
   }
   if (!ok) why = "the colours cannot be reduced";
-  if (image) liq_image_destroy(image);
-  liq_attr_destroy(attr);
+  if (image) liq.imageDestroy(image);
+  liq.attrDestroy(attr);
   return ok;
 }
 

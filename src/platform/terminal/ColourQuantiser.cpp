@@ -7,11 +7,45 @@
 #include <cstring>
 #include <map>
 
+#include "base/LateLibrary.h"
 #include "platform/terminal/ColourDistance.h"
 
 namespace qor {
 
 namespace {
+
+// libimagequant (and the OpenMP runtime it brings) only once a picture has
+// more colours than the terminal's registers.
+struct QuantLibrary {
+  bool loaded = false;
+  decltype(&liq_attr_create) attrCreate = nullptr;
+  decltype(&liq_attr_destroy) attrDestroy = nullptr;
+  decltype(&liq_set_max_colors) setMaxColours = nullptr;
+  decltype(&liq_histogram_create) histogramCreate = nullptr;
+  decltype(&liq_histogram_add_colors) histogramAddColours = nullptr;
+  decltype(&liq_histogram_quantize) histogramQuantise = nullptr;
+  decltype(&liq_histogram_destroy) histogramDestroy = nullptr;
+  decltype(&liq_get_palette) getPalette = nullptr;
+  decltype(&liq_result_destroy) resultDestroy = nullptr;
+};
+
+const QuantLibrary& Quant() {
+  static const QuantLibrary quant = [] {
+    QuantLibrary q;
+    void* library = OpenLateLibrary("libimagequant.so.0");
+    q.loaded =
+        BindLate(library, "liq_attr_create", q.attrCreate) && BindLate(library, "liq_attr_destroy", q.attrDestroy) &&
+        BindLate(library, "liq_set_max_colors", q.setMaxColours) &&
+        BindLate(library, "liq_histogram_create", q.histogramCreate) &&
+        BindLate(library, "liq_histogram_add_colors", q.histogramAddColours) &&
+        BindLate(library, "liq_histogram_quantize", q.histogramQuantise) &&
+        BindLate(library, "liq_histogram_destroy", q.histogramDestroy) &&
+        BindLate(library, "liq_get_palette", q.getPalette) && BindLate(library, "liq_result_destroy", q.resultDestroy);
+    return q;
+  }();
+  return quant;
+}
+
 // The 8 x 8 Bayer matrix: thresholds 0-63 spread evenly over every 2 x 2,
 // 4 x 4 and 8 x 8 square.
 constexpr uint8_t kBayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
@@ -35,25 +69,26 @@ void ColourQuantiser::Choose(const uint8_t* rgb, size_t pixels, int colours) {
         static_cast<unsigned>(end - i);
     i = end;
   }
-  if (counts.size() <= static_cast<size_t>(colours) || colours < 2) return;
-  liq_attr* attr = liq_attr_create();
-  liq_histogram* histogram = attr ? liq_histogram_create(attr) : nullptr;
+  const QuantLibrary& liq = Quant();
+  if (counts.size() <= static_cast<size_t>(colours) || colours < 2 || !liq.loaded) return;
+  liq_attr* attr = liq.attrCreate();
+  liq_histogram* histogram = attr ? liq.histogramCreate(attr) : nullptr;
   liq_result* result = nullptr;
-  if (histogram && liq_set_max_colors(attr, std::min(colours, 256)) == LIQ_OK) {
+  if (histogram && liq.setMaxColours(attr, std::min(colours, 256)) == LIQ_OK) {
     std::vector<liq_histogram_entry> entries;
     entries.reserve(counts.size());
     for (const auto& [c, n] : counts) entries.push_back({{Channel(c, 16), Channel(c, 8), Channel(c, 0), 255}, n});
-    if (liq_histogram_add_colors(histogram, attr, entries.data(), static_cast<int>(entries.size()), 0) == LIQ_OK &&
-        liq_histogram_quantize(histogram, attr, &result) == LIQ_OK) {
-      const liq_palette* p = liq_get_palette(result);
+    if (liq.histogramAddColours(histogram, attr, entries.data(), static_cast<int>(entries.size()), 0) == LIQ_OK &&
+        liq.histogramQuantise(histogram, attr, &result) == LIQ_OK) {
+      const liq_palette* p = liq.getPalette(result);
       for (unsigned i = 0; i < p->count; ++i)
         palette_.push_back(static_cast<uint32_t>(p->entries[i].r) << 16 | static_cast<uint32_t>(p->entries[i].g) << 8 |
                            p->entries[i].b);
     }
   }
-  if (result) liq_result_destroy(result);
-  if (histogram) liq_histogram_destroy(histogram);
-  if (attr) liq_attr_destroy(attr);
+  if (result) liq.resultDestroy(result);
+  if (histogram) liq.histogramDestroy(histogram);
+  if (attr) liq.attrDestroy(attr);
   if (palette_.size() < 2) {
     palette_.clear();
     return;
