@@ -157,6 +157,8 @@ struct TextIntake {
       got = ReadTextFile(start + filled, base + filled, piece);
     }
     filled += got;
+    // What a scan reads past the bytes is never left over from before.
+    if (ahead.Started()) std::memset(base + filled, 0, kScanSlack);
     // Fewer bytes than asked come only at the end of the file; before the
     // size it had when opened, the file has been cut short meanwhile.
     if (got < piece) {
