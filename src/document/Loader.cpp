@@ -20,7 +20,6 @@
 #include "platform/Machine.h"
 #include "platform/machine/FileService.h"
 #include "platform/machine/LargeBlocks.h"
-#include "platform/machine/PieceReader.h"
 #include "platform/machine/ReadAheadFile.h"
 
 namespace qor {
@@ -36,7 +35,6 @@ constexpr uint8_t kLF = 0x0A;
 // reads cost little beside the kernel's copy: the text file to find where
 // its lines' cells lie (they stay in the file), the index for its records.
 constexpr size_t kReadAhead = size_t{256} << 10;
-constexpr size_t kFirstPiece = size_t{16} << 10;
 // A text line takes at most 80 cells and the two bytes after them.
 constexpr size_t kTextLineMax = kLineCells + 2;
 // A link record after its marker: flags, two lengths with up to 255 bytes
@@ -45,128 +43,51 @@ constexpr size_t kLinkRecordMax = 2 + 1 + 255 + 1 + 255 + 2;
 // One slice in the main loop's idle turns, in lines and link records: well
 // under a millisecond, so that a key is answered at once.
 constexpr int kSliceUnits = 16384;
-// Bytes after the buffered text that a scan may read (16 at a time).
-constexpr size_t kScanSlack = PieceReader::kSlack;
 // A text read to its end from at least this far before its end is read
 // ahead, a few pieces at a time; a thread is not worth it for less.
 constexpr uint64_t kReadAheadFrom = uint64_t{4} << 20;
-constexpr int kPiecesAhead = 4;
 // Pieces of a megabyte or two measured fastest (the scan reads what
 // another core copied): larger ones stay in the cache the copy left them in.
 constexpr size_t kPieceBytes = size_t{1} << 20;
-// What a line carries from one piece into the next, at most.
-constexpr size_t kTextLead = 128;
 
-// The text file, read front to back through a buffer to find where each
-// line's cells lie in it; the cells stay in the file, which the line store
-// reads them from when they are shown (the store keeps the file open). A
-// line's bytes are always whole in the buffer: what is left of it when it
-// is refilled moves to its front. While a load runs to its end, the pieces
-// are read ahead on another thread (the buffer is then the reader's piece).
+// The text file, read front to back to find where each line's cells lie in
+// it; the cells stay in the file, which the line store keeps open and reads
+// them from when they are shown. A line's bytes are always whole in the
+// buffer. A read that ends before the size the file had when it was opened
+// means the file has been cut short meanwhile.
 struct TextIntake {
-  std::unique_ptr<uint8_t[]> buffer;
-  size_t capacity = 0;      // of buffer, before its slack
-  uint8_t* base = nullptr;  // the bytes looked at: buffer, or a read-ahead piece
-  uint64_t start = 0;       // the file position of base[0]
-  size_t at = 0;            // the next byte to look at
-  size_t filled = 0;        // bytes read into base
-  uint64_t size = 0;        // the file's size when it was opened
-  bool drained = false;
+  ReadAheadFile file;
+  uint64_t size = 0;
   bool open = false;
-  PieceReader ahead{kPieceBytes, kPiecesAhead, kTextLead};
+  bool cutNoted = false;
 
   bool Open(const std::string& name) {
     Close();
     std::string host;
     if (!ResolveDosName(name, host)) return false;
-    std::unique_ptr<PositionalFile> file = TheFiles().OpenPositional(host);
-    if (!file) return false;
-    size = file->Size();
-    UseTextFile(std::move(file));
-    capacity = kReadAhead;
-    buffer = std::make_unique<uint8_t[]>(capacity + kScanSlack);
-    base = buffer.get();
+    std::unique_ptr<PositionalFile> text = TheFiles().OpenPositional(host);
+    if (!text) return false;
+    size = text->Size();
+    UseTextFile(std::move(text));
+    file.OpenAt(*TextFileForReadAhead(), kReadAhead);
     open = true;
     return true;
   }
-  void Close() {
-    ahead.Stop();
-    buffer.reset();
-    capacity = 0;
-    base = nullptr;
-    start = 0;
-    at = filled = 0;
-    size = 0;
-    drained = open = false;
-  }
+  void Close() { *this = TextIntake{}; }
   // At least n bytes (n at most a line), or all that are left of the file.
   size_t Want(size_t n) {
-    const size_t have = filled - at;
-    return have >= n || drained ? have : Refill();
+    const size_t have = file.Want(n);
+    if (file.Drained() && !cutNoted && file.ReadTo() < size) {
+      cutNoted = true;
+      NoteTextFault();
+    }
+    return have;
   }
-  uint8_t* Data() const { return base + at; }
-  uint64_t Position() const { return start + at; }
-  void Take(size_t n) { at += n; }
-
+  const uint8_t* Data() const { return file.Data(); }
+  uint64_t Position() const { return file.Position(); }
+  void Take(size_t n) { file.Take(n); }
   // For a read to the end: a text large enough is read ahead from here on.
-  bool ReadAhead() {
-    if (!open || drained || ahead.Started() || size < start + filled + kReadAheadFrom) return false;
-    PositionalFile* file = TextFileForReadAhead();
-    if (file) ahead.Start(*file, start + filled);
-    return file != nullptr;
-  }
-  // Back to the buffer of its own, keeping the bytes not looked at yet.
-  void StopReadAhead() {
-    if (!ahead.Started()) return;
-    const size_t left = filled - at;
-    if (left > capacity) {
-      capacity = left;
-      auto larger = std::make_unique<uint8_t[]>(capacity + kScanSlack);
-      std::memcpy(larger.get(), base + at, left);
-      buffer = std::move(larger);
-    } else {
-      std::memcpy(buffer.get(), base + at, left);
-    }
-    ahead.Stop();
-    base = buffer.get();
-    start += at;
-    at = 0;
-    filled = left;
-  }
-
-  size_t Refill() {
-    if (!open) return filled - at;
-    const size_t carried = filled - at;
-    size_t got = 0, piece = 0;
-    if (ahead.Started()) {
-      const PieceReader::Piece next = ahead.Next(base + at, carried);
-      start += at;
-      at = 0;
-      base = next.bytes - carried;
-      filled = carried;
-      got = next.count;
-      piece = next.asked;
-    } else {
-      if (carried) std::memmove(buffer.get(), base + at, carried);
-      base = buffer.get();
-      start += at;
-      at = 0;
-      filled = carried;
-      // The first piece is small, for the first page.
-      piece = start == 0 && filled == 0 ? kFirstPiece : capacity - filled;
-      got = ReadTextFile(start + filled, base + filled, piece);
-    }
-    filled += got;
-    // What a scan reads past the bytes is never left over from before.
-    if (ahead.Started()) std::memset(base + filled, 0, kScanSlack);
-    // Fewer bytes than asked come only at the end of the file; before the
-    // size it had when opened, the file has been cut short meanwhile.
-    if (got < piece) {
-      drained = true;
-      if (start + filled < size) NoteTextFault();
-    }
-    return filled - at;
-  }
+  bool ReadAhead() { return open && size >= Position() + kReadAheadFrom && file.ReadAhead(kPieceBytes); }
 };
 
 struct Load {
@@ -175,10 +96,11 @@ struct Load {
   bool indexed = false;
   TextIntake text;
   ReadAheadFile index;
-  bool textEnded = false;    // 0x1A or the end of the text file was read
-  Line* first = nullptr;     // the document's first line, which is read in place
-  Line* current = nullptr;   // the line being read: first, or the open line
-  uint8_t* cells = nullptr;  // its cells: in the intake's buffer, or its own
+  bool textEnded = false;          // 0x1A or the end of the text file was read
+  Line* first = nullptr;           // the document's first line, which is read in place
+  Line* current = nullptr;         // the line being read: first, or the open line
+  const uint8_t* cells = nullptr;  // its cells: in the intake's buffer, or own
+  uint8_t* own = nullptr;          // its own cells, once ownCells
   unsigned cellCount = 0;
   bool ownCells = false;
   bool linked = false;      // links of the current line have been packed
@@ -416,10 +338,11 @@ void ReadLinkRecord() {
   for (unsigned c = column; c <= last && c < load.cellCount; ++c)
     if (load.cells[c] == '_') {
       if (!load.ownCells) {
-        load.cells = reinterpret_cast<uint8_t*>(OwnCellsFrom(*load.current, load.cells, load.cellCount));
+        load.own = reinterpret_cast<uint8_t*>(OwnCellsFrom(*load.current, load.cells, load.cellCount));
+        load.cells = load.own;
         load.ownCells = true;
       }
-      load.cells[c] = ' ';
+      load.own[c] = ' ';
     }
 }
 
@@ -524,7 +447,7 @@ void Run(int units, bool firstPage) {
   const bool ended = load.indexed ? StepIndexed(units, firstPage) : StepPlain(units, firstPage);
   EndCounting();
   if (ahead) {
-    load.text.StopReadAhead();
+    load.text.file.StopReadAhead();
     load.index.StopReadAhead();
     PrepareBlocksAhead(false);
   }

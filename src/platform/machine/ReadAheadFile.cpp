@@ -15,18 +15,29 @@ bool ReadAheadFile::Open(std::string_view dosName, size_t capacity) {
   if (!ResolveDosName(dosName, host)) return false;
   reader_ = TheFiles().Open(host);
   if (!reader_) return false;
+  Begin(capacity);
+  return true;
+}
+
+void ReadAheadFile::OpenAt(PositionalFile& file, size_t capacity) {
+  Close();
+  positional_ = &file;
+  Begin(capacity);
+}
+
+void ReadAheadFile::Begin(size_t capacity) {
   capacity_ = capacity ? capacity : 1;
   first_ = true;
   buffer_.reset(new uint8_t[capacity_ + kSlack]);
   std::memset(buffer_.get() + capacity_, 0, kSlack);
   base_ = buffer_.get();
-  return true;
 }
 
 void ReadAheadFile::Close() {
   if (ahead_) ahead_->Stop();
   ahead_.reset();
-  positional_.reset();
+  positional_ = nullptr;
+  ownedPositional_.reset();
   reader_.reset();
   buffer_.reset();
   base_ = nullptr;
@@ -35,11 +46,20 @@ void ReadAheadFile::Close() {
   drained_ = false;
 }
 
-void ReadAheadFile::ReadAhead(std::unique_ptr<PositionalFile> file, size_t pieceBytes) {
-  if (!reader_ || drained_ || ahead_ || !file) return;
-  positional_ = std::move(file);
+bool ReadAheadFile::ReadAhead(std::unique_ptr<PositionalFile> file, size_t pieceBytes) {
+  if (!positional_) {
+    if (!reader_ || !file) return false;
+    ownedPositional_ = std::move(file);
+    positional_ = ownedPositional_.get();
+  }
+  return ReadAhead(pieceBytes);
+}
+
+bool ReadAheadFile::ReadAhead(size_t pieceBytes) {
+  if (!positional_ || drained_ || ahead_) return false;
   ahead_ = std::make_unique<PieceReader>(pieceBytes, 4, capacity_ / 4);
   ahead_->Start(*positional_, next_);
+  return true;
 }
 
 void ReadAheadFile::StopReadAhead() {
@@ -64,7 +84,7 @@ void ReadAheadFile::StopReadAhead() {
 }
 
 size_t ReadAheadFile::Refill() {
-  if (!reader_) return end_ - pos_;
+  if (!reader_ && !positional_) return end_ - pos_;
   const size_t carried = end_ - pos_;
   size_t asked = 0, got = 0;
   if (ahead_) {

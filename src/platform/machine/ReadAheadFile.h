@@ -21,11 +21,15 @@ class ReadAheadFile {
   static constexpr size_t kFirstRead = size_t{16} << 10;
 
   bool Open(std::string_view dosName, size_t capacity);
+  // The file read at positions from its start; it outlives the reading.
+  void OpenAt(PositionalFile& file, size_t capacity);
   void Close();
-  // From here to the end the file is read as the same file at positions
-  // (file), a few pieces ahead on another thread until StopReadAhead; a
-  // Want of more than the capacity's quarter is then not allowed.
-  void ReadAhead(std::unique_ptr<PositionalFile> file, size_t pieceBytes);
+  // From here to the end the file is read at positions, a few pieces ahead
+  // on another thread until StopReadAhead; a Want of more than the
+  // capacity's quarter is then not allowed. A file opened by name is read
+  // as the same file at positions (file). False when nothing is left.
+  bool ReadAhead(size_t pieceBytes);
+  bool ReadAhead(std::unique_ptr<PositionalFile> file, size_t pieceBytes);
   void StopReadAhead();
   // The buffered bytes: at least n of them (n at most the capacity), or all
   // that are left of the file.
@@ -35,14 +39,21 @@ class ReadAheadFile {
   }
   const uint8_t* Data() const { return base_ + pos_; }
   void Take(size_t n) { pos_ += n; }
+  // The file position of Data(), and after the bytes read so far.
+  uint64_t Position() const { return next_ - (end_ - pos_); }
+  uint64_t ReadTo() const { return next_; }
+  // A read came short: the file has no bytes after ReadTo().
+  bool Drained() const { return drained_; }
 
  private:
+  void Begin(size_t capacity);
   size_t Refill();
   std::unique_ptr<ByteReader> reader_;
   std::unique_ptr<uint8_t[]> buffer_;
   uint8_t* base_ = nullptr;  // the bytes: buffer_, or a piece read ahead
   uint64_t next_ = 0;        // the file position after the bytes read
-  std::unique_ptr<PositionalFile> positional_;
+  PositionalFile* positional_ = nullptr;
+  std::unique_ptr<PositionalFile> ownedPositional_;
   std::unique_ptr<PieceReader> ahead_;
   size_t capacity_ = 0;
   size_t pos_ = 0;
