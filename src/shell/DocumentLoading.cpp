@@ -63,13 +63,17 @@ void ReportTextFault() {
 
 bool DocumentReadable(const std::string& textName) { return PairReadable(textName, IndexFileNameFor(textName)); }
 
-bool LoadDocument(PageRedraw redraw) {
+namespace {
+
+// The pair named by SetTextFile in place of the current document: all of
+// it, or the page and the line after it (for the scroll arrow).
+bool ReadPair(PageRedraw redraw, bool whole) {
   if (!TextFileExists() || !PairReadable(TheLoaderState().textFileName, TheLoaderState().indexFileName)) {
     ShowLevelIndicator();
     return false;
   }
   FreeDocument();
-  switch (ReadDocumentFiles()) {
+  switch (whole ? ReadDocumentFiles() : ReadFirstLines(kPageRows + 1)) {
     case LoadOutcome::kCannotOpen: ShowLevelIndicator(); return false;
     case LoadOutcome::kRejected: return true;
     case LoadOutcome::kLoaded: break;
@@ -79,31 +83,12 @@ bool LoadDocument(PageRedraw redraw) {
   return true;
 }
 
-bool OpenDocument(PageRedraw redraw) {
-  if (!TextFileExists() || !PairReadable(TheLoaderState().textFileName, TheLoaderState().indexFileName)) {
-    ShowLevelIndicator();
-    return false;
-  }
-  FreeDocument();
-  switch (ReadFirstLines(kPageRows + 1)) {
-    case LoadOutcome::kCannotOpen: ShowLevelIndicator(); return false;
-    case LoadOutcome::kRejected: return true;
-    case LoadOutcome::kLoaded: break;
-  }
-  if (redraw == PageRedraw::kAfterLoading) RedrawPage();
-  ShowLevelIndicator();
-  return true;
-}
+}  // namespace
 
-void LoadFirstPage() {
-  if (!TextFileExists() || !PairReadable(TheLoaderState().textFileName, TheLoaderState().indexFileName)) {
-    ShowLevelIndicator();
-    return;
-  }
-  FreeDocument();
-  // The page and the line after it, for the scroll arrow.
-  if (ReadFirstLines(kPageRows + 1) == LoadOutcome::kRejected) return;
-  ShowLevelIndicator();
-}
+bool LoadDocument(PageRedraw redraw) { return ReadPair(redraw, true); }
+
+bool OpenDocument(PageRedraw redraw) { return ReadPair(redraw, false); }
+
+void LoadFirstPage() { ReadPair(PageRedraw::kByCaller, false); }
 
 }  // namespace qor
