@@ -2,7 +2,6 @@
 
 #include <cairo.h>
 #include <jpeglib.h>
-#include <libimagequant.h>
 #include <librsvg/rsvg.h>
 #include <png.h>
 
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "authoring/GifEncoder.h"
+#include "base/ImageQuantLibrary.h"
 #include "base/LateLibrary.h"
 #include "base/VideoModes.h"
 
@@ -33,8 +33,9 @@ struct Rgba {
 using qor::BindLate;
 using qor::OpenLateLibrary;
 
-// libpng, libjpeg and libimagequant are opened when the first figure is
-// read (as librsvg when the first SVG is drawn, below): the viewer links
+// libpng and libjpeg are opened when the first figure is read (as
+// libimagequant when its colours are reduced, librsvg when the first SVG is
+// drawn, below): the viewer links
 // this code, and a start that imports nothing should not load them.
 struct PngLibrary {
   bool loaded = false;
@@ -80,39 +81,6 @@ const JpegLibrary& Jpeg() {
     return l;
   }();
   return jpeg;
-}
-
-struct QuantLibrary {
-  bool loaded = false;
-  decltype(&liq_attr_create) attrCreate = nullptr;
-  decltype(&liq_attr_destroy) attrDestroy = nullptr;
-  decltype(&liq_set_max_colors) setMaxColours = nullptr;
-  decltype(&liq_set_speed) setSpeed = nullptr;
-  decltype(&liq_image_create_rgba) imageCreate = nullptr;
-  decltype(&liq_image_quantize) imageQuantise = nullptr;
-  decltype(&liq_image_destroy) imageDestroy = nullptr;
-  decltype(&liq_set_dithering_level) setDithering = nullptr;
-  decltype(&liq_write_remapped_image) writeRemapped = nullptr;
-  decltype(&liq_get_palette) getPalette = nullptr;
-  decltype(&liq_result_destroy) resultDestroy = nullptr;
-};
-
-const QuantLibrary& Quant() {
-  static const QuantLibrary quant = [] {
-    QuantLibrary l;
-    void* library = OpenLateLibrary("libimagequant.so.0");
-    l.loaded =
-        BindLate(library, "liq_attr_create", l.attrCreate) && BindLate(library, "liq_attr_destroy", l.attrDestroy) &&
-        BindLate(library, "liq_set_max_colors", l.setMaxColours) && BindLate(library, "liq_set_speed", l.setSpeed) &&
-        BindLate(library, "liq_image_create_rgba", l.imageCreate) &&
-        BindLate(library, "liq_image_quantize", l.imageQuantise) &&
-        BindLate(library, "liq_image_destroy", l.imageDestroy) &&
-        BindLate(library, "liq_set_dithering_level", l.setDithering) &&
-        BindLate(library, "liq_write_remapped_image", l.writeRemapped) &&
-        BindLate(library, "liq_get_palette", l.getPalette) && BindLate(library, "liq_result_destroy", l.resultDestroy);
-    return l;
-  }();
-  return quant;
 }
 
 bool ReadPng(const Bytes& file, Rgba& out, std::string& why) {
@@ -330,7 +298,7 @@ std::vector<uint8_t> OnCanvas(const Rgba& in) {
 }
 
 bool Quantised(std::vector<uint8_t>& canvas, Raster& raster, std::string& why) {
-  const QuantLibrary& liq = Quant();
+  const qor::ImageQuantLibrary& liq = qor::ImageQuant();
   if (!liq.loaded) {
     why = "libimagequant is not installed";
     return false;

@@ -1,50 +1,16 @@
 #include "platform/terminal/ColourQuantiser.h"
 
-#include <libimagequant.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
 
-#include "base/LateLibrary.h"
+#include "base/ImageQuantLibrary.h"
 #include "platform/terminal/ColourDistance.h"
 
 namespace qor {
 
 namespace {
-
-// libimagequant (and the OpenMP runtime it brings) only once a picture has
-// more colours than the terminal's registers.
-struct QuantLibrary {
-  bool loaded = false;
-  decltype(&liq_attr_create) attrCreate = nullptr;
-  decltype(&liq_attr_destroy) attrDestroy = nullptr;
-  decltype(&liq_set_max_colors) setMaxColours = nullptr;
-  decltype(&liq_histogram_create) histogramCreate = nullptr;
-  decltype(&liq_histogram_add_colors) histogramAddColours = nullptr;
-  decltype(&liq_histogram_quantize) histogramQuantise = nullptr;
-  decltype(&liq_histogram_destroy) histogramDestroy = nullptr;
-  decltype(&liq_get_palette) getPalette = nullptr;
-  decltype(&liq_result_destroy) resultDestroy = nullptr;
-};
-
-const QuantLibrary& Quant() {
-  static const QuantLibrary quant = [] {
-    QuantLibrary q;
-    void* library = OpenLateLibrary("libimagequant.so.0");
-    q.loaded =
-        BindLate(library, "liq_attr_create", q.attrCreate) && BindLate(library, "liq_attr_destroy", q.attrDestroy) &&
-        BindLate(library, "liq_set_max_colors", q.setMaxColours) &&
-        BindLate(library, "liq_histogram_create", q.histogramCreate) &&
-        BindLate(library, "liq_histogram_add_colors", q.histogramAddColours) &&
-        BindLate(library, "liq_histogram_quantize", q.histogramQuantise) &&
-        BindLate(library, "liq_histogram_destroy", q.histogramDestroy) &&
-        BindLate(library, "liq_get_palette", q.getPalette) && BindLate(library, "liq_result_destroy", q.resultDestroy);
-    return q;
-  }();
-  return quant;
-}
 
 // The 8 x 8 Bayer matrix: thresholds 0-63 spread evenly over every 2 x 2,
 // 4 x 4 and 8 x 8 square.
@@ -69,7 +35,7 @@ void ColourQuantiser::Choose(const uint8_t* rgb, size_t pixels, int colours) {
         static_cast<unsigned>(end - i);
     i = end;
   }
-  const QuantLibrary& liq = Quant();
+  const ImageQuantLibrary& liq = ImageQuant();
   if (counts.size() <= static_cast<size_t>(colours) || colours < 2 || !liq.loaded) return;
   liq_attr* attr = liq.attrCreate();
   liq_histogram* histogram = attr ? liq.histogramCreate(attr) : nullptr;
