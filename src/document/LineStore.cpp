@@ -111,10 +111,8 @@ Line* EntryFrom(const void* inLine) {
 
 bool Deleted(const Line* line) { return line->cellCount == kDeletedMark; }
 
-Chunk* NewChunkAfter(Chunk* before) {
-  // The first chunk is not offered for huge pages: a short document touches
-  // a page of it, not two megabytes.
-  Chunk* chunk = new (MapBlock(kChunkBytes, kChunkBytes, ends.first != nullptr)) Chunk{};
+Chunk* PlaceChunkAfter(char* mapped, Chunk* before) {
+  Chunk* chunk = new (mapped) Chunk{};
   chunk->previous = before;
   chunk->next = before ? before->next : ends.first;
   if (chunk->next)
@@ -126,6 +124,12 @@ Chunk* NewChunkAfter(Chunk* before) {
   else
     ends.first = chunk;
   return chunk;
+}
+
+Chunk* NewChunkAfter(Chunk* before) {
+  // The first chunk is not offered for huge pages: a short document touches
+  // a page of it, not two megabytes.
+  return PlaceChunkAfter(MapBlock(kChunkBytes, kChunkBytes, ends.first != nullptr), before);
 }
 
 void RemoveChunk(Chunk* chunk) {
@@ -182,6 +186,9 @@ void FreeOwnCells(const Line& line) {
 }  // namespace
 
 Chunk* line_store::AddChunk() { return NewChunkAfter(ends.last); }
+char* line_store::MapChunk() { return MapBlock(kChunkBytes, kChunkBytes, true); }
+Chunk* line_store::AppendMappedChunk(char* mapped) { return PlaceChunkAfter(mapped, ends.last); }
+void line_store::UnmapChunk(char* mapped) { UnmapBlock(mapped, kChunkBytes); }
 Chunk* line_store::ChunkOfEntry(const Line* line) { return ChunkOf(line); }
 uint32_t line_store::IndexInChunk(const Chunk* chunk, const Line* line) { return IndexOf(chunk, line); }
 

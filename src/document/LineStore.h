@@ -111,6 +111,16 @@ inline Line* EntryAt(Chunk* chunk, uint32_t index) {
   return std::launder(reinterpret_cast<Line*>(reinterpret_cast<char*>(chunk) + kChunkHeader) + index);
 }
 Chunk* AddChunk();
+// For entries written on other threads: the memory of a chunk, mapped but
+// not touched (its first touch, where the kernel zeroes it, is then the
+// writer's), its entries at EntryIn. Appended after the last chunk once
+// they are written, or given back.
+char* MapChunk();
+inline Line* EntryIn(char* mapped, uint32_t index) {
+  return std::launder(reinterpret_cast<Line*>(mapped + kChunkHeader) + index);
+}
+Chunk* AppendMappedChunk(char* mapped);
+void UnmapChunk(char* mapped);
 // The chunk an entry lies in, and its index there.
 Chunk* ChunkOfEntry(const Line* line);
 uint32_t IndexInChunk(const Chunk* chunk, const Line* line);

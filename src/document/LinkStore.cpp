@@ -344,18 +344,25 @@ void AddPackedLink(uint16_t flags, const uint8_t* label, size_t labelLength, con
   ++packer.count;
 }
 
+uint32_t RunInFileRef(uint64_t filePosition, uint32_t count) {
+  if (!indexSource.takesRuns || count == 0 || count > kInFileCountMax || filePosition >= kInFileLimit) return 0;
+  return kPackedBit | kInFileBit | count << kInFileCountShift | static_cast<uint32_t>(filePosition);
+}
+
+void NoteRunsInFile() { packer.anyRun = true; }
+
 uint32_t FinishLinkRun(uint64_t filePosition, bool wholeInFile) {
   if (!packer.open) return 0;
   packer.open = false;
   packer.anyRun = true;
   const uint64_t lastBlock = packer.blocks.size() - 1;
-  if (wholeInFile && indexSource.takesRuns && packer.count <= kInFileCountMax && filePosition < kInFileLimit &&
-      packer.runStart >> kBlockShift == lastBlock) {
+  const uint32_t inFile =
+      wholeInFile && packer.runStart >> kBlockShift == lastBlock ? RunInFileRef(filePosition, packer.count) : 0;
+  if (inFile) {
     // The packed bytes are given back for the next run.
     packer.at = static_cast<size_t>(packer.runStart & ((uint64_t{1} << kBlockShift) - 1));
-    const uint32_t count = packer.count;
     packer.count = 0;
-    return kPackedBit | kInFileBit | count << kInFileCountShift | static_cast<uint32_t>(filePosition);
+    return inFile;
   }
   std::memcpy(const_cast<uint8_t*>(PackedAt(packer.runStart)), &packer.count, sizeof packer.count);
   packer.count = 0;

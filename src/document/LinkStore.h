@@ -47,5 +47,11 @@ void UseIndexFile(std::unique_ptr<PositionalFile> file);
 void AddPackedLink(uint16_t flags, const uint8_t* label, size_t labelLength, const uint8_t* target, size_t targetLength,
                    uint8_t column, uint8_t extent);
 uint32_t FinishLinkRun(uint64_t filePosition, bool wholeInFile);
+// For lines read on other threads: the LinkRef of count records the index
+// file holds whole from filePosition on, or 0 where they must be packed
+// (then through AddPackedLink on the loader's thread). Reads only what
+// UseIndexFile set. NoteRunsInFile afterwards, on the loader's thread.
+uint32_t RunInFileRef(uint64_t filePosition, uint32_t count);
+void NoteRunsInFile();
 
 }  // namespace qor

@@ -4,19 +4,14 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "base/ProgramState.h"
 #include "document/AnchorScan.h"
 #include "document/Document.h"
 #include "document/HypertextFormat.h"
+#include "document/LineEnds.h"
 #include "document/LineStore.h"
 #include "document/LinkStore.h"
+#include "document/PartedRead.h"
 #include "platform/Machine.h"
 #include "platform/machine/FileService.h"
 #include "platform/machine/LargeBlocks.h"
@@ -28,15 +23,10 @@ namespace {
 
 LoaderState loader;
 
-constexpr uint8_t kCR = 0x0D;
-constexpr uint8_t kLF = 0x0A;
-
 // Both files are read front to back through buffers large enough that the
 // reads cost little beside the kernel's copy: the text file to find where
 // its lines' cells lie (they stay in the file), the index for its records.
 constexpr size_t kReadAhead = size_t{256} << 10;
-// A text line takes at most 80 cells and the two bytes after them.
-constexpr size_t kTextLineMax = kLineCells + 2;
 // A link record after its marker: flags, two lengths with up to 255 bytes
 // each, column and extent.
 constexpr size_t kLinkRecordMax = 2 + 1 + 255 + 1 + 255 + 2;
@@ -138,60 +128,6 @@ void BeginCounting() {
 void EndCounting() {
   CountRecords(load.counted);
   load.counted = 0;
-}
-
-// The first byte at or after p (limit bytes) that ends a text line: CR,
-// 0x1A and, when nulEnds, NUL. limit when there is none. Reads up to 31
-// bytes past limit (the slack at the end of a text block). The bytes are
-// looked at 32 or 16 at a time, only those up to 0x1A one by one: in text,
-// that is the CR LF of a line end and the odd control character.
-template <typename Ends>
-size_t FindLineEndPortable(const uint8_t* p, size_t limit, Ends ends) {
-#if defined(__SSE2__)
-  const __m128i high = _mm_set1_epi8(static_cast<char>(kEndOfText));
-  const __m128i zero = _mm_setzero_si128();
-  for (size_t i = 0; i < limit; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, high), zero)));
-    for (; low; low &= low - 1) {
-      const size_t at = i + static_cast<size_t>(__builtin_ctz(low));
-      if (at >= limit) return limit;
-      if (ends(p[at])) return at;
-    }
-  }
-  return limit;
-#else
-  for (size_t i = 0; i < limit; ++i)
-    if (ends(p[i])) return i;
-  return limit;
-#endif
-}
-
-#if defined(__x86_64__)
-template <typename Ends>
-[[gnu::target("avx2")]] size_t FindLineEndAvx2(const uint8_t* p, size_t limit, Ends ends) {
-  const __m256i high = _mm256_set1_epi8(static_cast<char>(kEndOfText));
-  const __m256i zero = _mm256_setzero_si256();
-  for (size_t i = 0; i < limit; i += 32) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-    unsigned low = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_subs_epu8(v, high), zero)));
-    for (; low; low &= low - 1) {
-      const size_t at = i + static_cast<size_t>(__builtin_ctz(low));
-      if (at >= limit) return limit;
-      if (ends(p[at])) return at;
-    }
-  }
-  return limit;
-}
-const bool lineEndAvx2 = __builtin_cpu_supports("avx2");
-#endif
-
-size_t FindLineEnd(const uint8_t* p, size_t limit, bool nulEnds) {
-  const auto ends = [nulEnds](uint8_t b) { return b == kCR || b == kEndOfText || (nulEnds && b == 0); };
-#if defined(__x86_64__)
-  if (lineEndAvx2) return FindLineEndAvx2(p, limit, ends);
-#endif
-  return FindLineEndPortable(p, limit, ends);
 }
 
 // Reading single bytes and words as the platform's read operations do: a
@@ -431,20 +367,56 @@ void CloseFiles() {
   load.index.Close();
 }
 
+// A large indexed pair read to its end: what lies between here and its
+// last bytes is read in parts on several threads; the end is read here.
+// Begins at a line of an entry of its own, after the first.
+void ReadMiddleInParts() {
+  std::string host;
+  if (load.textEnded || !load.memoryOk || !ResolveDosName(loader.indexFileName, host)) return;
+  std::unique_ptr<PositionalFile> index = TheFiles().OpenPositional(host);
+  if (!index) return;
+  PartedRead read;
+  read.text = TextFileForReadAhead();
+  read.textAt = load.text.Position();
+  read.textSize = load.text.size;
+  read.index = index.get();
+  read.indexAt = load.indexAt;
+  read.indexSize = index->Size();
+  read.room = load.room;
+  const PartedOutcome out = ReadInParts(read);
+  if (!out.lines) return;
+  load.finished += out.lines;
+  load.current = OpenedEntry();
+  CountRecord(out.counted);
+  if (out.textShort) NoteTextFault();
+  if (!load.text.file.SkipTo(out.textAt) || !load.index.SkipTo(out.indexAt, std::move(index))) {
+    // Cannot happen with files read at positions; the load ends where it stands.
+    load.textEnded = true;
+    return;
+  }
+  load.indexAt = out.indexAt;
+}
+
 void Run(int units, bool firstPage) {
   if (!load.active || load.running) return;
   load.running = true;
+  BeginCounting();
+  bool ended = false;
+  if (units == INT_MAX && !firstPage && load.indexed && load.text.open &&
+      load.text.size >= load.text.Position() + kPartedReadFrom) {
+    while (!ended && (load.inLinks || load.current == load.first)) ended = StepIndexed(64, false);
+    if (!ended) ReadMiddleInParts();
+  }
   // A read to the end of a large text: its pieces are read, and the line
   // entries' memory is made ready, on other threads meanwhile.
-  const bool ahead = units == INT_MAX && !firstPage && load.text.ReadAhead();
+  const bool ahead = !ended && units == INT_MAX && !firstPage && load.text.ReadAhead();
   if (ahead) {
     PrepareBlocksAhead(true);
     std::string host;
     if (load.indexed && ResolveDosName(loader.indexFileName, host))
       load.index.ReadAhead(TheFiles().OpenPositional(host), kPieceBytes);
   }
-  BeginCounting();
-  const bool ended = load.indexed ? StepIndexed(units, firstPage) : StepPlain(units, firstPage);
+  if (!ended) ended = load.indexed ? StepIndexed(units, firstPage) : StepPlain(units, firstPage);
   EndCounting();
   if (ahead) {
     load.text.file.StopReadAhead();

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "document/Document.h"
+#include "document/HypertextFormat.h"
 #include "document/LineStore.h"
 #include "document/Loader.h"
+#include "document/PartedRead.h"
 #include "platform/machine/HeapBudget.h"
 #include "shell/DocumentLoading.h"
 #include "support/IndexBuilder.h"
@@ -35,9 +37,15 @@ struct Pair {
 // do, or some slices and then the rest at once (End during a load).
 enum class Reading { kAtOnce, kInSlices, kSlicesThenRest };
 
+struct PartedCase;
+
 class LoaderModelTest : public ::testing::Test {
  protected:
   test::ProgramHarness machine;
+
+  // Loads each pair, at once and where asked after some slices, and checks
+  // it against the model, whether the parts were taken, and its sections.
+  void CheckInParts(const std::vector<PartedCase>& cases);
 
   void Check(const Pair& pair, bool inSlices) { Check(pair, inSlices ? Reading::kInSlices : Reading::kAtOnce); }
   // Loads the pair and compares with the model.
@@ -233,32 +241,149 @@ TEST_F(LoaderModelTest, PairsLargerThanTheBuffersAndBlocks) {
   Check(stopped, true);
 }
 
+// Pairs large enough to be read in parts on several threads. Each is held
+// to the model, and the parts must have been taken (where the budget leaves
+// too little, the loader reads alone, which the model holds it to as well).
+struct PartedCase {
+  std::string what;
+  std::string text, index;
+  bool inParts = true;
+  bool alsoAfterSlices = false;
+};
+
+// The random pair of 200000 lines that the cases vary.
+const Pair& LargeRandomPair() {
+  static const Pair pair = [] {
+    std::mt19937 random(29);
+    Pair p;
+    p.text = Text(random, 200000, false);
+    p.index = Index(random, 200000, 9, false);
+    return p;
+  }();
+  return pair;
+}
+
+// Where a part's first CR is one of the two bytes dropped after 80 cells,
+// its guess is one byte late, and the part before meets it a line later.
+std::string TextOfDroppedCRs(size_t size) {
+  std::string text;
+  for (size_t i = 0; text.size() < size; ++i)
+    text += i % 2 ? std::string(80, static_cast<char>('a' + i % 26)) + "x\r" : std::string("kurz\r\n");
+  return text;
+}
+
+void LoaderModelTest::CheckInParts(const std::vector<PartedCase>& cases) {
+  for (const PartedCase& c : cases) {
+    Pair pair;
+    pair.what = c.what;
+    pair.text = c.text;
+    pair.index = c.index;
+    for (const Reading reading : {Reading::kAtOnce, Reading::kSlicesThenRest}) {
+      if (reading == Reading::kSlicesThenRest && !c.alsoAfterSlices) continue;
+      Check(pair, reading);
+      EXPECT_EQ(LinesReadInParts() > 0, c.inParts) << c.what;
+    }
+    // Every section ends where its next break is, as End finds it from
+    // the breaks each chunk counts.
+    Line* sectionFirst = TheDocument().firstLine;
+    for (Line* line = sectionFirst; line; line = NextLine(line)) {
+      Line* next = NextLine(line);
+      if (next && !next->sectionBreak) continue;
+      ASSERT_EQ(LastInSection(sectionFirst), line) << c.what;
+      sectionFirst = next;
+    }
+  }
+}
+
+// The parts' first lines are guessed in texts full of lone CRs, NULs and
+// long lines, and in indexes whose groups end in any byte; runs too long to
+// stay in the file, underscores in links, more lines than a chunk holds.
+TEST_F(LoaderModelTest, LargePairsReadInPartsGiveWhatTheLoaderReadsAlone) {
+  const Pair& large = LargeRandomPair();
+  ASSERT_GT(large.text.size(), size_t{9} << 20);
+  // Labels that read as empty groups: a part that begins in one guesses a
+  // group start there, and its groups meet the true ones at the group end
+  // after the two-byte target.
+  IndexBuilder lookalike;
+  std::string groupsInALabel;
+  for (int n = 0; n < 20; ++n) groupsInALabel += std::string("\0\0\r", 3);
+  for (size_t g = 0; g < 200000; ++g) {
+    lookalike.Group(static_cast<uint16_t>(g % 3 * 2));
+    if (g % 4) lookalike.Link(1, groupsInALabel, "ZI", 3, 5);
+    lookalike.End();
+  }
+  // More lines than a chunk of entries holds, with a break in each chunk.
+  std::string shortLines;
+  IndexBuilder rareBreaks;
+  for (size_t n = 0; n < 230000; ++n) {
+    shortLines += std::string(38, static_cast<char>('a' + n % 26)) + "\r\n";
+    rareBreaks.Group(n == 7 || n == 220000 ? kLineSectionBreak
+                     : n % 5 == 0          ? kLineHighlighted
+                                           : 0)
+        .Link(1, "Marke", "ZIEL.ZXT", 2, 4)
+        .End();
+  }
+  CheckInParts({
+      {"200000 lines", large.text, large.index, true, true},
+      {"a CR dropped after every other line", TextOfDroppedCRs(large.text.size()), large.index, true, true},
+      {"labels that read as groups", large.text, lookalike.bytes},
+      {"230000 lines of 40 bytes", shortLines, rareBreaks.bytes},
+  });
+}
+
+// An end mark in the middle of either file, or a file that ends there: the
+// parts stop before it, and the loader reads the end by its rules.
+TEST_F(LoaderModelTest, LargePairsReadInPartsStopBeforeAnEndInTheMiddle) {
+  const Pair& large = LargeRandomPair();
+  const size_t middle = large.text.size() / 2;
+  const size_t indexMiddle = large.index.find('\r', large.index.size() / 2);
+  std::string textMarked = large.text;
+  textMarked[middle] = '\x1A';
+  std::string indexMarked = large.index;
+  indexMarked[indexMiddle] = '\x1A';
+  std::string droppedMarked = TextOfDroppedCRs(large.text.size());
+  droppedMarked[droppedMarked.size() * 3 / 8] = '\x1A';
+  CheckInParts({
+      {"an end of text in the middle of the text", textMarked, large.index},
+      {"an end of text among dropped CRs", droppedMarked, large.index},
+      {"an end of the index in its middle", large.text, indexMarked},
+      {"an index of half the groups", large.text, large.index.substr(0, indexMiddle + 1)},
+      {"a text of half the lines", large.text.substr(0, middle), large.index},
+  });
+  // A budget for fewer records than the parts would make: read alone.
+  Pair budget{"a budget for 150000 lines", large.text, true, large.index,
+              13312 + 150000 * (kLineRecordBytes + kLinkRecordBytes)};
+  Check(budget, Reading::kAtOnce);
+  EXPECT_EQ(LinesReadInParts(), 0u);
+}
+
 // A large text cut short after its first page, then read to its end ahead
 // of the scan: the lines end where the file now ends, and the cut is noted.
 TEST_F(LoaderModelTest, ATextCutShortBeforeItIsReadAheadEndsWhereTheFileNowEnds) {
   std::mt19937 random(11);
-  const std::string text = Text(random, 110000, false);
-  const std::string index = Index(random, 110000, 1, false);
-  const size_t cut = (size_t{1} << 20) + 17;
-  for (const bool indexed : {true, false}) {
-    SCOPED_TRACE(indexed ? "indexed" : "plain");
-    machine.files.AddFile("/T.ZXT", text);
-    machine.files.Remove("/T.QDA");
-    if (indexed) machine.files.AddFile("/T.QDA", index);
-    ResetDocument();
-    NewEmptyDocument();
-    SetTextFile("T.ZXT");
-    LoadFirstPage();
-    ASSERT_TRUE(LoadInProgress());
-    ASSERT_TRUE(machine.files.Truncate("/T.ZXT", cut));
-    CompleteLoad();
-    EXPECT_TRUE(TakeTextFault());
-    const std::string shorter = text.substr(0, cut);
-    const std::vector<ModelLine> want = test::ModelLoad(shorter, indexed ? &index : nullptr, size_t{1} << 40);
-    const std::vector<ModelLine> got = test::LoadedLines();
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "line " << i + 1;
-  }
+  const std::string text = Text(random, 200000, false);
+  const std::string index = Index(random, 200000, 1, false);
+  // Before the parts that a read on several threads would take, and among them.
+  for (const size_t cut : {(size_t{1} << 20) + 17, (size_t{5} << 20) + 3})
+    for (const bool indexed : {true, false}) {
+      SCOPED_TRACE(std::string(indexed ? "indexed" : "plain") + " cut at " + std::to_string(cut));
+      machine.files.AddFile("/T.ZXT", text);
+      machine.files.Remove("/T.QDA");
+      if (indexed) machine.files.AddFile("/T.QDA", index);
+      ResetDocument();
+      NewEmptyDocument();
+      SetTextFile("T.ZXT");
+      LoadFirstPage();
+      ASSERT_TRUE(LoadInProgress());
+      ASSERT_TRUE(machine.files.Truncate("/T.ZXT", cut));
+      CompleteLoad();
+      EXPECT_TRUE(TakeTextFault());
+      const std::string shorter = text.substr(0, cut);
+      const std::vector<ModelLine> want = test::ModelLoad(shorter, indexed ? &index : nullptr, size_t{1} << 40);
+      const std::vector<ModelLine> got = test::LoadedLines();
+      ASSERT_EQ(got.size(), want.size());
+      for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "line " << i + 1;
+    }
 }
 
 }  // namespace

@@ -46,13 +46,29 @@ void ReadAheadFile::Close() {
   drained_ = false;
 }
 
+bool ReadAheadFile::ReadAtPositions(std::unique_ptr<PositionalFile> file) {
+  if (positional_) return true;
+  if (!reader_ || !file) return false;
+  ownedPositional_ = std::move(file);
+  positional_ = ownedPositional_.get();
+  return true;
+}
+
 bool ReadAheadFile::ReadAhead(std::unique_ptr<PositionalFile> file, size_t pieceBytes) {
-  if (!positional_) {
-    if (!reader_ || !file) return false;
-    ownedPositional_ = std::move(file);
-    positional_ = ownedPositional_.get();
+  return ReadAtPositions(std::move(file)) && ReadAhead(pieceBytes);
+}
+
+bool ReadAheadFile::SkipTo(uint64_t position, std::unique_ptr<PositionalFile> file) {
+  if (ahead_ || position < Position() || !ReadAtPositions(std::move(file))) return false;
+  if (position <= next_) {
+    Take(static_cast<size_t>(position - Position()));
+    return true;
   }
-  return ReadAhead(pieceBytes);
+  pos_ = end_ = 0;
+  next_ = position;
+  drained_ = false;
+  first_ = false;
+  return true;
 }
 
 bool ReadAheadFile::ReadAhead(size_t pieceBytes) {

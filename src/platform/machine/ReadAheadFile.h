@@ -31,6 +31,10 @@ class ReadAheadFile {
   bool ReadAhead(size_t pieceBytes);
   bool ReadAhead(std::unique_ptr<PositionalFile> file, size_t pieceBytes);
   void StopReadAhead();
+  // Reading goes on from a position at or after Position(), at positions
+  // (a file opened by name is read as the same file at positions, file).
+  // Not while reading ahead. False when the file is not read at positions.
+  bool SkipTo(uint64_t position, std::unique_ptr<PositionalFile> file = nullptr);
   // The buffered bytes: at least n of them (n at most the capacity), or all
   // that are left of the file.
   size_t Want(size_t n) {
@@ -47,6 +51,7 @@ class ReadAheadFile {
 
  private:
   void Begin(size_t capacity);
+  bool ReadAtPositions(std::unique_ptr<PositionalFile> file);
   size_t Refill();
   std::unique_ptr<ByteReader> reader_;
   std::unique_ptr<uint8_t[]> buffer_;
