@@ -342,6 +342,22 @@ bool PlanParts(PositionalFile* file, uint64_t from, uint64_t end, unsigned count
   return true;
 }
 
+// How many lines (or groups) bytes hold, going by the parts' first ones.
+uint64_t LikelyUnits(const std::vector<Part>& parts, uint64_t bytes) {
+  uint64_t spanned = 0, units = 0;
+  for (const Part& part : parts)
+    if (part.starts.size() > 1) {
+      spanned += part.starts.back() - part.starts.front();
+      units += part.starts.size() - 1;
+    }
+  return spanned ? bytes / (spanned / units + 1) : UINT64_MAX;
+}
+
+void FaultIn(char* chunk) {
+  volatile char* p = chunk;
+  for (size_t i = 0; i < kChunkBytes; i += 4096) p[i] = 0;
+}
+
 // The place to start writing line `line` from: the nearest counted one at
 // or before it.
 std::pair<uint64_t, uint64_t> PlaceBefore(const Counted& counted, uint64_t line) {
@@ -502,13 +518,21 @@ PartedOutcome ReadInParts(const PartedRead& read) {
   while (chunks.size() * uint64_t{kChunkLines} < slot0 + mostLines) chunks.push_back(MapChunk());
   for (Part& part : textParts) part.places.reserve(static_cast<size_t>(mostLines / kPlaceEvery / threads * 2 + 4));
   for (Part& part : groupParts) part.places.reserve(static_cast<size_t>(mostLines / kPlaceEvery / indexParts * 2 + 4));
-  std::vector<Range> ranges(threads * 2);
+  std::vector<Range> ranges(size_t{threads} * 2);
   for (Range& range : ranges) {
     range.breaks.assign(chunks.size(), 0);
     range.exceptions.reserve(256);
   }
   std::atomic<unsigned> nextTask{0}, nextRange{0};
-  const unsigned tasks = threads + indexParts;
+  // The chunks the lines will most likely fill are faulted in while the
+  // parts are counted (the kernel zeroes fresh memory slowly here, and one
+  // thread's fault stops the others that write into the same chunk).
+  const uint64_t likelyLines =
+      std::min(LikelyUnits(textParts, textEnd - read.textAt), LikelyUnits(groupParts, indexEnd - read.indexAt)) / 16 *
+      15;
+  const unsigned faults =
+      static_cast<unsigned>(std::min<uint64_t>((slot0 + likelyLines) / kChunkLines, chunks.size() - 1));
+  const unsigned tasks = threads + indexParts + faults;
   Counted text, index;
   uint64_t lines = 0;
   bool written = false;
@@ -518,8 +542,10 @@ PartedOutcome ReadInParts(const PartedRead& read) {
         for (unsigned t; (t = nextTask.fetch_add(1)) < tasks;) {
           if (t < threads)
             CountPart<TextUnit>(textParts[t], read.text, buffers[slot]);
-          else
+          else if (t < threads + indexParts)
             CountPart<GroupUnit>(groupParts[t - threads], read.index, buffers[slot]);
+          else
+            FaultIn(chunks[1 + t - threads - indexParts]);
         }
       },
       [&] {
