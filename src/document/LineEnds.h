@@ -97,4 +97,22 @@ inline bool CutIndexedLine(const uint8_t* p, size_t& cells, size_t& take) {
   return p[end + 1] != kEndOfText;
 }
 
+// One line of a plain text with at least kTextLineMax bytes at p: lines
+// longer than 80 cells wrap, a lone CR ends a line by itself, CR LF ends it
+// once. False when an end of text (0x1A, which stays unread) ends it.
+inline bool CutPlainLine(const uint8_t* p, size_t& cells, size_t& take) {
+  const size_t end = FindLineEnd(p, kLineCells + 1, false);
+  if (end <= static_cast<size_t>(kLineCells) && p[end] == kCR) {
+    cells = end;
+    take = end + 1 + (p[end + 1] == kLF ? 1 : 0);
+    return true;
+  }
+  if (end < static_cast<size_t>(kLineCells)) {
+    cells = take = end;
+    return false;
+  }
+  cells = take = kLineCells;
+  return true;
+}
+
 }  // namespace qor

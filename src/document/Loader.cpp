@@ -367,21 +367,24 @@ void CloseFiles() {
   load.index.Close();
 }
 
-// A large indexed pair read to its end: what lies between here and its
-// last bytes is read in parts on several threads; the end is read here.
-// Begins at a line of an entry of its own, after the first.
+// A large text read to its end: what lies between here and the last bytes
+// of it (and of its index) is read in parts on several threads; the end is
+// read here. Begins at a line of an entry of its own, after the first.
 void ReadMiddleInParts() {
-  std::string host;
-  if (load.textEnded || !load.memoryOk || !ResolveDosName(loader.indexFileName, host)) return;
-  std::unique_ptr<PositionalFile> index = TheFiles().OpenPositional(host);
-  if (!index) return;
+  if (load.textEnded || !load.memoryOk) return;
+  std::unique_ptr<PositionalFile> index;
+  if (load.indexed) {
+    std::string host;
+    if (ResolveDosName(loader.indexFileName, host)) index = TheFiles().OpenPositional(host);
+    if (!index) return;
+  }
   PartedRead read;
   read.text = TextFileForReadAhead();
   read.textAt = load.text.Position();
   read.textSize = load.text.size;
   read.index = index.get();
   read.indexAt = load.indexAt;
-  read.indexSize = index->Size();
+  read.indexSize = index ? index->Size() : 0;
   read.room = load.room;
   const PartedOutcome out = ReadInParts(read);
   if (!out.lines) return;
@@ -389,7 +392,7 @@ void ReadMiddleInParts() {
   load.current = OpenedEntry();
   CountRecord(out.counted);
   if (out.textShort) NoteTextFault();
-  if (!load.text.file.SkipTo(out.textAt) || !load.index.SkipTo(out.indexAt, std::move(index))) {
+  if (!load.text.file.SkipTo(out.textAt) || (load.indexed && !load.index.SkipTo(out.indexAt, std::move(index)))) {
     // Cannot happen with files read at positions; the load ends where it stands.
     load.textEnded = true;
     return;
@@ -402,9 +405,9 @@ void Run(int units, bool firstPage) {
   load.running = true;
   BeginCounting();
   bool ended = false;
-  if (units == INT_MAX && !firstPage && load.indexed && load.text.open &&
-      load.text.size >= load.text.Position() + kPartedReadFrom) {
-    while (!ended && (load.inLinks || load.current == load.first)) ended = StepIndexed(64, false);
+  if (units == INT_MAX && !firstPage && load.text.open && load.text.size >= load.text.Position() + kPartedReadFrom) {
+    while (!ended && (load.inLinks || load.current == load.first))
+      ended = load.indexed ? StepIndexed(64, false) : StepPlain(64, false);
     if (!ended) ReadMiddleInParts();
   }
   // A read to the end of a large text: its pieces are read, and the line

@@ -93,10 +93,14 @@ struct ThreadBuffers {
   std::unique_ptr<uint8_t[]> index{new uint8_t[kIndexPieceBytes + kSlack]};
 };
 
-// One text line at the stream; false when the file ends within it.
-bool NextTextLine(Stream& s, size_t& cells, size_t& take, bool& endMark) {
+// One text line at the stream, of the indexed or the plain form; false
+// when the file ends within it.
+bool NextTextLine(Stream& s, bool plain, size_t& cells, size_t& take, bool& endMark) {
   if (s.Want(kTextLineMax) < kTextLineMax) return false;
-  endMark = !CutIndexedLine(s.Data(), cells, take);
+  endMark = plain ? !CutPlainLine(s.Data(), cells, take) : !CutIndexedLine(s.Data(), cells, take);
+  // What follows an end of text counts for nothing but where the parts
+  // meet; past it the counting goes on a byte at least.
+  if (take == 0) take = 1;
   return true;
 }
 
@@ -154,17 +158,31 @@ struct Part {
   bool failed = false;
 };
 
-// A text line or an index group, one at a time.
+// A text line or an index group, one at a time, and where the first one
+// after a position most likely begins.
+bool GuessTextStart(PositionalFile* file, uint64_t at, uint64_t& start);
+bool GuessGroupStart(PositionalFile* file, uint64_t at, uint64_t& start);
+template <bool kPlain>
 struct TextUnit {
   size_t cells = 0, take = 0;
   bool Next(Stream& s, bool& endMark, uint64_t&) {
-    if (!NextTextLine(s, cells, take, endMark)) return false;
+    if (!NextTextLine(s, kPlain, cells, take, endMark)) return false;
     s.Take(take);
+    return true;
+  }
+  static bool Guess(PositionalFile* file, uint64_t at, uint64_t& start) {
+    if (!GuessTextStart(file, at, start)) return false;
+    // In a plain text every CR ends a line, with the LF after it.
+    if (kPlain) {
+      uint8_t after = 0;
+      start -= file->ReadAt(start - 1, &after, 1) == 1 && after == kLF ? 0 : 1;
+    }
     return true;
   }
 };
 struct GroupUnit {
   Group group;
+  static bool Guess(PositionalFile* file, uint64_t at, uint64_t& start) { return GuessGroupStart(file, at, start); }
   bool Next(Stream& s, bool& endMark, uint64_t& links) {
     if (!NextGroup(s, group, NoRecords)) return false;
     endMark = group.end == kEndOfText;
@@ -231,7 +249,7 @@ bool FirstStarts(PositionalFile* file, Part& part) {
   return true;
 }
 
-// A text line begins two bytes after a CR, most likely.
+// A line of an indexed text begins two bytes after a CR, most likely.
 bool GuessTextStart(PositionalFile* file, uint64_t at, uint64_t& start) {
   std::vector<uint8_t> bytes(kGuessWindow);
   const size_t got = file->ReadAt(at, bytes.data(), bytes.size());
@@ -329,9 +347,7 @@ bool PlanParts(PositionalFile* file, uint64_t from, uint64_t end, unsigned count
       part.from = from;
     } else {
       const uint64_t nominal = from + (end - from) / count * k;
-      const bool guessed = std::is_same_v<Unit, TextUnit> ? GuessTextStart(file, nominal, part.from)
-                                                          : GuessGroupStart(file, nominal, part.from);
-      if (!guessed || part.from <= parts[k - 1].from || part.from >= end) return false;
+      if (!Unit::Guess(file, nominal, part.from) || part.from <= parts[k - 1].from || part.from >= end) return false;
       if (!FirstStarts<Unit>(file, part)) return false;
     }
   }
@@ -392,8 +408,9 @@ struct Range {
 
 void WriteRange(Range& range, const PartedRead& read, const Counted& text, const Counted& index,
                 const std::vector<char*>& chunks, uint64_t slot0, ThreadBuffers& buffers) {
+  const bool plain = !read.index;
   auto [textLine, textAt] = PlaceBefore(text, range.first);
-  auto [groupLine, indexAt] = PlaceBefore(index, range.first);
+  auto [groupLine, indexAt] = plain ? std::pair<uint64_t, uint64_t>(range.first, 0) : PlaceBefore(index, range.first);
   Stream ts(read.text, textAt, buffers.text.get(), kPieceBytes);
   Stream is(read.index, indexAt, buffers.index.get(), kIndexPieceBytes);
   size_t cells = 0, take = 0;
@@ -401,7 +418,7 @@ void WriteRange(Range& range, const PartedRead& read, const Counted& text, const
   // Where a file has become shorter than it was counted, the lines from
   // there on are left empty.
   for (; textLine < range.first && !range.textShort; ++textLine) {
-    range.textShort = !NextTextLine(ts, cells, take, mark);
+    range.textShort = !NextTextLine(ts, plain, cells, take, mark);
     if (!range.textShort) ts.Take(take);
   }
   Group g;
@@ -412,11 +429,15 @@ void WriteRange(Range& range, const PartedRead& read, const Counted& text, const
     const uint8_t* p = nullptr;
     const uint64_t cellsAt = ts.Position();
     cells = 0;
-    if (!range.textShort && NextTextLine(ts, cells, take, mark))
+    if (!range.textShort && NextTextLine(ts, plain, cells, take, mark))
       p = ts.Data();
     else
       range.textShort = true;
     if (p && cells) PlaceCells(*line, cellsAt, static_cast<unsigned>(cells));
+    if (plain) {
+      if (p) ts.Take(take);
+      continue;
+    }
     bool underscore = false;
     const bool whole = !range.indexShort && NextGroup(is, g, [&](uint8_t column, uint8_t extent) {
       const unsigned last = static_cast<uint8_t>(column + extent);
@@ -443,7 +464,7 @@ void WriteRange(Range& range, const PartedRead& read, const Counted& text, const
       range.exceptions.push_back({line, g.runAt, g.links, cellsAt, static_cast<unsigned>(cells), !ref, underscore});
   }
   range.textAfter = ts.Position();
-  range.indexAfter = is.Position();
+  range.indexAfter = plain ? 0 : is.Position();
 }
 
 // The links of an excepted line, read again from the index file.
@@ -486,33 +507,45 @@ uint64_t LinesReadInParts() { return linesReadInParts; }
 PartedOutcome ReadInParts(const PartedRead& read) {
   linesReadInParts = 0;
   PartedOutcome out;
-  if (!read.text || !read.index || read.textSize >= kCellsAtLimit) return out;
-  if (read.textSize < read.textAt + kPartedReadFrom + kLeftAtTheEnd || read.indexSize < read.indexAt + kLeftAtTheEnd)
+  const bool plain = !read.index;
+  if (!read.text || read.textSize >= kCellsAtLimit || read.textSize < read.textAt + kPartedReadFrom + kLeftAtTheEnd ||
+      (!plain && read.indexSize < read.indexAt + kLeftAtTheEnd))
     return out;
   Chunk* first = ends.last;
   if (!first || !first->open) return out;
   const uint64_t textEnd = read.textSize - kLeftAtTheEnd;
-  const uint64_t indexEnd = read.indexSize - kLeftAtTheEnd;
+  const uint64_t indexEnd = plain ? 0 : read.indexSize - kLeftAtTheEnd;
   const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
   const unsigned threads =
       std::min({kMostThreads, hardware, static_cast<unsigned>((textEnd - read.textAt) / kPartBytes)});
   const unsigned indexParts =
-      static_cast<unsigned>(std::clamp<uint64_t>((indexEnd - read.indexAt) / kPartBytes, 1, threads));
+      plain ? 0 : static_cast<unsigned>(std::clamp<uint64_t>((indexEnd - read.indexAt) / kPartBytes, 1, threads));
   if (threads < 2) return out;
 
   // The parts' first lines, guessed and counted a few on this thread; then
   // every part counted on the threads, and the lines written.
   std::vector<Part> textParts, groupParts;
-  if (!PlanParts<TextUnit>(read.text, read.textAt, textEnd, threads, textParts) ||
-      !PlanParts<GroupUnit>(read.index, read.indexAt, indexEnd, indexParts, groupParts))
+  if (!(plain ? PlanParts<TextUnit<true>>(read.text, read.textAt, textEnd, threads, textParts)
+              : PlanParts<TextUnit<false>>(read.text, read.textAt, textEnd, threads, textParts) &&
+                    PlanParts<GroupUnit>(read.index, read.indexAt, indexEnd, indexParts, groupParts)))
     return out;
+  // How many lines the parts' first lines make likely.
+  const uint64_t likely =
+      plain ? LikelyUnits(textParts, textEnd - read.textAt)
+            : std::min(LikelyUnits(textParts, textEnd - read.textAt), LikelyUnits(groupParts, indexEnd - read.indexAt));
   // Whatever the threads need is taken from the kernel before they start
   // and given back after they end: a mapping changed beside running
   // threads stops them all (on a virtual machine, for a long while). So
-  // the entries get chunks for as many lines as the index could describe
-  // (three bytes a group at the least) and the budget allows.
+  // the entries get chunks for three times the likely lines (more are read
+  // alone), as far as the index could describe (three bytes a group at the
+  // least). Where the budget would not hold the likely lines' records, or
+  // the memory taken here, the loader stops on it alone, as ever.
+  const uint64_t mostLines = std::min<uint64_t>(
+      likely * 3 + (uint64_t{1} << 16), plain ? textEnd - read.textAt + 1 : (read.indexSize - read.indexAt) / 3 + 1);
+  const uint64_t taken = threads * uint64_t{kPieceBytes + kIndexPieceBytes + 2 * kSlack} +
+                         (mostLines / kChunkLines + 1) * uint64_t{kChunkBytes};
+  if (likely > read.room / kLineRecordBytes || taken > read.room / 2) return out;
   std::vector<ThreadBuffers> buffers(threads);
-  const uint64_t mostLines = std::min<uint64_t>((read.indexSize - read.indexAt) / 3 + 1, read.room / kLineRecordBytes);
   const uint64_t slot0 = first->count;
   std::vector<char*> chunks{reinterpret_cast<char*>(first)};
   while (chunks.size() * uint64_t{kChunkLines} < slot0 + mostLines) chunks.push_back(MapChunk());
@@ -527,11 +560,8 @@ PartedOutcome ReadInParts(const PartedRead& read) {
   // The chunks the lines will most likely fill are faulted in while the
   // parts are counted (the kernel zeroes fresh memory slowly here, and one
   // thread's fault stops the others that write into the same chunk).
-  const uint64_t likelyLines =
-      std::min(LikelyUnits(textParts, textEnd - read.textAt), LikelyUnits(groupParts, indexEnd - read.indexAt)) / 16 *
-      15;
   const unsigned faults =
-      static_cast<unsigned>(std::min<uint64_t>((slot0 + likelyLines) / kChunkLines, chunks.size() - 1));
+      static_cast<unsigned>(std::min<uint64_t>((slot0 + likely / 16 * 15) / kChunkLines, chunks.size() - 1));
   const unsigned tasks = threads + indexParts + faults;
   Counted text, index;
   uint64_t lines = 0;
@@ -540,8 +570,10 @@ PartedOutcome ReadInParts(const PartedRead& read) {
       threads,
       [&](unsigned slot) {
         for (unsigned t; (t = nextTask.fetch_add(1)) < tasks;) {
-          if (t < threads)
-            CountPart<TextUnit>(textParts[t], read.text, buffers[slot]);
+          if (t < threads && plain)
+            CountPart<TextUnit<true>>(textParts[t], read.text, buffers[slot]);
+          else if (t < threads)
+            CountPart<TextUnit<false>>(textParts[t], read.text, buffers[slot]);
           else if (t < threads + indexParts)
             CountPart<GroupUnit>(groupParts[t - threads], read.index, buffers[slot]);
           else
@@ -549,8 +581,8 @@ PartedOutcome ReadInParts(const PartedRead& read) {
         }
       },
       [&] {
-        if (!JoinParts(textParts, text) || !JoinParts(groupParts, index)) return false;
-        lines = std::min(text.lines, index.lines);
+        if (!JoinParts(textParts, text) || (!plain && !JoinParts(groupParts, index))) return false;
+        lines = plain ? text.lines : std::min(text.lines, index.lines);
         // The budget must hold every record, so that the load stops where
         // it would have read alone: else the caller reads on alone.
         const uint64_t most = lines * kLineRecordBytes + index.links * kLinkRecordBytes;

@@ -1,5 +1,6 @@
 #pragma once
-// A large indexed pair read to its end on several threads. Neither file can
+// A large text read to its end on several threads, with its index where
+// it has one. Neither file can
 // be cut into lines from the middle: a text line's start depends on every
 // line before it (80 cells, the two bytes dropped after them), and an index
 // group's on every record before it. So each part is read from a guessed
@@ -21,8 +22,8 @@ struct PartedRead {
   PositionalFile* text = nullptr;
   uint64_t textAt = 0;  // where the next line's cells begin
   uint64_t textSize = 0;
-  PositionalFile* index = nullptr;
-  uint64_t indexAt = 0;  // where that line's group begins
+  PositionalFile* index = nullptr;  // none for a plain text
+  uint64_t indexAt = 0;             // where that line's group begins
   uint64_t indexSize = 0;
   size_t room = 0;  // bytes of records the heap budget still allows
 };

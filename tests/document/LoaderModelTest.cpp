@@ -249,6 +249,7 @@ struct PartedCase {
   std::string text, index;
   bool inParts = true;
   bool alsoAfterSlices = false;
+  bool indexed = true;
 };
 
 // The random pair of 200000 lines that the cases vary.
@@ -278,6 +279,7 @@ void LoaderModelTest::CheckInParts(const std::vector<PartedCase>& cases) {
     pair.what = c.what;
     pair.text = c.text;
     pair.index = c.index;
+    pair.indexed = c.indexed;
     for (const Reading reading : {Reading::kAtOnce, Reading::kSlicesThenRest}) {
       if (reading == Reading::kSlicesThenRest && !c.alsoAfterSlices) continue;
       Check(pair, reading);
@@ -297,7 +299,8 @@ void LoaderModelTest::CheckInParts(const std::vector<PartedCase>& cases) {
 
 // The parts' first lines are guessed in texts full of lone CRs, NULs and
 // long lines, and in indexes whose groups end in any byte; runs too long to
-// stay in the file, underscores in links, more lines than a chunk holds.
+// stay in the file, underscores in links, more lines than a chunk holds;
+// plain texts too.
 TEST_F(LoaderModelTest, LargePairsReadInPartsGiveWhatTheLoaderReadsAlone) {
   const Pair& large = LargeRandomPair();
   ASSERT_GT(large.text.size(), size_t{9} << 20);
@@ -328,6 +331,8 @@ TEST_F(LoaderModelTest, LargePairsReadInPartsGiveWhatTheLoaderReadsAlone) {
       {"a CR dropped after every other line", TextOfDroppedCRs(large.text.size()), large.index, true, true},
       {"labels that read as groups", large.text, lookalike.bytes},
       {"230000 lines of 40 bytes", shortLines, rareBreaks.bytes},
+      {"200000 lines, plain", large.text, "", true, true, false},
+      {"a CR dropped after every other line, plain", TextOfDroppedCRs(large.text.size()), "", true, false, false},
   });
 }
 
@@ -349,6 +354,7 @@ TEST_F(LoaderModelTest, LargePairsReadInPartsStopBeforeAnEndInTheMiddle) {
       {"an end of the index in its middle", large.text, indexMarked},
       {"an index of half the groups", large.text, large.index.substr(0, indexMiddle + 1)},
       {"a text of half the lines", large.text.substr(0, middle), large.index},
+      {"an end of text in the middle of a plain text", textMarked, "", true, false, false},
   });
   // A budget for fewer records than the parts would make: read alone.
   Pair budget{"a budget for 150000 lines", large.text, true, large.index,
