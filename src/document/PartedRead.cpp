@@ -549,6 +549,8 @@ PartedOutcome ReadInParts(const PartedRead& read) {
   const uint64_t slot0 = first->count;
   std::vector<char*> chunks{reinterpret_cast<char*>(first)};
   while (chunks.size() * uint64_t{kChunkLines} < slot0 + mostLines) chunks.push_back(MapChunk());
+  for (std::vector<Part>* parts : {&textParts, &groupParts})
+    for (Part& part : *parts) part.marks.reserve(kMostMarks);
   for (Part& part : textParts) part.places.reserve(static_cast<size_t>(mostLines / kPlaceEvery / threads * 2 + 4));
   for (Part& part : groupParts) part.places.reserve(static_cast<size_t>(mostLines / kPlaceEvery / indexParts * 2 + 4));
   std::vector<Range> ranges(size_t{threads} * 2);
