@@ -7,7 +7,6 @@
 #include <memory>
 #include <new>
 #include <thread>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
