@@ -16,6 +16,7 @@
 #include "document/LineStore.h"
 #include "document/LinkStore.h"
 #include "platform/machine/QuietThread.h"
+#include "platform/machine/ReadAheadFile.h"
 
 namespace qor {
 
@@ -26,9 +27,8 @@ namespace {
 uint64_t linesReadInParts = 0;
 
 // A thread reads its part through pieces of a megabyte (the kernel's copy
-// costs little beside the scan then), with room behind for FindLineEnd.
+// costs little beside the scan then).
 constexpr size_t kPieceBytes = size_t{1} << 20;
-constexpr size_t kSlack = 64;
 // A link record after its marker, and the byte after it.
 constexpr size_t kRecordMax = 2 + 1 + 255 + 1 + 255 + 2 + 1;
 // The last bytes of both files stay the caller's: there the files end,
@@ -46,55 +46,21 @@ constexpr size_t kGuessWindow = size_t{64} << 10;
 // End marks a part may note before the parts are given up.
 constexpr size_t kMostMarks = 16;
 
-// A file read front to back from a position, through capacity bytes (and
-// kSlack after them) at buffer, or a buffer of its own.
-class Stream {
- public:
-  Stream(PositionalFile* file, uint64_t at, uint8_t* buffer, size_t capacity)
-      : file_(file), next_(at), bytes_(buffer), capacity_(capacity) {}
-  Stream(PositionalFile* file, uint64_t at, size_t capacity)
-      : file_(file), next_(at), own_(capacity + kSlack), bytes_(own_.data()), capacity_(capacity) {}
-  // At least n bytes at Data(), or all the file has left.
-  size_t Want(size_t n) {
-    const size_t have = end_ - pos_;
-    if (have >= n || short_) return have;
-    std::memmove(bytes_, bytes_ + pos_, have);
-    const size_t asked = capacity_ - have;
-    const size_t got = file_->ReadAt(next_, bytes_ + have, asked);
-    next_ += got;
-    pos_ = 0;
-    end_ = have + got;
-    if (got < asked) short_ = true;
-    std::memset(bytes_ + end_, 0, kSlack);
-    return end_;
-  }
-  const uint8_t* Data() const { return bytes_ + pos_; }
-  void Take(size_t n) { pos_ += n; }
-  uint64_t Position() const { return next_ - (end_ - pos_); }
-
- private:
-  PositionalFile* file_;
-  uint64_t next_;
-  std::vector<uint8_t> own_;
-  uint8_t* bytes_;
-  size_t capacity_;
-  size_t pos_ = 0;
-  size_t end_ = 0;
-  bool short_ = false;
-};
-
-// What a thread reads through: allocated before the threads start and kept
+// What a thread reads through: opened before the threads start and kept
 // for both rounds, so that the threads take no memory from the kernel
 // beside one another (each mapping and unmapping stops them all).
 constexpr size_t kIndexPieceBytes = kPieceBytes / 4;
-struct ThreadBuffers {
-  std::unique_ptr<uint8_t[]> text{new uint8_t[kPieceBytes + kSlack]};
-  std::unique_ptr<uint8_t[]> index{new uint8_t[kIndexPieceBytes + kSlack]};
+struct ThreadReaders {
+  ReadAheadFile text, index;
+  explicit ThreadReaders(const PartedRead& read) {
+    text.OpenAt(*read.text, kPieceBytes);
+    if (read.index) index.OpenAt(*read.index, kIndexPieceBytes);
+  }
 };
 
 // One text line at the stream, of the indexed or the plain form; false
 // when the file ends within it.
-bool NextTextLine(Stream& s, bool plain, size_t& cells, size_t& take, bool& endMark) {
+bool NextTextLine(ReadAheadFile& s, bool plain, size_t& cells, size_t& take, bool& endMark) {
   if (s.Want(kTextLineMax) < kTextLineMax) return false;
   endMark = plain ? !CutPlainLine(s.Data(), cells, take) : !CutIndexedLine(s.Data(), cells, take);
   // What follows an end of text counts for nothing but where the parts
@@ -114,7 +80,7 @@ struct Group {
 // record after each marker, and the byte that is none. visit(column, extent)
 // is called for each record. False when the file ends within it.
 template <typename Visit>
-bool NextGroup(Stream& s, Group& g, Visit visit) {
+bool NextGroup(ReadAheadFile& s, Group& g, Visit visit) {
   if (s.Want(3) < 3) return false;
   const uint8_t* p = s.Data();
   g.flags = static_cast<uint16_t>(p[0] | p[1] << 8);
@@ -164,7 +130,7 @@ bool GuessGroupStart(PositionalFile* file, uint64_t at, uint64_t& start);
 template <bool kPlain>
 struct TextUnit {
   size_t cells = 0, take = 0;
-  bool Next(Stream& s, bool& endMark, uint64_t&) {
+  bool Next(ReadAheadFile& s, bool& endMark, uint64_t&) {
     if (!NextTextLine(s, kPlain, cells, take, endMark)) return false;
     s.Take(take);
     return true;
@@ -182,7 +148,7 @@ struct TextUnit {
 struct GroupUnit {
   Group group;
   static bool Guess(PositionalFile* file, uint64_t at, uint64_t& start) { return GuessGroupStart(file, at, start); }
-  bool Next(Stream& s, bool& endMark, uint64_t& links) {
+  bool Next(ReadAheadFile& s, bool& endMark, uint64_t& links) {
     if (!NextGroup(s, group, NoRecords)) return false;
     endMark = group.end == kEndOfText;
     links += group.links;
@@ -191,8 +157,8 @@ struct GroupUnit {
 };
 
 template <typename Unit>
-void CountPart(Part& part, PositionalFile* file, ThreadBuffers& buffers) {
-  Stream s(file, part.from, buffers.text.get(), kPieceBytes);
+void CountFrom(Part& part, ReadAheadFile& s) {
+  s.ReadFrom(part.from);
   Unit unit;
   uint64_t local = 0;
   const auto step = [&]() {
@@ -234,10 +200,22 @@ void CountPart(Part& part, PositionalFile* file, ThreadBuffers& buffers) {
   part.lines = local;
 }
 
+// The thread's reader works as a local of the scan, whose place the compiler
+// then keeps in registers; through a reference the scan's stores made it
+// read the place again (10 M lines: 62 ms so, 51-57 as locals).
+template <typename Unit>
+void CountPart(Part& part, ReadAheadFile& reader) {
+  ReadAheadFile s = std::move(reader);
+  CountFrom<Unit>(part, s);
+  reader = std::move(s);
+}
+
 // The starts of the first kMeetings units from a position.
 template <typename Unit>
 bool FirstStarts(PositionalFile* file, Part& part) {
-  Stream s(file, part.from, kMeetings * kRecordMax);
+  ReadAheadFile s;
+  s.OpenAt(*file, kMeetings * kRecordMax);
+  s.ReadFrom(part.from);
   Unit unit;
   uint64_t links = 0;
   for (size_t i = 0; i < kMeetings; ++i) {
@@ -264,11 +242,13 @@ bool GuessGroupStart(PositionalFile* file, uint64_t at, uint64_t& start) {
   std::vector<uint8_t> bytes(kGuessWindow);
   const size_t got = file->ReadAt(at, bytes.data(), bytes.size());
   uint64_t first = UINT64_MAX;
+  ReadAheadFile s;
+  s.OpenAt(*file, 8 * kRecordMax);
   for (size_t i = 0; i + 1 < got; ++i) {
     if (bytes[i] != kGroupEnd) continue;
     const uint64_t candidate = at + i + 1;
     if (first == UINT64_MAX) first = candidate;
-    Stream s(file, candidate, 8 * kRecordMax);
+    s.ReadFrom(candidate);
     Group g;
     bool alike = true;
     for (int n = 0; n < 8 && alike; ++n) {
@@ -406,12 +386,15 @@ struct Range {
 };
 
 void WriteRange(Range& range, const PartedRead& read, const Counted& text, const Counted& index,
-                const std::vector<char*>& chunks, uint64_t slot0, ThreadBuffers& buffers) {
+                const std::vector<char*>& chunks, uint64_t slot0, ThreadReaders& readers) {
   const bool plain = !read.index;
   auto [textLine, textAt] = PlaceBefore(text, range.first);
   auto [groupLine, indexAt] = plain ? std::pair<uint64_t, uint64_t>(range.first, 0) : PlaceBefore(index, range.first);
-  Stream ts(read.text, textAt, buffers.text.get(), kPieceBytes);
-  Stream is(read.index, indexAt, buffers.index.get(), kIndexPieceBytes);
+  // As locals, as in CountPart.
+  ReadAheadFile ts = std::move(readers.text);
+  ReadAheadFile is = std::move(readers.index);
+  ts.ReadFrom(textAt);
+  if (!plain) is.ReadFrom(indexAt);
   size_t cells = 0, take = 0;
   bool mark = false;
   // Where a file has become shorter than it was counted, the lines from
@@ -464,6 +447,8 @@ void WriteRange(Range& range, const PartedRead& read, const Counted& text, const
   }
   range.textAfter = ts.Position();
   range.indexAfter = plain ? 0 : is.Position();
+  readers.text = std::move(ts);
+  readers.index = std::move(is);
 }
 
 // The links of an excepted line, read again from the index file.
@@ -541,10 +526,12 @@ PartedOutcome ReadInParts(const PartedRead& read) {
   // the memory taken here, the loader stops on it alone, as ever.
   const uint64_t mostLines = std::min<uint64_t>(
       likely * 3 + (uint64_t{1} << 16), plain ? textEnd - read.textAt + 1 : (read.indexSize - read.indexAt) / 3 + 1);
-  const uint64_t taken = threads * uint64_t{kPieceBytes + kIndexPieceBytes + 2 * kSlack} +
+  const uint64_t taken = threads * uint64_t{kPieceBytes + kIndexPieceBytes + 2 * ReadAheadFile::kSlack} +
                          (mostLines / kChunkLines + 1) * uint64_t{kChunkBytes};
   if (likely > read.room / kLineRecordBytes || taken > read.room / 2) return out;
-  std::vector<ThreadBuffers> buffers(threads);
+  std::vector<ThreadReaders> readers;
+  readers.reserve(threads);
+  for (unsigned t = 0; t < threads; ++t) readers.emplace_back(read);
   const uint64_t slot0 = first->count;
   std::vector<char*> chunks{reinterpret_cast<char*>(first)};
   while (chunks.size() * uint64_t{kChunkLines} < slot0 + mostLines) chunks.push_back(MapChunk());
@@ -572,11 +559,11 @@ PartedOutcome ReadInParts(const PartedRead& read) {
       [&](unsigned slot) {
         for (unsigned t; (t = nextTask.fetch_add(1)) < tasks;) {
           if (t < threads && plain)
-            CountPart<TextUnit<true>>(textParts[t], read.text, buffers[slot]);
+            CountPart<TextUnit<true>>(textParts[t], readers[slot].text);
           else if (t < threads)
-            CountPart<TextUnit<false>>(textParts[t], read.text, buffers[slot]);
+            CountPart<TextUnit<false>>(textParts[t], readers[slot].text);
           else if (t < threads + indexParts)
-            CountPart<GroupUnit>(groupParts[t - threads], read.index, buffers[slot]);
+            CountPart<GroupUnit>(groupParts[t - threads], readers[slot].index);
           else
             FaultIn(chunks[1 + t - threads - indexParts]);
         }
@@ -597,7 +584,7 @@ PartedOutcome ReadInParts(const PartedRead& read) {
       },
       [&](unsigned slot) {
         for (unsigned t; (t = nextRange.fetch_add(1)) < ranges.size();)
-          WriteRange(ranges[t], read, text, index, chunks, slot0, buffers[slot]);
+          WriteRange(ranges[t], read, text, index, chunks, slot0, readers[slot]);
       });
   // The entries are the open one first, then as many chunks as the lines fill.
   const size_t used = written ? static_cast<size_t>((slot0 + lines + kChunkLines - 1) / kChunkLines) : 1;

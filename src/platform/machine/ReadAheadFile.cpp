@@ -60,10 +60,13 @@ bool ReadAheadFile::ReadAhead(std::unique_ptr<PositionalFile> file, size_t piece
 
 bool ReadAheadFile::SkipTo(uint64_t position, std::unique_ptr<PositionalFile> file) {
   if (ahead_ || position < Position() || !ReadAtPositions(std::move(file))) return false;
-  if (position <= next_) {
-    Take(static_cast<size_t>(position - Position()));
-    return true;
-  }
+  if (position > next_) return ReadFrom(position);
+  Take(static_cast<size_t>(position - Position()));
+  return true;
+}
+
+bool ReadAheadFile::ReadFrom(uint64_t position) {
+  if (ahead_ || !positional_) return false;
   pos_ = end_ = 0;
   next_ = position;
   drained_ = false;

@@ -35,6 +35,9 @@ class ReadAheadFile {
   // (a file opened by name is read as the same file at positions, file).
   // Not while reading ahead. False when the file is not read at positions.
   bool SkipTo(uint64_t position, std::unique_ptr<PositionalFile> file = nullptr);
+  // Reading starts again at any position of a file read at positions,
+  // through the same buffer. Not while reading ahead.
+  bool ReadFrom(uint64_t position);
   // The buffered bytes: at least n of them (n at most the capacity), or all
   // that are left of the file.
   size_t Want(size_t n) {
