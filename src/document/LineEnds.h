@@ -78,37 +78,56 @@ inline size_t FindLineEnd(const uint8_t* p, size_t limit, bool nulEnds) {
   return line_ends::FindPortable(p, limit, ends);
 }
 
-// One line of an indexed text with at least kTextLineMax bytes at p: at most
-// 80 cells; CR and the byte after it end the line; a NUL ends it; after 80
-// cells the next two bytes are dropped. Gives the cells and the bytes the
-// line takes; false when an end of text (0x1A) ends it or lies in what it
-// takes, which ends the text there.
-inline bool CutIndexedLine(const uint8_t* p, size_t& cells, size_t& take) {
-  const size_t end = FindLineEnd(p, kLineCells, true);
-  cells = end;
-  if (end == static_cast<size_t>(kLineCells)) {
-    take = end + 2;
-    return p[end] != kEndOfText && p[end + 1] != kEndOfText;
+// One line of an indexed text from the have bytes at p (with kTextLineMax
+// of them, the line is whole): at most 80 cells; CR and the byte after it
+// end the line; a NUL ends it; after 80 cells the next two bytes are
+// dropped. Gives the cells and the bytes the line takes; false when the text
+// ends with it: an end of text (0x1A) ends it or lies in what it takes, or
+// the bytes end there.
+inline bool CutIndexedLine(const uint8_t* p, size_t have, size_t& cells, size_t& take) {
+  const size_t limit = have < static_cast<size_t>(kLineCells) ? have : kLineCells;
+  const size_t end = FindLineEnd(p, limit, true);
+  bool ended = false;
+  cells = take = end;
+  if (end < limit) {
+    take = end + 1;
+    if (p[end] == kEndOfText) {
+      ended = true;
+    } else if (p[end] == kCR) {
+      if (take == have || p[take] == kEndOfText) ended = true;
+      ++take;
+    }
+  } else if (limit == static_cast<size_t>(kLineCells)) {
+    for (int dropped = 0; dropped < 2 && !ended; ++dropped) {
+      if (take == have || p[take] == kEndOfText) ended = true;
+      ++take;
+    }
+  } else {
+    ended = true;
   }
-  take = end + 1;
-  if (p[end] == kEndOfText) return false;
-  if (p[end] != kCR) return true;
-  ++take;
-  return p[end + 1] != kEndOfText;
+  if (take > have) take = have;
+  return !ended;
 }
 
-// One line of a plain text with at least kTextLineMax bytes at p: lines
-// longer than 80 cells wrap, a lone CR ends a line by itself, CR LF ends it
-// once. False when an end of text (0x1A, which stays unread) ends it.
-inline bool CutPlainLine(const uint8_t* p, size_t& cells, size_t& take) {
-  const size_t end = FindLineEnd(p, kLineCells + 1, false);
-  if (end <= static_cast<size_t>(kLineCells) && p[end] == kCR) {
+// One line of a plain text from the have bytes at p: lines longer than 80
+// cells wrap, a lone CR ends a line by itself, CR LF ends it once. False
+// when the text ends with it: an end of text (0x1A, which stays unread)
+// ends it, or the bytes end within its 80 cells.
+inline bool CutPlainLine(const uint8_t* p, size_t have, size_t& cells, size_t& take) {
+  const size_t limit = have < static_cast<size_t>(kLineCells) + 1 ? have : kLineCells + 1;
+  const size_t end = FindLineEnd(p, limit, false);
+  if (end < limit && p[end] == kCR) {
     cells = end;
-    take = end + 1 + (p[end + 1] == kLF ? 1 : 0);
+    take = end + 1;
+    if (take < have && p[take] == kLF) ++take;
     return true;
   }
-  if (end < static_cast<size_t>(kLineCells)) {
-    cells = take = end;
+  if (end < limit && end < static_cast<size_t>(kLineCells)) {
+    cells = take = end;  // 0x1A
+    return false;
+  }
+  if (have < static_cast<size_t>(kLineCells)) {
+    cells = take = have;
     return false;
   }
   cells = take = kLineCells;

@@ -168,68 +168,21 @@ inline void KeepCells(unsigned count) {
   if (count) PlaceCells(*load.current, load.text.Position(), count);
 }
 
-// One text line of the indexed form: at most 80 cells; CR and the byte after
-// it end the line; a NUL is stored and ends it; after 80 cells the next two
-// bytes (the CR LF of a full line) are dropped. 0x1A or the end of the file
-// ends the text for good, so that lines the index still describes stay
-// empty instead of showing what lies behind the end mark.
-void ReadIndexedLine() {
+// One text line of either form (CutIndexedLine, CutPlainLine). In the
+// indexed form 0x1A or the end of the file ends the text for good, so that
+// lines the index still describes stay empty instead of showing what lies
+// behind the end mark.
+void ReadTextLine(bool indexed) {
   load.cells = nullptr;
   load.cellCount = 0;
   load.ownCells = false;
   if (load.textEnded) return;
   TextIntake& file = load.text;
   const size_t have = file.Want(kTextLineMax);
-  const uint8_t* p = file.Data();
-  const size_t limit = have < kLineCells ? have : kLineCells;
-  const size_t end = FindLineEnd(p, limit, true);
-  size_t cells = end, take = end;
-  if (end < limit) {
-    take = end + 1;
-    if (p[end] == kEndOfText) {
-      load.textEnded = true;
-    } else if (p[end] == kCR) {
-      if (take == have || p[take] == kEndOfText) load.textEnded = true;
-      ++take;
-    }
-  } else if (limit == kLineCells) {
-    for (int dropped = 0; dropped < 2 && !load.textEnded; ++dropped) {
-      if (take == have || p[take] == kEndOfText) load.textEnded = true;
-      ++take;
-    }
-  } else {
-    load.textEnded = true;
-  }
-  if (take > have) take = have;
-  KeepCells(static_cast<unsigned>(cells));
-  file.Take(take);
-}
-
-// One text line of the plain form: lines longer than 80 cells wrap, a lone
-// CR ends a line by itself, CR LF ends it once.
-void ReadPlainLine() {
-  load.cells = nullptr;
-  load.cellCount = 0;
-  load.ownCells = false;
-  if (load.textEnded) return;
-  TextIntake& file = load.text;
-  const size_t have = file.Want(kTextLineMax);
-  const uint8_t* p = file.Data();
-  const size_t limit = have < kLineCells + 1 ? have : kLineCells + 1;
-  const size_t end = FindLineEnd(p, limit, false);
-  size_t cells = kLineCells, take = kLineCells;
-  if (end < limit && p[end] == kCR) {
-    cells = end;
-    take = end + 1;
-    if (take < have && p[take] == kLF) ++take;
-  } else if (end < limit && end < kLineCells) {
-    // 0x1A ends the text; it stays unread.
-    cells = take = end;
-    load.textEnded = true;
-  } else if (have < kLineCells) {
-    cells = take = have;
-    load.textEnded = true;
-  }
+  size_t cells = 0, take = 0;
+  const bool goesOn =
+      indexed ? CutIndexedLine(file.Data(), have, cells, take) : CutPlainLine(file.Data(), have, cells, take);
+  if (!goesOn) load.textEnded = true;
   KeepCells(static_cast<unsigned>(cells));
   file.Take(take);
 }
@@ -322,7 +275,7 @@ bool StepIndexed(int units, bool firstPage) {
   ReadAheadFile& index = load.index;
   for (;;) {
     if (!load.inLinks) {
-      ReadIndexedLine();
+      ReadTextLine(true);
       uint16_t lineFlags = 0;
       if (ReadWord(index, lineFlags)) {
         // The break goes through the line store's count; a fresh entry has none.
@@ -352,7 +305,7 @@ bool StepIndexed(int units, bool firstPage) {
 
 bool StepPlain(int units, bool firstPage) {
   for (;;) {
-    ReadPlainLine();
+    ReadTextLine(false);
     if (load.textEnded || !load.memoryOk) {
       EndPlainForm();
       return true;

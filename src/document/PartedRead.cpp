@@ -62,7 +62,8 @@ struct ThreadReaders {
 // when the file ends within it.
 bool NextTextLine(ReadAheadFile& s, bool plain, size_t& cells, size_t& take, bool& endMark) {
   if (s.Want(kTextLineMax) < kTextLineMax) return false;
-  endMark = plain ? !CutPlainLine(s.Data(), cells, take) : !CutIndexedLine(s.Data(), cells, take);
+  endMark =
+      plain ? !CutPlainLine(s.Data(), kTextLineMax, cells, take) : !CutIndexedLine(s.Data(), kTextLineMax, cells, take);
   // What follows an end of text counts for nothing but where the parts
   // meet; past it the counting goes on a byte at least.
   if (take == 0) take = 1;
