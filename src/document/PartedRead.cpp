@@ -126,7 +126,7 @@ struct Part {
 
 // A text line or an index group, one at a time, and where the first one
 // after a position most likely begins.
-bool GuessTextStart(PositionalFile* file, uint64_t at, uint64_t& start);
+bool GuessTextStart(PositionalFile* file, uint64_t at, bool plain, uint64_t& start);
 bool GuessGroupStart(PositionalFile* file, uint64_t at, uint64_t& start);
 template <bool kPlain>
 struct TextUnit {
@@ -137,13 +137,7 @@ struct TextUnit {
     return true;
   }
   static bool Guess(PositionalFile* file, uint64_t at, uint64_t& start) {
-    if (!GuessTextStart(file, at, start)) return false;
-    // In a plain text every CR ends a line, with the LF after it.
-    if (kPlain) {
-      uint8_t after = 0;
-      start -= file->ReadAt(start - 1, &after, 1) == 1 && after == kLF ? 0 : 1;
-    }
-    return true;
+    return GuessTextStart(file, at, kPlain, start);
   }
 };
 struct GroupUnit {
@@ -227,13 +221,15 @@ bool FirstStarts(PositionalFile* file, Part& part) {
   return true;
 }
 
-// A line of an indexed text begins two bytes after a CR, most likely.
-bool GuessTextStart(PositionalFile* file, uint64_t at, uint64_t& start) {
+// A line of an indexed text begins two bytes after a CR, most likely. In a
+// plain text every CR ends a line, with the LF after it.
+bool GuessTextStart(PositionalFile* file, uint64_t at, bool plain, uint64_t& start) {
   std::vector<uint8_t> bytes(kGuessWindow);
   const size_t got = file->ReadAt(at, bytes.data(), bytes.size());
-  const void* cr = std::memchr(bytes.data(), kCR, got);
-  if (!cr) return false;
-  start = at + static_cast<uint64_t>(static_cast<const uint8_t*>(cr) - bytes.data()) + 2;
+  const auto* cr = static_cast<const uint8_t*>(std::memchr(bytes.data(), kCR, got));
+  if (!cr || static_cast<size_t>(cr - bytes.data()) + 2 > got) return false;
+  const size_t after = plain && cr[1] != kLF ? 1 : 2;
+  start = at + static_cast<uint64_t>(cr - bytes.data()) + after;
   return true;
 }
 
