@@ -11,6 +11,14 @@ namespace qor {
 
 // A line holds 80 cells; a link covers cells column ... column + extent.
 inline constexpr int kLineCells = 80;
+// The end of the cells a link record covers among count stored ones:
+// column up to column + extent (the sum in 8 bits, as a record holds it),
+// that one too.
+constexpr unsigned LinkCellsEnd(uint8_t column, uint8_t extent, unsigned count) {
+  const unsigned last = static_cast<uint8_t>(column + extent);
+  return last < count ? last + 1 : count;
+}
+
 // The fields a link keeps of its label and target; longer ones are cut.
 inline constexpr int kLabelSize = 21;
 inline constexpr int kTargetSize = 51;

@@ -223,8 +223,7 @@ void ReadLinkRecord() {
   // Within a link an underscore stands for a blank; the cell range is taken
   // as the record holds it (8-bit sum) and clipped to the stored cells. The
   // file is never changed: a line with such a blank gets cells of its own.
-  const unsigned last = static_cast<uint8_t>(column + extent);
-  for (unsigned c = column; c <= last && c < load.cellCount; ++c)
+  for (unsigned c = column; c < LinkCellsEnd(column, extent, load.cellCount); ++c)
     if (load.cells[c] == '_') {
       if (!load.ownCells) {
         load.own = reinterpret_cast<uint8_t*>(OwnCellsFrom(*load.current, load.cells, load.cellCount));

@@ -419,8 +419,8 @@ void WriteRange(Range& range, const PartedRead& read, const Counted& text, const
     }
     bool underscore = false;
     const bool whole = !range.indexShort && NextGroup(is, g, [&](uint8_t column, uint8_t extent) {
-      const unsigned last = static_cast<uint8_t>(column + extent);
-      for (unsigned c = column; c <= last && c < cells; ++c) underscore = underscore || p[c] == '_';
+      for (unsigned c = column; c < LinkCellsEnd(column, extent, static_cast<unsigned>(cells)); ++c)
+        underscore = underscore || p[c] == '_';
     });
     if (p) ts.Take(take);
     if (!whole) {
@@ -468,8 +468,7 @@ void FinishException(const Exception& e, PositionalFile* index) {
     if (e.pack) AddPackedLink(flags, label, labelLength, target, targetLength, column, extent);
     at += after + 3;
     if (!e.own) continue;
-    const unsigned last = static_cast<uint8_t>(column + extent);
-    for (unsigned c = column; c <= last && c < e.cells; ++c)
+    for (unsigned c = column; c < LinkCellsEnd(column, extent, e.cells); ++c)
       if (cells[c] == '_') {
         if (!owned) {
           OwnCellsFrom(*e.line, cells, e.cells);
