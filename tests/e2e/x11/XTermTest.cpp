@@ -22,8 +22,6 @@ namespace qor::x11 {
 namespace {
 
 using test::Bytes;
-using XTermTest = XTermFixture;
-
 // 640 x 480 in 16 colours: one-pixel lines at odd spacings (a text row is
 // 19.2 picture rows; patches scaled on their own would shift them) and
 // blocks, on a dark ground away from colour 15, which the crosshair uses.
@@ -38,6 +36,19 @@ std::vector<uint8_t> TestPicture() {
     }
   return p;
 }
+
+class XTermTest : public XTermFixture {
+ protected:
+  // TestPicture as TEST.GIF and a page whose one link shows it (BILD.ZXT).
+  std::vector<uint8_t> WritePicturePage() {
+    std::vector<uint8_t> picture = TestPicture();
+    test::GifShape shape;
+    Write("TEST.GIF", test::MakeGif(shape, picture));
+    Write("BILD.ZXT", "Bild zeigen\r\n");
+    Write("BILD.QDA", test::IndexBuilder().Group(0).Link(0x0001, "", "TEST.GIF", 0, 4).End().bytes);
+    return picture;
+  }
+};
 
 uint8_t Expand(uint8_t component) {  // the GIF's 8 bits as the VGA's DAC shows them
   const uint8_t v = component / 4;
@@ -126,11 +137,7 @@ void SweepAndCompare(XTerm& term, const std::vector<uint8_t>& picture, bool pixe
 }
 
 TEST_F(XTermTest, ASixelPictureAt80x25IsThePicturePixelForPixelAfterTheCrosshairWentAround) {
-  const std::vector<uint8_t> picture = TestPicture();
-  test::GifShape shape;
-  Write("TEST.GIF", test::MakeGif(shape, picture));
-  Write("BILD.ZXT", "Bild zeigen\r\n");
-  Write("BILD.QDA", test::IndexBuilder().Group(0).Link(0x0001, "", "TEST.GIF", 0, 4).End().bytes);
+  const std::vector<uint8_t> picture = WritePicturePage();
   XServer server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   XTerm term(server, {"-ti", "vt340"}, Viewer("BILD.ZXT"), directory_);
@@ -146,11 +153,7 @@ TEST_F(XTermTest, ASixelPictureAt80x25IsThePicturePixelForPixelAfterTheCrosshair
 // unless mode 8452 is set and reports the mouse by cells: the same there.
 TEST_F(XTermTest, InMltermTooTheSixelPictureIsThePicturePixelForPixel) {
   if (!MltermInstalled()) GTEST_SKIP() << "mlterm is not installed";
-  const std::vector<uint8_t> picture = TestPicture();
-  test::GifShape shape;
-  Write("TEST.GIF", test::MakeGif(shape, picture));
-  Write("BILD.ZXT", "Bild zeigen\r\n");
-  Write("BILD.QDA", test::IndexBuilder().Group(0).Link(0x0001, "", "TEST.GIF", 0, 4).End().bytes);
+  const std::vector<uint8_t> picture = WritePicturePage();
   XServer server;
   ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
   XTerm term(server, {}, Viewer("BILD.ZXT"), directory_, XTerm::Emulator::kMlterm);
