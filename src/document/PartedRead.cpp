@@ -77,6 +77,31 @@ struct Group {
   uint8_t end = 0;     // the byte after the records
 };
 
+// A link record after its marker, from kRecordMax bytes at p.
+struct Record {
+  uint16_t flags;
+  const uint8_t* label;
+  size_t labelLength;
+  const uint8_t* target;
+  size_t targetLength;
+  uint8_t column, extent;
+  size_t bytes;  // up to the byte after it
+};
+
+Record RecordAt(const uint8_t* p) {
+  Record r{};
+  r.flags = static_cast<uint16_t>(p[0] | p[1] << 8);
+  r.labelLength = p[2];
+  r.label = p + 3;
+  r.targetLength = p[3 + r.labelLength];
+  r.target = p + 4 + r.labelLength;
+  const size_t at = 4 + r.labelLength + r.targetLength;
+  r.column = p[at];
+  r.extent = p[at + 1];
+  r.bytes = at + 2;
+  return r;
+}
+
 // One index group at the stream, as the loader reads it: the line flags, a
 // record after each marker, and the byte that is none. visit(column, extent)
 // is called for each record. False when the file ends within it.
@@ -92,13 +117,10 @@ bool NextGroup(ReadAheadFile& s, Group& g, Visit visit) {
     if (s.Want(kRecordMax) < kRecordMax) return false;
     p = s.Data();
     if (g.links++ == 0) g.runAt = s.Position();
-    size_t at = 2;
-    at += 1 + p[at];
-    at += 1 + p[at];
-    visit(p[at], p[at + 1]);
-    at += 2;
-    byte = p[at];
-    s.Take(at + 1);
+    const Record r = RecordAt(p);
+    visit(r.column, r.extent);
+    byte = p[r.bytes];
+    s.Take(r.bytes + 1);
   }
   g.end = byte;
   return true;
@@ -458,17 +480,11 @@ void FinishException(const Exception& e, PositionalFile* index) {
   for (uint32_t n = 0; n < e.links; ++n) {
     std::memset(record, 0, sizeof record);
     index->ReadAt(at, record, kRecordMax);
-    const uint16_t flags = static_cast<uint16_t>(record[0] | record[1] << 8);
-    const size_t labelLength = record[2];
-    const uint8_t* label = record + 3;
-    const size_t targetLength = record[3 + labelLength];
-    const uint8_t* target = record + 4 + labelLength;
-    const size_t after = 4 + labelLength + targetLength;
-    const uint8_t column = record[after], extent = record[after + 1];
-    if (e.pack) AddPackedLink(flags, label, labelLength, target, targetLength, column, extent);
-    at += after + 3;
+    const Record r = RecordAt(record);
+    if (e.pack) AddPackedLink(r.flags, r.label, r.labelLength, r.target, r.targetLength, r.column, r.extent);
+    at += r.bytes + 1;  // and the next one's marker
     if (!e.own) continue;
-    for (unsigned c = column; c < LinkCellsEnd(column, extent, e.cells); ++c)
+    for (unsigned c = r.column; c < LinkCellsEnd(r.column, r.extent, e.cells); ++c)
       if (cells[c] == '_') {
         if (!owned) {
           OwnCellsFrom(*e.line, cells, e.cells);
